@@ -1,0 +1,28 @@
+// Time: the millisecond wait every timing in the system is made of, and the
+// clock the simulated add-on times its models by.
+//
+// Two clocks: the real monotonic clock (default) and a virtual clock for
+// tests, in which delay() advances virtual time and returns at once, so a test
+// can check every wait of a sequence exactly and runs in no real time.
+#pragma once
+
+#include <cstdint>
+
+// Returns after at least ms milliseconds (real time on the real clock),
+// without burning a core; delay(0) returns at once.
+void delay(std::uint16_t ms);
+
+namespace host {
+
+// Microseconds since the program started (or since the virtual clock was
+// switched on), on the clock in use.
+std::uint64_t NowMicros();
+
+// Switches to the virtual clock starting at time 0 (tests). Idempotent reset.
+void UseVirtualClock();
+bool VirtualClockActive();
+// Moves virtual time forward (a test's "the user waits"); no effect on the
+// real clock.
+void AdvanceVirtualClock(std::uint64_t us);
+
+}  // namespace host

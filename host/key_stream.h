@@ -1,0 +1,33 @@
+// The byte stream behind the console's two readers, and the terminal mode it
+// is read in. The default stream is standard input; tests put a scripted
+// stream on the virtual clock in its place.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace host {
+
+class KeyStream {
+ public:
+  virtual ~KeyStream() = default;
+
+  // Reads up to n bytes into buf. wait_ms: 0 never waits, -1 waits until at
+  // least one byte is there or the input ends, > 0 waits at most that long.
+  // Returns the count read (> 0), 0 when nothing came in time, -1 at the end
+  // of input (and from then on).
+  virtual long Read(unsigned char* buf, std::size_t n, int wait_ms) = 0;
+
+  // true: line mode with the system's echo and editing (the number reader);
+  // false: keys unechoed and unbuffered (kbhit, getch, cgets). Streams that
+  // are not terminals ignore it.
+  virtual void SetLineMode(bool on) = 0;
+};
+
+// Standard input (a terminal, a pipe or a file).
+std::unique_ptr<KeyStream> MakeStdinKeyStream();
+
+// Replaces the console's stream and forgets all pending input (tests).
+void SetKeyStream(std::unique_ptr<KeyStream> stream);
+
+}  // namespace host

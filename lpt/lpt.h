@@ -1,0 +1,45 @@
+// The printer port the add-on hangs on: which port, where its registers are,
+// and which register bit carries which device signal.
+#pragma once
+
+#include <cstdint>
+
+// Number (1 to 4) of the printer port in use; 0 until PortSelect sets it.
+extern std::int16_t LPTport;
+// Its I/O base address; 0 until PortSelect sets it (0 also means "absent").
+extern std::uint16_t port;
+
+// Register addresses relative to port.
+constexpr std::uint16_t kDataOffset = 0;     // written: LCD D0-D7
+constexpr std::uint16_t kStatusOffset = 1;   // read: DS1620 DQ on bit 6
+constexpr std::uint16_t kControlOffset = 2;  // read and written: E, RS/DQ, /RST, CLK
+
+// The line table. The port hardware inverts control bits 0, 1 and 3: setting
+// one of them drives its pin low. Bit 2 and the status and data bits are not
+// inverted. The names of the line functions give the pin level, not the bit.
+//
+//  mask  pin  port signal  device signal                 after PortInit
+//  0x01   1   STROBE       LCD E                         1: E low
+//  0x02  14   AUTO FEED    LCD RS and DS1620 DQ (PC)     1: RS low, DQ low
+//  0x04  16   INIT         DS1620 /RST                   0: /RST low
+//  0x08  17   SELECT IN    DS1620 CLK                    0: CLK high
+//  0x40  10   ACK (status) DS1620 DQ as the PC reads it  -
+constexpr std::uint8_t kLcdEnableMask = 0x01;  // set: E low, clear: E high
+constexpr std::uint8_t kLcdRsMask = 0x02;      // set: RS low, clear: RS high
+constexpr std::uint8_t kDqOutMask = 0x02;      // the same line as RS
+constexpr std::uint8_t kResetMask = 0x04;      // set: /RST high, clear: /RST low
+constexpr std::uint8_t kClockMask = 0x08;      // set: CLK low, clear: CLK high
+constexpr std::uint8_t kDqInMask = 0x40;       // status: set when DQ is high
+
+// Control register value of the idle lines: E low, RS/DQ low, /RST low, CLK
+// high, interrupt off, data lines driven.
+constexpr std::uint8_t kControlIdle = kLcdEnableMask | kLcdRsMask;
+
+// The common start-up step: picks the port from the first argument ("/1" to
+// "/4", default 1), or prints "Parameter error", "Invalid port number" or
+// "LPTn not available" on standard output and ends with exit(1). On success
+// waits 250 ms and runs PortInit.
+void PortSelect(int argc, char** argv);
+
+// Puts the control lines in their idle state, then waits 10 ms.
+void PortInit();

@@ -1,0 +1,4 @@
+// The body of marquee's main, callable from tests.
+#pragma once
+
+int MarqueeMain(int argc, char** argv);

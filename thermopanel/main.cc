@@ -1,0 +1,3 @@
+#include "thermopanel/thermopanel.h"
+
+int main(int argc, char** argv) { return ThermopanelMain(argc, argv); }

@@ -1,0 +1,4 @@
+// The body of thermopanel's main, callable from tests.
+#pragma once
+
+int ThermopanelMain(int argc, char** argv);
