@@ -1,0 +1,64 @@
+// The simulated add-on as the printer port sees it: the port's three
+// registers, the pins they drive (control bits 0, 1 and 3 inverted by the
+// port), the wired pin 14 shared by the LCD's RS and the DS1620's DQ, and the
+// two devices on the pins. Times are microseconds on whatever clock the
+// caller uses; the board keeps no clock of its own.
+//
+// Required public interface (used by host/port_sim.cc and the tests); the
+// implementation may add to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/board_config.h"
+#include "sim/ds1620.h"
+#include "sim/hd44780.h"
+#include "sim/violation.h"
+
+namespace sim {
+
+// Connector pin levels (true = high), as a logic analyser would see them.
+struct Pins {
+  bool e;        // pin 1: LCD E
+  bool rs_dq;    // pin 14: LCD RS and DS1620 DQ (wired: low if anyone pulls it low)
+  bool rst;      // pin 16: DS1620 /RST
+  bool clk;      // pin 17: DS1620 CLK
+  std::uint8_t data;  // pins 2-9: D0-D7
+};
+
+class Board {
+ public:
+  explicit Board(BoardConfig config);
+  ~Board();
+
+  // The BIOS printer-port table: base address of port n (1-4), 0 = absent.
+  std::uint16_t BaseAddress(int n) const;
+
+  // Register 0 data, 1 status, 2 control. The control register reads back the
+  // bits last written; status bit 6 is pin 14.
+  std::uint8_t ReadRegister(int reg, std::uint64_t t_us);
+  void WriteRegister(int reg, std::uint8_t value, std::uint64_t t_us);
+
+  Pins pins() const;
+  Hd44780& lcd();
+  const Hd44780& lcd() const;
+  Ds1620& thermometer();
+  const Ds1620& thermometer() const;
+
+  // Every violation of every device, in time order.
+  const ViolationLog& violations() const;
+
+  // The state snapshot (the LPTSIM_DUMP format) at time t_us.
+  std::string SnapshotJson(std::uint64_t t_us) const;
+
+  const BoardConfig& config() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim

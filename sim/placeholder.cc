@@ -1,0 +1,1 @@
+namespace sim {}  // replaced by the models
