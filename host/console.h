@@ -34,7 +34,8 @@ char* cgets(char* buf);
 // The number reader, with the contract of scanf("%f", f): skips blanks and
 // line ends, converts one decimal number to the nearest float. Returns 1; 0
 // with *f unchanged and the text left pending when the pending text does not
-// begin with a number, or at the end of input.
+// begin with a number. At the end of input nothing is converted, *f is
+// unchanged and the result is -1 (EOF), as scanf gives it.
 int ScanFloat(float* f);
 
 namespace host {
