@@ -17,7 +17,9 @@ void WaitForEepromWrite() {
   if (!g_wrote_before) return;
   const std::uint64_t now = host::NowMicros();
   const std::uint64_t ready = g_last_write_end_us + kEepromWriteUs;
-  if (now < ready) {
+  // A clock that went back (a test restarting the virtual clock) has no
+  // write in progress.
+  if (now >= g_last_write_end_us && now < ready) {
     delay(static_cast<std::uint16_t>((ready - now + 999) / 1000));
   }
 }
