@@ -1,3 +1,5 @@
 #include "marquee/marquee.h"
 
-int main(int argc, char** argv) { return MarqueeMain(argc, argv); }
+int main(int argc, char** argv) {
+  return MarqueeMain(argc, argv);
+}
