@@ -1,3 +1,5 @@
 #include "thermopanel/thermopanel.h"
 
-int main(int argc, char** argv) { return ThermopanelMain(argc, argv); }
+int main(int argc, char** argv) {
+  return ThermopanelMain(argc, argv);
+}

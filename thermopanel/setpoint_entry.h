@@ -1,0 +1,16 @@
+// Setting TH or TL from the console: a prompt in the unit of the display
+// scale, one number read, checked against the chip's range and written to the
+// chip as a half-degree count.
+#pragma once
+
+#include "thermopanel/panel_state.h"
+
+enum class Setpoint { kHigh, kLow };
+
+// Prompts for and reads one set-point. An accepted value is written to the
+// DS1620 (command 0x01 for TH, 0x02 for TL) and its last-shown count is reset
+// so the next pass redraws. A value out of range, a line that does not begin
+// with a number (dropped, so the next prompt waits for a new line) and the end
+// of input are refused with "\nError: Out of Range\a" and a 1000 ms wait,
+// and nothing is written.
+void SetpointEntry(PanelState& state, Setpoint which);
