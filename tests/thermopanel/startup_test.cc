@@ -1,0 +1,83 @@
+// Start-up, the first monitoring pass, the menu and the end.
+#include <gtest/gtest.h>
+
+#include "tests/thermopanel/thermopanel_run.h"
+
+namespace thermotest {
+namespace {
+
+TEST_F(ThermopanelTest, StartUpWaitsThenTheFirstPassDrawsBothLines) {
+  LcdSample first_look, after_first_pass;
+  std::uint64_t transactions_at_first_look = 0;
+  keyboard().At(0, [&] {
+    first_look = Sample();
+    transactions_at_first_look = board().thermometer().transactions();
+  });
+  SampleAt(Sec(4), &after_first_pass);
+  keys().At(Sec(5), "0");
+  ASSERT_EQ(Run(), 0);
+
+  // Nothing of the LCD written yet but LCDInit's six instructions (three
+  // function sets, display on, entry mode, clear), and only the
+  // configuration and the start of conversion sent to the DS1620.
+  EXPECT_EQ(first_look.t_us, kFirstPassUs);
+  EXPECT_EQ(first_look.instructions, 6u);
+  EXPECT_EQ(first_look.characters, 0u);
+  EXPECT_EQ(first_look.line1, Line(""));
+  EXPECT_EQ(first_look.line2, Line(""));
+  EXPECT_EQ(transactions_at_first_look, 2u);
+  EXPECT_EQ(board().thermometer().config() & 0x03, 0);  // continuous, no CPU
+  EXPECT_TRUE(board().thermometer().converting());
+
+  const std::string th = CelsiusText(board().thermometer().th());
+  const std::string tl = CelsiusText(board().thermometer().tl());
+  EXPECT_EQ(after_first_pass.line1, Line("Temp    TH=" + th));
+  EXPECT_EQ(after_first_pass.line2, Line("23.5    TL=" + tl));
+  // Temperature update (line 2 and 4 characters), then the full redraw
+  // (clear, 11 + TH characters, line 2, 4 + 4 spaces + 3 + TL characters).
+  EXPECT_EQ(after_first_pass.instructions, 6u + 3u);
+  EXPECT_EQ(after_first_pass.characters, 4u + 11u + th.size() + 4u + 4u + 3u + tl.size());
+
+  // The first pass: 111 ms of reads, 5 ms and 4 ms a character for the
+  // update, 6 + 44 + 5 + 16 + 16 + 12 ms of the redraw and 4 ms for each
+  // character of TH and TL; then passes that write nothing.
+  const auto& polls = last_polls_;
+  ASSERT_GE(polls.size(), 4u);
+  EXPECT_EQ(polls[0], kFirstPassUs);
+  EXPECT_EQ(polls[1] - polls[0],
+            Ms(111 + 5 + 16 + 6 + 44 + 5 + 16 + 16 + 12) + Ms(4) * (th.size() + tl.size()));
+  EXPECT_EQ(polls[2] - polls[1], kQuietPassUs);
+  EXPECT_EQ(polls[3] - polls[2], kQuietPassUs);
+}
+
+TEST_F(ThermopanelTest, QuitAtTheFirstMenuStillWritesTheHyphens) {
+  keys().At(0, "0");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(board().lcd().VisibleCodes(0), Line(""));
+  EXPECT_EQ(board().lcd().VisibleCodes(1), Line("---- "));
+  EXPECT_EQ(board().thermometer().transactions(), 2u);  // no pass ran
+  EXPECT_EQ(Count(out(), kMenu), 1);
+}
+
+TEST_F(ThermopanelTest, QuitKeepsLineOneAndTheEndOfLineTwo) {
+  TypeSetpoints(Sec(2), "30", "20");
+  keys().At(Sec(8), "0");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(board().lcd().VisibleCodes(0), Line("Temp    TH=30.0"));
+  EXPECT_EQ(board().lcd().VisibleCodes(1), Line("----    TL=20.0"));
+}
+
+TEST_F(ThermopanelTest, MenuIsPrintedAgainAfterEveryKey) {
+  keys().At(Sec(2), "x").At(Sec(3), "3").At(Sec(4), "4").At(Sec(5), "0");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Count(out(), kMenu), 4);
+}
+
+TEST_F(ThermopanelTest, EndOfInputAtTheMenuQuits) {
+  keys().At(Sec(3), "3");  // then the input ends
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(board().lcd().VisibleCodes(1).substr(0, 5), "---- ");
+}
+
+}  // namespace
+}  // namespace thermotest
