@@ -1,30 +1,101 @@
-// TEMPORARY: printer port without devices; replaced by the sim/ adapter.
-#include <cstdlib>
-#include <string>
+// The simulated add-on (sim/) behind the port-access interface: every
+// register access goes to the board with the time of the clock in use, and
+// the board's observability (snapshot at the end, waveform, panel) is wired
+// to the program's end and the console here.
+#include "host/port_sim.h"
 
-#include "host/port_backend.h"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/clock.h"
+#include "host/exit_hooks.h"
 
 namespace host {
 namespace {
+
+sim::Board* g_active = nullptr;
+
+void PrintMessages(sim::Board& board) {
+  for (const std::string& m : board.TakeMessages()) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), m.c_str());
+  }
+}
+
+// At the program's end, however it ends: the snapshot and the rest of the
+// waveform. Plain write(2), as this may run inside a signal handler.
+void AtEnd() {
+  sim::Board* board = g_active;
+  if (board == nullptr) return;
+  board->FlushTrace();
+  const std::string& path = board->config().dump_path;
+  if (path.empty()) return;
+  const std::string json = board->SnapshotJson(NowMicros());
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const std::string msg =
+        std::string(ProgramName()) + ": LPTSIM_DUMP=" + path + ": " + std::strerror(errno) + "\n";
+    (void)!write(STDERR_FILENO, msg.data(), msg.size());
+    return;
+  }
+  std::size_t done = 0;
+  while (done < json.size()) {
+    const ssize_t n = write(fd, json.data() + done, json.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
 class SimBackend : public PortBackend {
  public:
-  std::uint16_t Open(int n) override {
-    static const std::uint16_t kBases[] = {0x378, 0x278, 0x3BC, 0x2BC};
-    const char* ports = std::getenv("LPTSIM_PORTS");
-    std::string list = ports ? ports : "1";
-    for (char c : list) {
-      if (c == '0' + n) return kBases[n - 1];
+  explicit SimBackend(const sim::BoardConfig& config) : board_(config) {
+    g_active = &board_;
+    static bool hooked = false;
+    if (!hooked) {
+      hooked = true;
+      AtProgramEnd(AtEnd);
     }
-    return 0;
+    PrintMessages(board_);
   }
-  std::uint8_t Read(int reg) override { return reg == 2 ? control_ : reg == 1 ? 0x7F : data_; }
-  void Write(int reg, std::uint8_t v) override {
-    if (reg == 2) control_ = v & 0x3F;
-    if (reg == 0) data_ = v;
+  ~SimBackend() override {
+    if (g_active == &board_) g_active = nullptr;
   }
+
+  std::uint16_t Open(int n) override { return board_.Open(n); }
+
+  std::uint8_t Read(int reg) override { return board_.ReadRegister(reg, NowMicros()); }
+
+  void Write(int reg, std::uint8_t value) override {
+    board_.WriteRegister(reg, value, NowMicros());
+    PrintMessages(board_);
+  }
+
+  sim::Board& board() { return board_; }
+
  private:
-  std::uint8_t data_ = 0, control_ = 0;
+  sim::Board board_;
 };
+
 }  // namespace
-std::unique_ptr<PortBackend> MakeSimBackend() { return std::make_unique<SimBackend>(); }
+
+std::unique_ptr<PortBackend> MakeSimBackend(const sim::BoardConfig& config) {
+  return std::make_unique<SimBackend>(config);
+}
+
+std::unique_ptr<PortBackend> MakeSimBackend() {
+  std::vector<std::string> problems;
+  const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
+  for (const std::string& p : problems) std::fprintf(stderr, "%s: %s\n", ProgramName(), p.c_str());
+  return MakeSimBackend(config);
+}
+
+sim::Board* ActiveSimBoard() {
+  return g_active;
+}
+
 }  // namespace host

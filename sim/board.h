@@ -20,12 +20,25 @@
 
 namespace sim {
 
+// The register side, as the port hardware has it:
+//   data     written byte on D0-D7 (pins 2-9); reads back the pins, which
+//            float high (0xFF) while control bit 5 turns the lines to input
+//   status   bit 6 = pin 10 (ACK), wired to pin 14, so it reads DQ/RS. The
+//            other inputs are unconnected and float high: pins 11 (BUSY, bit
+//            7, inverted by the port, so 0), 12, 13 and 15 (bits 5, 4, 3: 1);
+//            bits 0-2 have no pin and read 1. So 0x7F with pin 14 high, 0x3F
+//            with it low.
+//   control  bits 0-5 as last written (bits 6 and 7 read 0). Bits 0, 1, 3
+//            are inverted at pins 1, 14, 17; bit 2 drives pin 16 as it is.
+// Before the program writes anything the lines are at rest as a previous run
+// leaves them: control 0x03 (E low, pin 14 low, /RST low, CLK high), data 0.
+//
 // Connector pin levels (true = high), as a logic analyser would see them.
 struct Pins {
-  bool e;        // pin 1: LCD E
-  bool rs_dq;    // pin 14: LCD RS and DS1620 DQ (wired: low if anyone pulls it low)
-  bool rst;      // pin 16: DS1620 /RST
-  bool clk;      // pin 17: DS1620 CLK
+  bool e;             // pin 1: LCD E
+  bool rs_dq;         // pin 14: LCD RS and DS1620 DQ (wired: low if anyone pulls it low)
+  bool rst;           // pin 16: DS1620 /RST
+  bool clk;           // pin 17: DS1620 CLK
   std::uint8_t data;  // pins 2-9: D0-D7
 };
 
@@ -55,6 +68,25 @@ class Board {
   std::string SnapshotJson(std::uint64_t t_us) const;
 
   const BoardConfig& config() const;
+
+  // Added interface.
+  // Opens port n as the program does: remembers it for the snapshot's "base"
+  // and returns BaseAddress(n).
+  std::uint16_t Open(int n);
+  std::uint16_t opened_base() const;
+  // Register values as they stand, without counting an access.
+  std::uint8_t data_register() const;
+  std::uint8_t control_register() const;
+  std::uint8_t status_register() const;
+  std::uint64_t writes() const;
+  std::uint64_t reads() const;
+  // Brings the devices to time t_us without a pin change (conversions due).
+  void AdvanceTo(std::uint64_t t_us);
+  // Messages for the user's standard error (EEPROM file, trace file), each
+  // taken once.
+  std::vector<std::string> TakeMessages();
+  // Writes out the buffered waveform (at the program's end).
+  void FlushTrace();
 
  private:
   struct Impl;

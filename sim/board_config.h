@@ -8,17 +8,22 @@
 namespace sim {
 
 struct BoardConfig {
-  std::vector<int> ports{1};       // LPTSIM_PORTS: printer ports present (1-4)
+  std::vector<int> ports{1};         // LPTSIM_PORTS: printer ports present (1-4)
   std::string temperature{"drift"};  // LPTSIM_TEMP: "drift", a number in degrees C, or "file:PATH"
-  std::string eeprom_path;         // LPTSIM_EEPROM: "" = volatile chip (the value "none")
-  std::string trace_path;          // LPTSIM_TRACE: "" = no waveform
-  std::string dump_path;           // LPTSIM_DUMP: "" = no snapshot at exit
-  std::string view{"auto"};        // LPTSIM_VIEW: "auto", "none" or a terminal device path
-  int lcd_columns = 16;            // LPTSIM_LCD: 16, 20, 24 or 40
+  std::string eeprom_path;           // LPTSIM_EEPROM: "" = volatile chip (the value "none")
+  std::string trace_path;            // LPTSIM_TRACE: "" = no waveform
+  std::string dump_path;             // LPTSIM_DUMP: "" = no snapshot at exit
+  std::string view{"auto"};          // LPTSIM_VIEW: "auto", "none" or a terminal device path
+  int lcd_columns = 16;              // LPTSIM_LCD: 16, 20, 24 or 40
 
   // Reads the environment. A malformed value is reported in *problems (one
   // line each, for standard error) and replaced by its default.
   static BoardConfig FromEnvironment(std::vector<std::string>* problems);
 };
+
+// The EEPROM file when LPTSIM_EEPROM is unset:
+// $XDG_STATE_HOME/lptdemo/ds1620.eeprom, or ~/.local/state/lptdemo/ds1620.eeprom
+// when XDG_STATE_HOME is unset or not absolute; "" when neither is known.
+std::string DefaultEepromPath();
 
 }  // namespace sim

@@ -1,18 +1,71 @@
 // DS1620 digital thermometer and thermostat, driven by pin levels.
 //
-// Required public interface (the implementation adds its private state and
-// may add queries).
+// Three-wire port: /RST high opens a transaction, eight command bits follow
+// least significant first, then a data phase of nine bits (eight for the
+// configuration). The chip samples DQ on the rising edge of CLK and drives it
+// after the falling edge when it sends. Conversions take 750 ms; TH, TL and
+// the CPU and 1SHOT bits live in EEPROM, which takes 10 ms per write.
+//
+// The model keeps time from the pin calls; queries answer for the last time
+// it was given (AdvanceTo brings it forward without a pin change).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "sim/eeprom_file.h"
 #include "sim/violation.h"
 
 namespace sim {
 
+// Configuration/status register bits: DONE THF TLF NVB 1 0 CPU 1SHOT.
+constexpr std::uint8_t kDs1620Done = 0x80;
+constexpr std::uint8_t kDs1620Thf = 0x40;
+constexpr std::uint8_t kDs1620Tlf = 0x20;
+constexpr std::uint8_t kDs1620Nvb = 0x10;
+constexpr std::uint8_t kDs1620Cpu = 0x02;
+constexpr std::uint8_t kDs1620OneShot = 0x01;
+
+// What the chip ships with: TH 25.0 degrees C, TL 20.0 degrees C, CPU and
+// 1SHOT clear.
+constexpr int kDs1620FactoryTh = 50;
+constexpr int kDs1620FactoryTl = 40;
+
+constexpr std::uint64_t kDs1620ConversionUs = 750000;
+constexpr std::uint64_t kDs1620EepromWriteUs = 10000;
+
+// What the chip holds, for snapshots and tests.
+struct Ds1620State {
+  int temperature = 0;  // register, half-degree count; 0 until the first conversion
+  int th = kDs1620FactoryTh;
+  int tl = kDs1620FactoryTl;
+  bool done = true;
+  bool thf = false;
+  bool tlf = false;
+  bool cpu = false;
+  bool one_shot = false;
+  bool converting = false;
+  bool stop_requested = false;
+  std::uint64_t conversion_end_us = 0;
+  int count_remain = 0;  // the counters behind the half-degree result (0xA0, 0xA9)
+  int count_per_c = 0;
+  bool thigh = false;
+  bool tlow = false;
+  bool tcom = false;
+  bool eeprom_written = false;
+  std::uint64_t eeprom_started_us = 0;  // start of the last EEPROM write
+  std::uint64_t transactions = 0;
+  std::uint64_t conversions = 0;
+  std::uint64_t eeprom_writes = 0;
+};
+
 class Ds1620 {
  public:
+  // The sensed temperature in degrees Celsius as a function of the time.
+  using Sensor = std::function<double(std::uint64_t t_us)>;
+
   // eeprom_path: file keeping TH, TL and the nonvolatile configuration bits
   // across runs; "" for a volatile chip with factory values.
   Ds1620(std::string eeprom_path, ViolationLog* log);
@@ -37,6 +90,63 @@ class Ds1620 {
   bool tlow() const;
   bool tcom() const;
   std::uint64_t transactions() const;
+
+  // Added interface.
+  // A sensed temperature that changes with time (LPTSIM_TEMP drift or file).
+  void SetSensor(Sensor sensor);
+  // Finishes the conversions and the EEPROM write due by t_us.
+  void AdvanceTo(std::uint64_t t_us);
+  const Ds1620State& state() const { return s_; }
+  bool transaction_open() const { return rst_; }
+  // True while the chip drives DQ (either level).
+  bool DrivesDq() const { return driving_; }
+  // Messages for the user about the EEPROM file (could not be read, damaged,
+  // could not be saved), taken once each.
+  std::vector<std::string> TakeMessages();
+
+ private:
+  enum class Phase { kCommand, kRead, kWrite, kIgnore };
+
+  void BeginTransaction(std::uint64_t t_us);
+  void EndTransaction(std::uint64_t t_us);
+  void OnClockRise(bool dq, std::uint64_t t_us);
+  void OnClockFall(std::uint64_t t_us);
+  void Decode(std::uint64_t t_us);
+  void FinishWrite(std::uint64_t t_us);
+  void StartConversion(std::uint64_t t_us);
+  void FinishConversion(std::uint64_t t_us);
+  void StartEepromWrite(std::uint64_t t_us);
+  void Log(std::uint64_t t_us, std::string what);
+  EepromContents Nonvolatile() const;
+
+  std::string eeprom_path_;
+  bool eeprom_writable_ = true;
+  EepromContents saved_;  // what the file holds (or would hold)
+  bool save_failed_ = false;
+  ViolationLog* log_;
+  Sensor sensor_;
+  Ds1620State s_;
+  std::vector<std::string> messages_;
+  std::uint64_t now_us_ = 0;
+
+  // Pins as last seen.
+  bool seen_pins_ = false;
+  bool rst_ = false;
+  bool clk_ = true;
+  bool dq_from_pc_ = false;
+
+  // The open transaction.
+  Phase phase_ = Phase::kCommand;
+  std::uint64_t rst_rose_us_ = 0;
+  int bits_ = 0;  // bits of the current phase so far
+  std::uint8_t command_ = 0;
+  int data_in_ = 0;
+  int bits_needed_ = 0;  // write phase: bits the command takes
+  int out_value_ = 0;    // read phase: the value sent
+  int out_bits_ = 0;
+  bool driving_ = false;
+  bool drive_high_ = false;
+  bool contention_ = false;
 };
 
 }  // namespace sim

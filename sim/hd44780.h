@@ -1,9 +1,15 @@
 // HD44780-compatible LCD controller, driven by pin levels.
 //
-// Required public interface (the implementation adds its private state and
-// may add queries).
+// The module on the board is wired write-only (R/W tied low) on an 8-bit bus.
+// The controller takes RS and D0-D7 on the falling edge of E and then executes
+// for 37 us (clear display and return home: 1.52 ms); the model checks the
+// write cycle's timing against the times it is given and logs every breach.
+// Times are whole microseconds, so a figure of the data sheet below 1 us is
+// met by any interval of 1 us or more and breached only by two changes at the
+// same microsecond.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -11,19 +17,44 @@
 
 namespace sim {
 
+// Everything the controller holds, for snapshots and tests.
+struct Hd44780State {
+  // Display data RAM: two lines of 40 (0x00-0x27 and 0x40-0x67). In one-line
+  // mode the 80 addresses 0x00-0x4F map onto line 0 and then line 1.
+  std::array<std::array<std::uint8_t, 40>, 2> ddram{};
+  std::array<std::uint8_t, 64> cgram{};  // 8 characters x 8 rows, 5 bits each
+  int address = 0;                       // address counter (DDRAM or CGRAM address)
+  bool address_in_cgram = false;
+  int shift = 0;         // display window's first position, 0-39
+  bool display = false;  // 0000 1 D C B
+  bool cursor = false;
+  bool blink = false;
+  bool increment = true;  // 0000 01 I/D S
+  bool entry_shift = false;
+  bool eight_bit = true;  // 001 DL N F xx
+  bool two_lines = false;
+  bool font_5x10 = false;
+  bool low_nibble_next = false;  // 4-bit mode: the next transfer is the low half
+  std::uint8_t high_nibble = 0;
+  std::uint64_t instructions = 0;
+  std::uint64_t characters = 0;
+};
+
 class Hd44780 {
  public:
   Hd44780(int columns, ViolationLog* log);
 
-  // The levels of E, RS and D0-D7 at time t_us; call on every change.
+  // The levels of the pins E, RS and DB0-DB7 at time t_us; call on every
+  // change (calls that change nothing are harmless).
   void OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us);
 
   // Display data memory of line 0 or 1, position 0-39.
   std::uint8_t ddram(int line, int position) const;
   // The visible window of a line: `columns` codes starting at the shift.
   std::string VisibleCodes(int line) const;
-  int address() const;      // address counter (0x00-0x27, 0x40-0x67)
-  int shift() const;        // window's first position: 0 unshifted, 1 after one left shift, 39 after one right
+  int address() const;  // address counter (0x00-0x27, 0x40-0x67)
+  int shift()
+      const;  // window's first position: 0 unshifted, 1 after one left shift, 39 after one right
   bool display_on() const;
   bool cursor_on() const;
   bool blink_on() const;
@@ -33,6 +64,47 @@ class Hd44780 {
   int columns() const;
   std::uint64_t instructions() const;  // instructions executed
   std::uint64_t characters() const;    // data writes executed
+
+  // Added queries.
+  const Hd44780State& state() const { return s_; }
+  std::uint8_t cgram(int index) const { return s_.cgram[static_cast<std::size_t>(index & 63)]; }
+  bool address_in_cgram() const { return s_.address_in_cgram; }
+  bool entry_shift() const { return s_.entry_shift; }
+  // True while the controller is still executing at time t_us.
+  bool BusyAt(std::uint64_t t_us) const { return t_us < busy_until_us_; }
+
+ private:
+  void Latch(bool rs, std::uint8_t byte, std::uint64_t t_us);
+  void Execute(std::uint8_t instruction);
+  void WriteData(std::uint8_t code);
+  void StepAddress(bool up);
+  void ShiftDisplay(bool left);
+  void Log(std::uint64_t t_us, std::string what);
+  int line_length() const;  // 40 with two lines, 80 with one
+  std::uint8_t& Cell(int address);
+
+  int columns_;
+  ViolationLog* log_;
+  Hd44780State s_;
+
+  // The pins as last seen, and when each last changed.
+  bool e_ = false;
+  bool rs_ = false;
+  std::uint8_t data_ = 0;
+  bool seen_pins_ = false;
+  std::uint64_t e_rose_us_ = 0;
+  std::uint64_t e_fell_us_ = 0;
+  bool e_fell_before_ = false;
+  bool e_rose_before_ = false;
+  std::uint64_t rs_changed_us_ = 0;
+  std::uint64_t data_changed_us_ = 0;
+  bool rs_changed_before_ = false;
+  bool data_changed_before_ = false;
+
+  std::uint64_t busy_until_us_ = 0;
+  std::uint64_t last_started_us_ = 0;
+  std::uint8_t last_byte_ = 0;
+  bool last_was_data_ = false;
 };
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 // it. Models never print: they log here and the log is read back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,5 +16,13 @@ struct Violation {
 };
 
 using ViolationLog = std::vector<Violation>;
+
+// A program that breaks the protocol in a loop must not eat the memory: after
+// this many entries one last entry says so and further ones are dropped.
+constexpr std::size_t kMaxViolations = 1000;
+
+// Appends to *log (nullptr: drops it), keeping to kMaxViolations.
+void RecordViolation(ViolationLog* log, std::uint64_t time_us, const char* device,
+                     std::string what);
 
 }  // namespace sim

@@ -1,0 +1,106 @@
+// LPTSIM_PORTS   which printer ports exist: digits 1-4, optionally separated
+//                by commas or blanks ("1", "1,3"); "none" or empty: none.
+//                Default 1.
+// LPTSIM_TEMP    see temperature_source.h. Default drift.
+// LPTSIM_EEPROM  file for the DS1620's EEPROM, "none" for a volatile chip.
+// LPTSIM_TRACE   VCD waveform file. Default none.
+// LPTSIM_DUMP    JSON snapshot written at the end. Default none.
+// LPTSIM_VIEW    auto (panel when standard output is a terminal), none, or
+//                the path of a terminal device to draw the panel on.
+// LPTSIM_LCD     16, 20, 24 or 40 columns. Default 16.
+#include "sim/board_config.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "sim/temperature_source.h"
+
+namespace sim {
+namespace {
+
+const char* Get(const char* name) {
+  return std::getenv(name);
+}
+
+void Problem(std::vector<std::string>* problems, const char* name, const char* value,
+             const std::string& reason) {
+  if (problems != nullptr) problems->push_back(std::string(name) + "=" + value + ": " + reason);
+}
+
+bool ParsePorts(std::string_view text, std::vector<int>* ports) {
+  std::vector<int> out;
+  if (text != "none") {
+    for (char c : text) {
+      if (c == ',' || c == ' ') continue;
+      if (c < '1' || c > '4') return false;
+      const int n = c - '0';
+      if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  *ports = out;
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultEepromPath() {
+  const char* state = Get("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/lptdemo/ds1620.eeprom";
+  const char* home = Get("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return std::string(home) + "/.local/state/lptdemo/ds1620.eeprom";
+  }
+  return "";
+}
+
+BoardConfig BoardConfig::FromEnvironment(std::vector<std::string>* problems) {
+  BoardConfig c;
+  if (const char* v = Get("LPTSIM_PORTS")) {
+    if (!ParsePorts(v, &c.ports)) {
+      Problem(problems, "LPTSIM_PORTS", v, "not a list of port numbers 1 to 4; using 1");
+      c.ports = {1};
+    }
+  }
+  if (const char* v = Get("LPTSIM_TEMP"); v != nullptr && *v != '\0') {
+    const std::string why = CheckTemperatureSetting(v);
+    if (why.empty()) {
+      c.temperature = v;
+    } else {
+      Problem(problems, "LPTSIM_TEMP", v, why + "; using drift");
+    }
+  }
+  const char* eeprom = Get("LPTSIM_EEPROM");
+  if (eeprom == nullptr || *eeprom == '\0') {
+    c.eeprom_path = DefaultEepromPath();
+    if (c.eeprom_path.empty()) {
+      Problem(problems, "LPTSIM_EEPROM", "",
+              "no HOME or XDG_STATE_HOME for the default file; the "
+              "DS1620 keeps nothing this run");
+    }
+  } else if (std::string_view(eeprom) != "none") {
+    c.eeprom_path = eeprom;
+  }
+  if (const char* v = Get("LPTSIM_TRACE")) c.trace_path = v;
+  if (const char* v = Get("LPTSIM_DUMP")) c.dump_path = v;
+  if (const char* v = Get("LPTSIM_VIEW"); v != nullptr && *v != '\0') {
+    const std::string_view view(v);
+    if (view == "auto" || view == "none" || view.front() == '/') {
+      c.view = v;
+    } else {
+      Problem(problems, "LPTSIM_VIEW", v, "not auto, none or a terminal device path; using auto");
+    }
+  }
+  if (const char* v = Get("LPTSIM_LCD"); v != nullptr && *v != '\0') {
+    const std::string_view w(v);
+    if (w == "16" || w == "20" || w == "24" || w == "40") {
+      c.lcd_columns = std::atoi(v);
+    } else {
+      Problem(problems, "LPTSIM_LCD", v, "not 16, 20, 24 or 40 columns; using 16");
+    }
+  }
+  return c;
+}
+
+}  // namespace sim

@@ -1,0 +1,385 @@
+#include "sim/ds1620.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "sim/eeprom_store.h"
+
+namespace sim {
+namespace {
+
+// Command codes.
+constexpr std::uint8_t kReadTemperature = 0xAA;
+constexpr std::uint8_t kReadCounter = 0xA0;
+constexpr std::uint8_t kReadSlope = 0xA9;
+constexpr std::uint8_t kStartConvert = 0xEE;
+constexpr std::uint8_t kStopConvert = 0x22;
+constexpr std::uint8_t kWriteTh = 0x01;
+constexpr std::uint8_t kWriteTl = 0x02;
+constexpr std::uint8_t kReadTh = 0xA1;
+constexpr std::uint8_t kReadTl = 0xA2;
+constexpr std::uint8_t kWriteConfig = 0x0C;
+constexpr std::uint8_t kReadConfig = 0xAC;
+
+constexpr int kMinCount = -110;  // -55 degrees C
+constexpr int kMaxCount = 250;   // +125 degrees C
+// Counts of the slope accumulator per degree; a fixed figure for this model.
+constexpr int kCountPerDegree = 80;
+// After a long pause only this many of the conversions due are worked
+// through one by one; older ones could not be read any more anyway.
+constexpr std::uint64_t kMaxCatchUpConversions = 1000;
+
+constexpr double kDefaultSensedCelsius = 21.0;
+
+int SignExtend9(int code) {
+  return (code & 0x100) ? (code & 0x1FF) - 0x200 : (code & 0x1FF);
+}
+
+const char* CommandName(std::uint8_t command) {
+  switch (command) {
+    case kWriteTh:
+      return "write TH (0x01)";
+    case kWriteTl:
+      return "write TL (0x02)";
+    case kWriteConfig:
+      return "write configuration (0x0C)";
+    default:
+      return "command";
+  }
+}
+
+}  // namespace
+
+Ds1620::Ds1620(std::string eeprom_path, ViolationLog* log)
+    : eeprom_path_(std::move(eeprom_path)), log_(log) {
+  sensor_ = [](std::uint64_t) { return kDefaultSensedCelsius; };
+  if (eeprom_path_.empty()) return;
+  const EepromLoad load = LoadEepromFile(eeprom_path_);
+  eeprom_writable_ = load.writable;
+  if (!load.problem.empty()) {
+    messages_.push_back("DS1620 EEPROM file " + eeprom_path_ + ": " + load.problem);
+  }
+  if (load.found) {
+    s_.th = load.contents.th;
+    s_.tl = load.contents.tl;
+    s_.cpu = (load.contents.config_bits & kDs1620Cpu) != 0;
+    s_.one_shot = (load.contents.config_bits & kDs1620OneShot) != 0;
+  }
+  saved_ = Nonvolatile();
+}
+
+void Ds1620::Log(std::uint64_t t_us, std::string what) {
+  RecordViolation(log_, t_us, "ds1620", std::move(what));
+}
+
+EepromContents Ds1620::Nonvolatile() const {
+  EepromContents c;
+  c.th = s_.th;
+  c.tl = s_.tl;
+  c.config_bits =
+      static_cast<std::uint8_t>((s_.cpu ? kDs1620Cpu : 0) | (s_.one_shot ? kDs1620OneShot : 0));
+  return c;
+}
+
+std::vector<std::string> Ds1620::TakeMessages() {
+  std::vector<std::string> out;
+  out.swap(messages_);
+  return out;
+}
+
+void Ds1620::SetSensedCelsius(double celsius) {
+  sensor_ = [celsius](std::uint64_t) { return celsius; };
+}
+
+void Ds1620::SetSensor(Sensor sensor) {
+  sensor_ = std::move(sensor);
+}
+
+void Ds1620::OnPins(bool rst, bool clk, bool dq_from_pc, std::uint64_t t_us) {
+  AdvanceTo(t_us);
+  t_us = now_us_;
+  if (!seen_pins_) {
+    // The levels the board starts with have been there since power-on.
+    seen_pins_ = true;
+    rst_ = rst;
+    clk_ = clk;
+    dq_from_pc_ = dq_from_pc;
+    return;
+  }
+  const bool rst_rises = rst && !rst_;
+  const bool rst_falls = !rst && rst_;
+  const bool clk_changed = clk != clk_;
+  dq_from_pc_ = dq_from_pc;
+
+  if (rst_rises) BeginTransaction(t_us);
+  if (clk_changed) {
+    clk_ = clk;
+    if (!rst && !rst_) {
+      Log(t_us, std::string("CLK ") + (clk ? "rose" : "fell") +
+                    " while /RST is low (outside a transaction)");
+      // With CPU clear the pin is CLK/CONV: a low pulse outside a
+      // transaction starts a conversion by itself.
+      if (!clk && !s_.cpu) StartConversion(t_us);
+    } else if (clk) {
+      OnClockRise(dq_from_pc && !PullsDqLow(), t_us);
+    } else {
+      OnClockFall(t_us);
+    }
+  }
+  rst_ = rst;
+  if (rst_falls) EndTransaction(t_us);
+
+  const bool contention = driving_ && drive_high_ && !dq_from_pc;
+  if (contention && !contention_) {
+    Log(t_us, "DQ driven low by the PC while the DS1620 drives it high");
+  }
+  contention_ = contention;
+}
+
+bool Ds1620::PullsDqLow() const {
+  return driving_ && !drive_high_;
+}
+
+void Ds1620::BeginTransaction(std::uint64_t t_us) {
+  ++s_.transactions;
+  rst_rose_us_ = t_us;
+  phase_ = Phase::kCommand;
+  bits_ = 0;
+  command_ = 0;
+  data_in_ = 0;
+  driving_ = false;
+}
+
+void Ds1620::EndTransaction(std::uint64_t t_us) {
+  // /RST low ends the transaction and releases DQ.
+  driving_ = false;
+  if (phase_ == Phase::kCommand) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "transaction ended after %d of 8 command bits", bits_);
+    Log(t_us, buf);
+  } else if (phase_ == Phase::kWrite) {
+    if (bits_ < bits_needed_) {
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "%s cut short after %d of %d data bits; nothing written",
+                    CommandName(command_), bits_, bits_needed_);
+      Log(t_us, buf);
+    } else {
+      FinishWrite(t_us);
+    }
+  }
+  phase_ = Phase::kIgnore;
+}
+
+// The DS1620 samples DQ on the rising edge of CLK.
+void Ds1620::OnClockRise(bool dq, std::uint64_t t_us) {
+  if (phase_ == Phase::kCommand) {
+    if (dq) command_ = static_cast<std::uint8_t>(command_ | (1u << bits_));
+    if (++bits_ == 8) Decode(t_us);
+  } else if (phase_ == Phase::kWrite) {
+    if (bits_ < bits_needed_) {
+      if (dq) data_in_ |= 1 << bits_;
+      ++bits_;
+    }
+  }
+}
+
+// When it sends, the DS1620 drives DQ after the falling edge of CLK and keeps
+// the bit there until the next falling edge; after the last bit it lets go.
+void Ds1620::OnClockFall(std::uint64_t) {
+  if (phase_ != Phase::kRead) return;
+  if (bits_ < out_bits_) {
+    driving_ = true;
+    drive_high_ = ((out_value_ >> bits_) & 1) != 0;
+    ++bits_;
+  } else {
+    driving_ = false;
+  }
+}
+
+void Ds1620::Decode(std::uint64_t t_us) {
+  bits_ = 0;
+  auto read = [this](int value, int nbits) {
+    phase_ = Phase::kRead;
+    out_value_ = value;
+    out_bits_ = nbits;
+  };
+  auto write = [this, t_us](int nbits) {
+    phase_ = Phase::kWrite;
+    bits_needed_ = nbits;
+    data_in_ = 0;
+    if (s_.eeprom_written && rst_rose_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf,
+                    "EEPROM write started while one is in progress (/RST rose %llu us after the "
+                    "last write began; it takes 10 ms)",
+                    static_cast<unsigned long long>(rst_rose_us_ - s_.eeprom_started_us));
+      Log(t_us, buf);
+    }
+  };
+  switch (command_) {
+    case kReadTemperature:
+      read(s_.temperature & 0x1FF, 9);
+      break;
+    case kReadTh:
+      read(s_.th & 0x1FF, 9);
+      break;
+    case kReadTl:
+      read(s_.tl & 0x1FF, 9);
+      break;
+    case kReadConfig:
+      read(config(), 8);
+      break;
+    case kReadCounter:
+      read(s_.count_remain & 0x1FF, 9);
+      break;
+    case kReadSlope:
+      read(s_.count_per_c & 0x1FF, 9);
+      break;
+    case kWriteTh:
+    case kWriteTl:
+      write(9);
+      break;
+    case kWriteConfig:
+      write(8);
+      break;
+    case kStartConvert:
+      phase_ = Phase::kIgnore;
+      s_.stop_requested = false;
+      StartConversion(t_us);
+      break;
+    case kStopConvert:
+      phase_ = Phase::kIgnore;
+      // The conversion under way still finishes.
+      if (s_.converting) s_.stop_requested = true;
+      break;
+    default: {
+      phase_ = Phase::kIgnore;
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "unknown command 0x%02X", command_);
+      Log(t_us, buf);
+    }
+  }
+}
+
+// A write acts when /RST falls: TH, TL or the configuration, then the EEPROM
+// write of the nonvolatile part.
+void Ds1620::FinishWrite(std::uint64_t t_us) {
+  if (command_ == kWriteTh) {
+    s_.th = SignExtend9(data_in_);
+  } else if (command_ == kWriteTl) {
+    s_.tl = SignExtend9(data_in_);
+  } else {
+    // THF and TLF can only be cleared; DONE and NVB are read-only.
+    if (!(data_in_ & kDs1620Thf)) s_.thf = false;
+    if (!(data_in_ & kDs1620Tlf)) s_.tlf = false;
+    s_.cpu = (data_in_ & kDs1620Cpu) != 0;
+    s_.one_shot = (data_in_ & kDs1620OneShot) != 0;
+  }
+  StartEepromWrite(t_us);
+}
+
+void Ds1620::StartEepromWrite(std::uint64_t t_us) {
+  s_.eeprom_written = true;
+  s_.eeprom_started_us = t_us;
+  ++s_.eeprom_writes;
+  const EepromContents now = Nonvolatile();
+  if (eeprom_path_.empty() || !eeprom_writable_ || now == saved_) return;
+  std::string error;
+  if (SaveEepromFile(eeprom_path_, now, &error)) {
+    saved_ = now;
+    save_failed_ = false;
+  } else if (!save_failed_) {
+    save_failed_ = true;
+    messages_.push_back("DS1620 EEPROM file not saved: " + error);
+  }
+}
+
+void Ds1620::StartConversion(std::uint64_t t_us) {
+  if (s_.converting) return;
+  s_.converting = true;
+  s_.done = false;
+  s_.conversion_end_us = t_us + kDs1620ConversionUs;
+}
+
+void Ds1620::FinishConversion(std::uint64_t t_us) {
+  const double celsius = sensor_(t_us);
+  if (std::isfinite(celsius)) {
+    const double clamped = std::clamp(celsius, -56.0, 126.0);
+    const int count =
+        std::clamp(static_cast<int>(std::lround(clamped * 2.0)), kMinCount, kMaxCount);
+    s_.temperature = count;
+    // The slope accumulator behind the result: TEMP = TEMP_READ - 0.25 +
+    // (COUNT_PER_C - COUNT_REMAIN) / COUNT_PER_C, TEMP_READ without its 0.5 bit.
+    const int whole = count >> 1;
+    s_.count_per_c = kCountPerDegree;
+    s_.count_remain =
+        std::clamp(static_cast<int>(std::lround(kCountPerDegree * (whole + 0.75 - clamped))), 0,
+                   kCountPerDegree);
+  }
+  ++s_.conversions;
+  const int t = s_.temperature;
+  if (t >= s_.th) s_.thf = true;
+  if (t <= s_.tl) s_.tlf = true;
+  s_.thigh = t >= s_.th;
+  s_.tlow = t <= s_.tl;
+  // TCOM: high from reaching TH until falling to TL.
+  if (t >= s_.th) {
+    s_.tcom = true;
+  } else if (t <= s_.tl) {
+    s_.tcom = false;
+  }
+  if (s_.one_shot || s_.stop_requested) {
+    s_.converting = false;
+    s_.stop_requested = false;
+    s_.done = true;
+  } else {
+    s_.conversion_end_us += kDs1620ConversionUs;
+  }
+}
+
+void Ds1620::AdvanceTo(std::uint64_t t_us) {
+  if (t_us < now_us_) return;  // a clock that went back: keep the present
+  now_us_ = t_us;
+  if (!s_.converting || t_us < s_.conversion_end_us) return;
+  const std::uint64_t due = (t_us - s_.conversion_end_us) / kDs1620ConversionUs + 1;
+  if (due > kMaxCatchUpConversions && !s_.one_shot && !s_.stop_requested) {
+    s_.conversion_end_us += (due - kMaxCatchUpConversions) * kDs1620ConversionUs;
+  }
+  while (s_.converting && s_.conversion_end_us <= t_us) FinishConversion(s_.conversion_end_us);
+}
+
+int Ds1620::temperature() const {
+  return s_.temperature;
+}
+int Ds1620::th() const {
+  return s_.th;
+}
+int Ds1620::tl() const {
+  return s_.tl;
+}
+
+std::uint8_t Ds1620::config() const {
+  const bool nvb = s_.eeprom_written && now_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs;
+  return static_cast<std::uint8_t>((s_.done ? kDs1620Done : 0) | (s_.thf ? kDs1620Thf : 0) |
+                                   (s_.tlf ? kDs1620Tlf : 0) | (nvb ? kDs1620Nvb : 0) | 0x08 |
+                                   (s_.cpu ? kDs1620Cpu : 0) | (s_.one_shot ? kDs1620OneShot : 0));
+}
+
+bool Ds1620::converting() const {
+  return s_.converting;
+}
+bool Ds1620::thigh() const {
+  return s_.thigh;
+}
+bool Ds1620::tlow() const {
+  return s_.tlow;
+}
+bool Ds1620::tcom() const {
+  return s_.tcom;
+}
+std::uint64_t Ds1620::transactions() const {
+  return s_.transactions;
+}
+
+}  // namespace sim

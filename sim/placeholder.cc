@@ -1,1 +1,0 @@
-namespace sim {}  // replaced by the models

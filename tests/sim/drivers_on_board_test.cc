@@ -1,0 +1,71 @@
+// The real LCD and DS1620 drivers against the simulated board, on the
+// virtual clock: their correct sequences must leave the board in the state
+// the data sheets promise and breach nothing.
+#include <gtest/gtest.h>
+
+#include "ds1620/ds1620.h"
+#include "host/clock.h"
+#include "host/port_access.h"
+#include "host/port_backend.h"
+#include "host/port_sim.h"
+#include "lcd/lcd.h"
+#include "lpt/lpt.h"
+#include "sim/board.h"
+
+namespace {
+
+std::string Describe(const sim::ViolationLog& log) {
+  std::string s;
+  for (const auto& v : log) s += std::to_string(v.time_us) + " " + v.device + ": " + v.what + "\n";
+  return s;
+}
+
+class DriversOnBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::UseVirtualClock();
+    sim::BoardConfig config;
+    config.temperature = "23.5";
+    host::SetPortBackend(host::MakeSimBackend(config));
+    board_ = host::ActiveSimBoard();
+    ASSERT_NE(board_, nullptr);
+    LPTport = 1;
+    port = PrinterPortBase(1);
+    ASSERT_EQ(port, 0x378);
+    PortInit();
+  }
+  void TearDown() override { host::SetPortBackend(nullptr); }
+  sim::Board* board_ = nullptr;
+};
+
+TEST_F(DriversOnBoard, LcdInitAndTextBreachNothing) {
+  LCDInit();
+  LCDString("Hello");
+  LCDLine2();
+  LCDString("World");
+  EXPECT_EQ(board_->lcd().VisibleCodes(0), "Hello           ");
+  EXPECT_EQ(board_->lcd().VisibleCodes(1), "World           ");
+  EXPECT_TRUE(board_->lcd().display_on());
+  EXPECT_TRUE(board_->lcd().two_lines());
+  EXPECT_EQ(board_->lcd().address(), 0x45);
+  EXPECT_TRUE(board_->violations().empty()) << Describe(board_->violations());
+}
+
+TEST_F(DriversOnBoard, ThermometerStartUpAndReadsBreachNothing) {
+  LCDInit();
+  DS1620Config(0x00);
+  DS1620CommandOnly(kDs1620StartConvert);
+  delay(1000);
+  EXPECT_EQ(DS1620CommandRead(kDs1620ReadTemperature), 47);
+  EXPECT_EQ(DS1620CommandRead(kDs1620ReadTH), sim::kDs1620FactoryTh);
+  EXPECT_EQ(DS1620CommandRead(kDs1620ReadTL), sim::kDs1620FactoryTl);
+  DS1620CommandWrite(kDs1620WriteTH, -110);
+  DS1620CommandWrite(kDs1620WriteTL, -1);
+  EXPECT_EQ(DS1620CommandRead(kDs1620ReadTH), 0x192);
+  EXPECT_EQ(DS1620CommandRead(kDs1620ReadTL), 0x1FF);
+  LCDString("after");
+  EXPECT_EQ(board_->lcd().VisibleCodes(0).substr(0, 5), "after");
+  EXPECT_TRUE(board_->violations().empty()) << Describe(board_->violations());
+}
+
+}  // namespace
