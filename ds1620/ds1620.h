@@ -8,13 +8,13 @@
 #include <cstdint>
 
 // Chip commands.
-constexpr std::uint8_t kDs1620WriteConfig = 0x0C;     // command and write (8 bits)
-constexpr std::uint8_t kDs1620StartConvert = 0xEE;    // command only
-constexpr std::uint8_t kDs1620ReadTemperature = 0xAA; // command and read (9 bits)
-constexpr std::uint8_t kDs1620ReadTH = 0xA1;          // command and read
-constexpr std::uint8_t kDs1620ReadTL = 0xA2;          // command and read
-constexpr std::uint8_t kDs1620WriteTH = 0x01;         // command and write (9 bits)
-constexpr std::uint8_t kDs1620WriteTL = 0x02;         // command and write
+constexpr std::uint8_t kDs1620WriteConfig = 0x0C;      // command and write (8 bits)
+constexpr std::uint8_t kDs1620StartConvert = 0xEE;     // command only
+constexpr std::uint8_t kDs1620ReadTemperature = 0xAA;  // command and read (9 bits)
+constexpr std::uint8_t kDs1620ReadTH = 0xA1;           // command and read
+constexpr std::uint8_t kDs1620ReadTL = 0xA2;           // command and read
+constexpr std::uint8_t kDs1620WriteTH = 0x01;          // command and write (9 bits)
+constexpr std::uint8_t kDs1620WriteTL = 0x02;          // command and write
 
 // The four transfer operations.
 void DS1620Config(std::uint8_t config);

@@ -17,9 +17,21 @@ void SetControlBit(std::uint8_t mask) {
 
 }  // namespace
 
-void DS1620ResetHigh() { SetControlBit(kResetMask); }
-void DS1620ResetLow() { ClearControlBit(kResetMask); }
-void DS1620ClkHigh() { ClearControlBit(kClockMask); }
-void DS1620ClkLow() { SetControlBit(kClockMask); }
-void DS1620DataHigh() { ClearControlBit(kDqOutMask); }
-void DS1620DataLow() { SetControlBit(kDqOutMask); }
+void DS1620ResetHigh() {
+  SetControlBit(kResetMask);
+}
+void DS1620ResetLow() {
+  ClearControlBit(kResetMask);
+}
+void DS1620ClkHigh() {
+  ClearControlBit(kClockMask);
+}
+void DS1620ClkLow() {
+  SetControlBit(kClockMask);
+}
+void DS1620DataHigh() {
+  ClearControlBit(kDqOutMask);
+}
+void DS1620DataLow() {
+  SetControlBit(kDqOutMask);
+}

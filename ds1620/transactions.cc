@@ -6,9 +6,9 @@
 namespace {
 
 // The chip programs its EEPROM for up to 10 ms after a write transaction ends
-// and must not be asked for another write meanwhile; the 5 ms wait at the end
-// of DS1620WriteData covers reads, not a second write. When the last write
-// ended.
+// (/RST falls) and must not be asked for another write meanwhile; the 5 ms
+// wait at the end of DS1620WriteData covers reads, not a second write. So the
+// helper remembers when its last write ended.
 constexpr std::uint64_t kEepromWriteUs = 10000;
 bool g_wrote_before = false;
 std::uint64_t g_last_write_end_us = 0;
@@ -35,7 +35,8 @@ void DS1620CommandWrite(std::uint8_t command, std::int16_t value) {
   WaitForEepromWrite();
   DS1620WriteCommand(command);
   DS1620WriteData(value);
-  // DS1620WriteData ended the transaction 5 ms ago.
+  // DS1620WriteData ended the transaction at least 5 ms ago; taking exactly
+  // 5 ms can only make the next wait longer, never too short.
   g_last_write_end_us = host::NowMicros() - 5000;
   g_wrote_before = true;
 }

@@ -29,9 +29,13 @@ void WriteByte(std::uint8_t byte, bool is_character) {
 
 }  // namespace
 
-void LCDCmd(std::uint8_t instruction) { WriteByte(instruction, false); }
+void LCDCmd(std::uint8_t instruction) {
+  WriteByte(instruction, false);
+}
 
-void LCDData(std::uint8_t character) { WriteByte(character, true); }
+void LCDData(std::uint8_t character) {
+  WriteByte(character, true);
+}
 
 // The module ran its power-on reset long before the program started, so three
 // function sets 4 ms apart are ordinary instructions, not the reset dance.

@@ -1,7 +1,11 @@
 // Driver for an HD44780-compatible character LCD module on the printer port:
 // 8-bit bus on the data register, E and RS on control bits 0 and 1. Write-only:
-// the busy flag is never read, every instruction is followed by fixed waits
-// far above the controller's longest execution time (1.64 ms).
+// the busy flag is never read. Falling edges of E, where the controller takes
+// a byte, are at least 4 ms apart, and clear and home get 2 ms more, far above
+// the controller's longest execution time (1.64 ms).
+//
+// RS is the DS1620's DQ line as well: call these only between whole DS1620
+// transactions, never inside one. Every byte write sets RS itself.
 #pragma once
 
 #include <cstdint>

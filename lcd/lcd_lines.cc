@@ -17,7 +17,15 @@ void SetControlBit(std::uint8_t mask) {
 
 }  // namespace
 
-void LCDRSHigh() { ClearControlBit(kLcdRsMask); }
-void LCDRSLow() { SetControlBit(kLcdRsMask); }
-void LCDEnableHigh() { ClearControlBit(kLcdEnableMask); }
-void LCDEnableLow() { SetControlBit(kLcdEnableMask); }
+void LCDRSHigh() {
+  ClearControlBit(kLcdRsMask);
+}
+void LCDRSLow() {
+  SetControlBit(kLcdRsMask);
+}
+void LCDEnableHigh() {
+  ClearControlBit(kLcdEnableMask);
+}
+void LCDEnableLow() {
+  SetControlBit(kLcdEnableMask);
+}

@@ -1,0 +1,341 @@
+// The LCD driver at register level: every register access each operation
+// makes, with its time on the virtual clock, against a small recording port.
+// What the module latches is decoded from the pin levels, as the controller
+// sees them: it takes RS and D0-D7 on the falling edge of E.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/port_access.h"
+#include "host/port_backend.h"
+#include "lcd/lcd.h"
+#include "lpt/lpt.h"
+
+namespace {
+
+struct Access {
+  bool write;
+  int reg;
+  std::uint8_t value;
+  std::uint64_t t_us;
+};
+
+// Port 1 at 0x378. The control register reads back what was last written;
+// the data and status registers read as noise the driver must never use.
+class RecordingPort : public host::PortBackend {
+ public:
+  std::uint16_t Open(int n) override { return n == 1 ? 0x378 : 0; }
+  std::uint8_t Read(int reg) override {
+    const std::uint8_t v = reg == host::kControlRegister ? control : 0xA5;
+    log.push_back({false, reg, v, host::NowMicros()});
+    return v;
+  }
+  void Write(int reg, std::uint8_t value) override {
+    log.push_back({true, reg, value, host::NowMicros()});
+    if (reg == host::kControlRegister) control = value;
+  }
+
+  std::uint8_t control = 0x03;
+  std::vector<Access> log;
+};
+
+std::string Ms(std::uint64_t us) {
+  char buf[32];
+  if (us % 1000 == 0) {
+    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(us / 1000));
+  } else {
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(us) / 1000.0);
+  }
+  return buf;
+}
+
+// The writes as "D38@0 C03@1 ...": register (D data, C control), value, ms.
+std::string WriteTrace(const std::vector<Access>& log) {
+  std::string s;
+  for (const Access& a : log) {
+    if (!a.write) continue;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%02X@", a.reg == host::kDataRegister ? 'D' : 'C', a.value);
+    if (!s.empty()) s += ' ';
+    s += buf + Ms(a.t_us);
+  }
+  return s;
+}
+
+// What the module takes at each falling edge of E, as "I38@3" (RS low: an
+// instruction) or "D41@3" (RS high: a character), with the time in ms. Any
+// breach of the strobe timing the driver promises (data on the bus 2 ms and
+// RS 1 ms before E rises, E high 1 ms, both held 1 ms after E falls) is added
+// to *faults. Control bits 0 and 1 are inverted by the port.
+std::string Latched(const std::vector<Access>& log, std::uint8_t control_before,
+                    std::vector<std::string>* faults) {
+  std::string s;
+  bool e_high = (control_before & 0x01) == 0;
+  bool rs_high = (control_before & 0x02) == 0;
+  std::uint8_t data = 0;
+  std::uint64_t data_since = 0, rs_since = 0, e_rose = 0, e_fell = 0;
+  bool fell_once = false;
+  auto fault = [&](const std::string& what, std::uint64_t t) {
+    faults->push_back(what + " at " + Ms(t) + " ms");
+  };
+  for (const Access& a : log) {
+    if (!a.write) continue;
+    const std::uint64_t t = a.t_us;
+    if (a.reg == host::kDataRegister) {
+      if (e_high) fault("data changed while E is high", t);
+      if (fell_once && t - e_fell < 1000) fault("data held less than 1 ms after E fell", t);
+      data = a.value;
+      data_since = t;
+      continue;
+    }
+    const bool new_e = (a.value & 0x01) == 0;
+    const bool new_rs = (a.value & 0x02) == 0;
+    if (new_rs != rs_high) {
+      if (e_high) fault("RS changed while E is high", t);
+      if (fell_once && t - e_fell < 1000) fault("RS held less than 1 ms after E fell", t);
+      rs_high = new_rs;
+      rs_since = t;
+    }
+    if (new_e && !e_high) {
+      if (t - data_since < 2000) fault("data on the bus less than 2 ms before E rose", t);
+      if (t - rs_since < 1000) fault("RS set less than 1 ms before E rose", t);
+      e_rose = t;
+    }
+    if (!new_e && e_high) {
+      if (t - e_rose != 1000) fault("E high for other than 1 ms", t);
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%c%02X@", rs_high ? 'D' : 'I', data);
+      if (!s.empty()) s += ' ';
+      s += buf + Ms(t);
+      e_fell = t;
+      fell_once = true;
+    }
+    e_high = new_e;
+  }
+  return s;
+}
+
+class LcdRegisters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto fake = std::make_unique<RecordingPort>();
+    fake_ = fake.get();
+    host::SetPortBackend(std::move(fake));
+    port = PrinterPortBase(1);
+    ASSERT_EQ(port, 0x378);
+  }
+  // Restarts the clock and the record with the control register at `control`.
+  void Start(std::uint8_t control) {
+    fake_->control = control;
+    fake_->log.clear();
+    host::UseVirtualClock();
+  }
+  // Every control write of the LCD driver is a read-modify-write: one read
+  // of the control register just before it, at the same instant; the data
+  // and status registers are never read, and /RST and CLK never move.
+  void ExpectOnlyReadModifyWrites(std::uint8_t control_before) {
+    const auto& log = fake_->log;
+    std::uint8_t control = control_before;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      const Access& a = log[i];
+      if (!a.write) {
+        EXPECT_EQ(a.reg, host::kControlRegister) << "read of register " << a.reg << " at " << i;
+        ASSERT_LT(i + 1, log.size()) << "read without a write after it";
+        EXPECT_TRUE(log[i + 1].write && log[i + 1].reg == host::kControlRegister &&
+                    log[i + 1].t_us == a.t_us)
+            << "control read at " << i << " not followed by its write";
+        continue;
+      }
+      if (a.reg != host::kControlRegister) continue;
+      EXPECT_TRUE(i > 0 && !log[i - 1].write) << "control written without being read, at " << i;
+      EXPECT_EQ(a.value & 0xFC, control & 0xFC) << "a bit other than E or RS changed, at " << i;
+      control = a.value;
+    }
+  }
+
+  RecordingPort* fake_ = nullptr;
+};
+
+// One byte write: the exact register writes and their times.
+struct ByteWriteCase {
+  const char* what;
+  void (*op)(std::uint8_t);
+  std::uint8_t byte;
+  std::uint8_t control_before;
+  const char* writes;
+};
+
+void PrintTo(const ByteWriteCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class LcdByteWrite : public LcdRegisters, public ::testing::WithParamInterface<ByteWriteCase> {};
+
+TEST_P(LcdByteWrite, WritesDataThenRsThenPulsesE) {
+  const ByteWriteCase& c = GetParam();
+  Start(c.control_before);
+  c.op(c.byte);
+  EXPECT_EQ(WriteTrace(fake_->log), c.writes);
+  EXPECT_EQ(host::NowMicros(), 4000u);
+  ExpectOnlyReadModifyWrites(c.control_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LcdByteWrite,
+    ::testing::Values(
+        // Idle lines after PortInit: E low, RS low.
+        ByteWriteCase{"cmd 0x38 from idle", LCDCmd, 0x38, 0x03, "D38@0 C03@1 C02@2 C03@3"},
+        ByteWriteCase{"data 'A' from idle", LCDData, 0x41, 0x03, "D41@0 C01@1 C00@2 C01@3"},
+        // RS high, as a DS1620 read leaves the shared line.
+        ByteWriteCase{"cmd 0x1C after RS high", LCDCmd, 0x1C, 0x01, "D1C@0 C03@1 C02@2 C03@3"},
+        // Codes above 0x7F and code 0 go out unchanged.
+        ByteWriteCase{"data 0xDF after RS high", LCDData, 0xDF, 0x01, "DDF@0 C01@1 C00@2 C01@3"},
+        ByteWriteCase{"data 0x00", LCDData, 0x00, 0x03, "D00@0 C01@1 C00@2 C01@3"},
+        // Bits the LCD does not own are written back as read.
+        ByteWriteCase{"cmd 0xC0, upper bits set", LCDCmd, 0xC0, 0xF1, "DC0@0 CF3@1 CF2@2 CF3@3"},
+        ByteWriteCase{"data 0xFF, upper bits set", LCDData, 0xFF, 0xF3, "DFF@0 CF1@1 CF0@2 CF1@3"},
+        ByteWriteCase{"cmd 0x01, /RST and CLK bits set", LCDCmd, 0x01, 0x0D,
+                      "D01@0 C0F@1 C0E@2 C0F@3"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The four control-line functions: one read, one write, no wait.
+struct LineCase {
+  const char* name;
+  void (*op)();
+  std::uint8_t before;
+  std::uint8_t written;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LcdLine : public LcdRegisters, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LcdLine, ChangesOneBitAndDoesNotWait) {
+  const LineCase& c = GetParam();
+  Start(c.before);
+  c.op();
+  ASSERT_EQ(fake_->log.size(), 2u);
+  EXPECT_FALSE(fake_->log[0].write);
+  EXPECT_EQ(fake_->log[0].reg, host::kControlRegister);
+  EXPECT_TRUE(fake_->log[1].write);
+  EXPECT_EQ(fake_->log[1].reg, host::kControlRegister);
+  EXPECT_EQ(fake_->log[1].value, c.written) << c.name;
+  EXPECT_EQ(host::NowMicros(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LcdLine,
+                         ::testing::Values(LineCase{"LCDEnableHigh", LCDEnableHigh, 0x03, 0x02},
+                                           LineCase{"LCDRSHigh", LCDRSHigh, 0x03, 0x01},
+                                           LineCase{"LCDEnableLow", LCDEnableLow, 0x03, 0x03},
+                                           LineCase{"LCDRSLow", LCDRSLow, 0x03, 0x03},
+                                           LineCase{"LCDEnableHigh", LCDEnableHigh, 0xFF, 0xFE},
+                                           LineCase{"LCDRSHigh", LCDRSHigh, 0xFF, 0xFD},
+                                           LineCase{"LCDEnableLow", LCDEnableLow, 0x00, 0x01},
+                                           LineCase{"LCDRSLow", LCDRSLow, 0x00, 0x02},
+                                           LineCase{"LCDEnableLow", LCDEnableLow, 0xFC, 0xFD},
+                                           LineCase{"LCDRSLow", LCDRSLow, 0xFC, 0xFE}),
+                         [](const auto& info) {
+                           return std::string(info.param.name) + "From" +
+                                  std::to_string(info.param.before);
+                         });
+
+// Whole operations: what the module latches, when, and the fixed waits in all.
+struct OperationCase {
+  const char* name;
+  std::function<void()> op;
+  const char* latched;
+  std::uint64_t total_ms;
+};
+
+void PrintTo(const OperationCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LcdOperation : public LcdRegisters, public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(LcdOperation, LatchesTheseBytesAndWaitsThisLong) {
+  const OperationCase& c = GetParam();
+  for (std::uint8_t before : {std::uint8_t{0x03}, std::uint8_t{0x01}}) {
+    Start(before);
+    c.op();
+    std::vector<std::string> faults;
+    const std::string latched = Latched(fake_->log, before, &faults);
+    if (c.latched != nullptr) {
+      EXPECT_EQ(latched, c.latched) << c.name;
+    } else {
+      EXPECT_EQ(std::count(latched.begin(), latched.end(), '@'), 40) << latched;
+      EXPECT_EQ(latched.substr(0, 11), "D30@3 D31@7") << latched;
+      EXPECT_EQ(latched.substr(latched.size() - 7), "D44@159") << latched;
+    }
+    EXPECT_TRUE(faults.empty()) << c.name << ": " << ::testing::PrintToString(faults);
+    EXPECT_EQ(host::NowMicros(), c.total_ms * 1000) << c.name;
+    ExpectOnlyReadModifyWrites(before);
+  }
+}
+
+const std::string k40 = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, LcdOperation,
+    ::testing::Values(
+        // Three function sets 4 ms apart, display on, entry mode, then clear.
+        OperationCase{"LCDInit", LCDInit, "I38@3 I38@7 I38@11 I0C@15 I06@19 I01@23", 26},
+        OperationCase{"LCDCmd", [] { LCDCmd(0x18); }, "I18@3", 4},
+        OperationCase{"LCDData", [] { LCDData(0x7E); }, "D7E@3", 4},
+        // The extra waits come after the instruction, not before it.
+        OperationCase{"LCDClear", LCDClear, "I01@3", 6},
+        OperationCase{"LCDHome", LCDHome, "I02@3", 6},
+        OperationCase{"LCDLine2", LCDLine2, "IC0@3", 5},
+        OperationCase{"LCDString", [] { LCDString("Hi\x7E\xDF\xFF"); },
+                      "D48@3 D69@7 D7E@11 DDF@15 DFF@19", 20},
+        OperationCase{"LCDString empty", [] { LCDString(""); }, "", 0},
+        OperationCase{"clear then line 2",
+                      [] {
+                        LCDClear();
+                        LCDLine2();
+                        LCDString("x");
+                      },
+                      "I01@3 IC0@9 D78@14", 15},
+        OperationCase{"40 characters", [] { LCDString(k40.c_str()); }, nullptr, 160}),
+    [](const auto& info) { return "Op" + std::to_string(info.index); });
+
+TEST_F(LcdRegisters, EmptyStringTouchesNothing) {
+  Start(0x03);
+  LCDString("");
+  EXPECT_TRUE(fake_->log.empty());
+  EXPECT_EQ(host::NowMicros(), 0u);
+}
+
+TEST_F(LcdRegisters, ClearThenThirtyOneCharactersTakes130Ms) {
+  Start(0x03);
+  LCDClear();
+  LCDString("PC controlled LCD demonstration");
+  std::vector<std::string> faults;
+  const std::string latched = Latched(fake_->log, 0x03, &faults);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  EXPECT_EQ(latched.substr(0, 12), "I01@3 D50@9 ");
+  EXPECT_EQ(host::NowMicros(), 130000u);
+}
+
+TEST_F(LcdRegisters, CommandLeavesRsLowAndDataLeavesRsHigh) {
+  for (std::uint8_t before : {std::uint8_t{0x01}, std::uint8_t{0x03}}) {
+    Start(before);
+    LCDCmd(0x0C);
+    EXPECT_EQ(fake_->control & 0x03, 0x03) << "RS low and E low after LCDCmd";
+    Start(before);
+    LCDData('z');
+    EXPECT_EQ(fake_->control & 0x03, 0x01) << "RS high and E low after LCDData";
+  }
+}
+
+}  // namespace
