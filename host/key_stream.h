@@ -22,9 +22,18 @@ class KeyStream {
   // false: keys unechoed and unbuffered (kbhit, getch, cgets). Streams that
   // are not terminals ignore it.
   virtual void SetLineMode(bool on) = 0;
+
+  // true for a terminal, which echoes what is typed in line mode; bytes it
+  // sent in key mode were never echoed.
+  virtual bool IsTerminal() const { return false; }
 };
 
-// Standard input (a terminal, a pipe or a file).
+// Standard input (a terminal, a pipe or a file). Reads wait in poll(2), so a
+// wait burns no CPU. The end of input is read(2) giving 0 (a pipe's writer
+// closed, the end of a file, Ctrl-D at the start of a line in line mode) or
+// failing (a terminal hung up, standard input closed); it is final, as for
+// stdio. On a terminal, SetLineMode switches between the modes of
+// terminal_mode.h.
 std::unique_ptr<KeyStream> MakeStdinKeyStream();
 
 // Replaces the console's stream and forgets all pending input (tests).
