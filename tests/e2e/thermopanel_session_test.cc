@@ -1,0 +1,211 @@
+// A person's session with the real thermopanel binary on the simulated
+// add-on, under a pseudo-terminal: set TH and TL, switch to Fahrenheit, set
+// one there, quit; the screen and the simulator's snapshot at exit checked.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::PtySession;
+
+constexpr auto kWait = 20s;  // generous: CI machines may be loaded
+const std::string kChoice = "Choice: ";
+
+// The parts of the LPTSIM_DUMP snapshot looked at here.
+struct Dump {
+  bool found = false;
+  std::vector<std::string> visible;  // the LCD's window, one string a line
+  int th = 9999, tl = 9999;          // the DS1620's set-points, half degrees
+  bool violations_empty = false;
+};
+
+std::string JsonString(const std::string& s, std::size_t& at) {
+  std::string out;
+  for (++at; at < s.size() && s[at] != '"'; ++at) {
+    if (s[at] != '\\' || at + 1 >= s.size()) {
+      out += s[at];
+      continue;
+    }
+    const char e = s[++at];
+    if (e == 'u' && at + 4 < s.size()) {
+      out += static_cast<char>(std::stoi(s.substr(at + 1, 4), nullptr, 16));
+      at += 4;
+    } else {
+      out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+  }
+  ++at;
+  return out;
+}
+
+// Where the value of "key" begins, searching from `from`.
+std::size_t ValueOf(const std::string& s, const std::string& key, std::size_t from) {
+  const auto at = s.find("\"" + key + "\"", from);
+  if (at == std::string::npos) return at;
+  const auto colon = s.find(':', at);
+  return colon == std::string::npos ? colon : s.find_first_not_of(" \t\r\n", colon + 1);
+}
+
+Dump ReadDump(const std::string& path) {
+  Dump d;
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string s = ss.str();
+  const auto lcd = s.find("\"lcd\"");
+  if (lcd == std::string::npos) return d;
+  d.found = true;
+  auto at = ValueOf(s, "visible", lcd);
+  if (at != std::string::npos && s[at] == '[') {
+    for (++at; at < s.size() && s[at] != ']';) {
+      if (s[at] == '"') {
+        d.visible.push_back(JsonString(s, at));
+      } else {
+        ++at;
+      }
+    }
+  }
+  const auto chip = s.find("\"ds1620\"");
+  if (chip != std::string::npos) {
+    at = ValueOf(s, "th", chip);
+    if (at != std::string::npos) d.th = std::atoi(s.c_str() + at);
+    at = ValueOf(s, "tl", chip);
+    if (at != std::string::npos) d.tl = std::atoi(s.c_str() + at);
+  }
+  at = ValueOf(s, "violations", 0);
+  if (at != std::string::npos && s[at] == '[') {
+    d.violations_empty = s.find_first_not_of(" \t\r\n", at + 1) == s.find(']', at);
+  }
+  return d;
+}
+
+std::string Line(const std::string& text) {
+  std::string line = text;
+  line.resize(16, ' ');
+  return line;
+}
+
+class ThermopanelSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/thermopanel_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    dump_ = dir_ + "/dump.json";
+  }
+  void TearDown() override {
+    std::remove(dump_.c_str());
+    rmdir(dir_.c_str());
+  }
+  PtySession::Options Options(const std::string& view = "none") const {
+    PtySession::Options o;
+    o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_VIEW=" + view, "LPTSIM_TEMP=23.5",
+             "LPTSIM_DUMP=" + dump_};
+    return o;
+  }
+
+  // At the menu: key, prompt, a line typed and Enter, back at the menu. Then
+  // a pause in which the monitoring passes redraw the LCD.
+  static void Setpoint(PtySession& s, const std::string& key, const std::string& prompt,
+                       const std::string& typed) {
+    s.Type(key);
+    ASSERT_TRUE(s.WaitFor(prompt, kWait)) << s.Output();
+    s.Type(typed + "\r");
+    ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
+    s.Pump(600ms);
+  }
+
+  // Sets TH 30 and TL 20 in Celsius, switches to Fahrenheit, sets TH 78 F.
+  static void PersonsSession(PtySession& s) {
+    ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
+    EXPECT_TRUE(s.screen().Contains("PC CONTROLLED LCD & THERMOSTAT DEMONSTRATION"));
+    EXPECT_TRUE(s.screen().Contains("4. Fahrenheit scale"));
+    Setpoint(s, "1", "High setpoint (in degrees C) ", "30");
+    Setpoint(s, "2", "Low setpoint (in degrees C) ", "20");
+    s.Type("4");
+    ASSERT_TRUE(s.WaitFor(kChoice, kWait));
+    s.Pump(600ms);
+    Setpoint(s, "1", "High setpoint (in degrees F) ", "78");
+    s.Type("0");
+  }
+
+  std::string dir_, dump_;
+};
+
+TEST_F(ThermopanelSession, SetBothPointsSwitchToFahrenheitAndQuit) {
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  PersonsSession(s);
+  const int status = s.WaitExit(kWait);
+  ASSERT_TRUE(WIFEXITED(status)) << s.Output();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(s.screen().Contains("Choice:"));
+
+  const Dump d = ReadDump(dump_);
+  ASSERT_TRUE(d.found) << "no snapshot in " << dump_;
+  ASSERT_EQ(d.visible.size(), 2u);
+  // 78 F truncates to count 51 (25.5 C, 77.9 F); TL 20.0 C is 68.0 F; the
+  // end writes "---- " over the temperature.
+  EXPECT_EQ(d.visible[0], Line("Temp    TH=77.9"));
+  EXPECT_EQ(d.visible[1], Line("----    TL=68.0"));
+  EXPECT_EQ(d.th, 51);
+  EXPECT_EQ(d.tl, 40);
+  EXPECT_TRUE(d.violations_empty);
+}
+
+TEST_F(ThermopanelSession, RefusedEntriesSayOutOfRangeAndRing) {
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
+  s.Type("1");
+  ASSERT_TRUE(s.WaitFor("High setpoint (in degrees C) ", kWait));
+  s.Type("500\r");
+  ASSERT_TRUE(s.WaitFor("Error: Out of Range", kWait)) << s.Output();
+  ASSERT_TRUE(s.WaitFor(kChoice, kWait));
+  EXPECT_GE(s.screen().bells(), 1);
+  // Text that is not a number is refused too, and its line is gone: the
+  // next prompt waits for a new line.
+  s.Type("1");
+  ASSERT_TRUE(s.WaitFor("High setpoint (in degrees C) ", kWait));
+  s.Type("warm\r");
+  ASSERT_TRUE(s.WaitFor("Error: Out of Range", kWait)) << s.Output();
+  ASSERT_TRUE(s.WaitFor(kChoice, kWait));
+  Setpoint(s, "1", "High setpoint (in degrees C) ", "28.5");
+  s.Type("0");
+  const int status = s.WaitExit(kWait);
+  ASSERT_TRUE(WIFEXITED(status)) << s.Output();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const Dump d = ReadDump(dump_);
+  EXPECT_EQ(d.th, 57);
+  ASSERT_EQ(d.visible.size(), 2u);
+  EXPECT_EQ(d.visible[0].substr(0, 15), "Temp    TH=28.5");
+  EXPECT_TRUE(d.violations_empty);
+}
+
+// The simulator draws the LCD on the program's own terminal.
+TEST_F(ThermopanelSession, PanelShowsTheLcdOnTheTerminal) {
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options("auto"));
+  ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
+  Setpoint(s, "1", "High setpoint (in degrees C) ", "30");
+  Setpoint(s, "2", "Low setpoint (in degrees C) ", "20");
+  ASSERT_TRUE(s.WaitFor("TL=20.0", kWait)) << s.Output();
+  EXPECT_TRUE(s.screen().Contains("Temp    TH=30.0")) << s.screen().Text();
+  EXPECT_TRUE(s.screen().Contains("23.5    TL=20.0")) << s.screen().Text();
+  s.Type("0");
+  const int status = s.WaitExit(kWait);
+  ASSERT_TRUE(WIFEXITED(status)) << s.Output();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ReadDump(dump_).violations_empty);
+}
+
+}  // namespace
