@@ -12,12 +12,20 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "host/console.h"
 #include "host/exit_hooks.h"
+#include "host/sim_panel.h"
 
 namespace host {
 namespace {
 
 sim::Board* g_active = nullptr;
+SimPanel* g_panel = nullptr;  // the active board's panel, if any
+
+// clrscr wiped the panel with the rest of the screen.
+void OnScreenCleared() {
+  if (g_active != nullptr && g_panel != nullptr) g_panel->Refresh(*g_active, true);
+}
 
 void PrintMessages(sim::Board& board) {
   for (const std::string& m : board.TakeMessages()) {
@@ -61,24 +69,36 @@ class SimBackend : public PortBackend {
       AtProgramEnd(AtEnd);
     }
     PrintMessages(board_);
+    panel_ = SimPanel::Make(config.view);
+    g_panel = panel_.get();
+    if (panel_) SetScreenClearedListener(OnScreenCleared);
   }
   ~SimBackend() override {
-    if (g_active == &board_) g_active = nullptr;
+    if (g_active == &board_) {
+      g_active = nullptr;
+      g_panel = nullptr;
+    }
   }
 
   std::uint16_t Open(int n) override { return board_.Open(n); }
 
-  std::uint8_t Read(int reg) override { return board_.ReadRegister(reg, NowMicros()); }
+  std::uint8_t Read(int reg) override {
+    const std::uint8_t value = board_.ReadRegister(reg, NowMicros());
+    if (panel_) panel_->Refresh(board_, false);
+    return value;
+  }
 
   void Write(int reg, std::uint8_t value) override {
     board_.WriteRegister(reg, value, NowMicros());
     PrintMessages(board_);
+    if (panel_) panel_->Refresh(board_, false);
   }
 
   sim::Board& board() { return board_; }
 
  private:
   sim::Board board_;
+  std::unique_ptr<SimPanel> panel_;
 };
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "sim/panel_render.h"
+
+#include <algorithm>
+
+#include "sim/char_rom.h"
+
+namespace sim {
+namespace {
+
+constexpr int kInfoWidth = 21;  // "THIGH 0 TLOW 0 TCOM 0"
+
+std::string Repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string Pad(std::string ascii, int width) {
+  if (static_cast<int>(ascii.size()) < width) ascii.append(width - ascii.size(), ' ');
+  return ascii;
+}
+
+}  // namespace
+
+int PanelWidth(int lcd_columns) {
+  return std::max(lcd_columns + 2, kInfoWidth + 1);
+}
+
+std::string HalfDegrees(int count) {
+  const int magnitude = count < 0 ? -count : count;
+  return std::string(count < 0 ? "-" : "") + std::to_string(magnitude / 2) +
+         (magnitude % 2 ? ".5" : ".0");
+}
+
+std::vector<std::string> PanelLines(const Board& board) {
+  const Hd44780& lcd = board.lcd();
+  const Ds1620& ds = board.thermometer();
+  const int columns = lcd.columns();
+  const int width = PanelWidth(columns);
+  const std::string tail(static_cast<std::size_t>(width - columns - 2), ' ');
+  std::vector<std::string> lines;
+  lines.push_back("\u250C" + Repeat("\u2500", columns) + "\u2510" + tail);
+  for (int line = 0; line < 2; ++line) {
+    std::string row = "\u2502";
+    const std::string codes = lcd.VisibleCodes(line);
+    for (char c : codes) {
+      row += lcd.display_on() ? CharRomA00(static_cast<std::uint8_t>(c)) : " ";
+    }
+    lines.push_back(row + "\u2502" + tail);
+  }
+  lines.push_back("\u2514" + Repeat("\u2500", columns) + "\u2518" + tail);
+  // The degree sign is two bytes but one cell.
+  lines.push_back(Pad("DS1620 " + HalfDegrees(ds.temperature()) + "\u00B0C", width + 1));
+  lines.push_back(Pad("TH " + HalfDegrees(ds.th()) + "  TL " + HalfDegrees(ds.tl()), width));
+  lines.push_back(Pad(std::string("THIGH ") + (ds.thigh() ? '1' : '0') + " TLOW " +
+                          (ds.tlow() ? '1' : '0') + " TCOM " + (ds.tcom() ? '1' : '0'),
+                      width));
+  return lines;
+}
+
+PanelPlace PlacePanel(int rows, int cols, int width, int height, bool full_screen) {
+  PanelPlace p;
+  auto fits_at = [&](int row, int col) { return row + height < rows && col + width < cols; };
+  if (full_screen) {
+    p.fits = fits_at(0, 0);
+    return p;
+  }
+  if (cols >= 80 && fits_at(1, kPanelBesideColumn)) {
+    p.fits = true;
+    p.row = 1;
+    p.col = kPanelBesideColumn;
+  } else if (fits_at(kPanelBelowRow, 0)) {
+    p.fits = true;
+    p.row = kPanelBelowRow;
+    p.col = 0;
+  }
+  return p;
+}
+
+std::string PanelDrawing(const std::vector<std::string>& lines, const PanelPlace& place) {
+  if (!place.fits) return "";
+  std::string out = "\0337";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += "\033[" + std::to_string(place.row + static_cast<int>(i) + 1) + ";" +
+           std::to_string(place.col + 1) + "H" + lines[i];
+  }
+  out += "\0338";
+  return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,49 @@
+// The panel: the LCD as a person would see it, framed, with the DS1620's
+// temperature, trip points and thermostat outputs beneath, and where it goes
+// on a terminal. Pure functions of the board's state, so they can be tested;
+// host/ writes the result to the terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/board.h"
+
+namespace sim {
+
+// The panel's lines, UTF-8, each exactly panel_width(columns) cells:
+//   +----------------+     (box-drawing characters)
+//   |Hello           |     the visible window; blank while the display is off
+//   |World           |
+//   +----------------+
+//   DS1620 22.5°C
+//   TH 25.0  TL 20.0
+//   THIGH 0 TLOW 0 TCOM 0
+std::vector<std::string> PanelLines(const Board& board);
+int PanelWidth(int lcd_columns);
+constexpr int kPanelHeight = 7;
+
+// A half-degree count as degrees with one decimal: 45 -> "22.5", -1 -> "-0.5".
+std::string HalfDegrees(int count);
+
+struct PanelPlace {
+  bool fits = false;
+  int row = 0;  // 0-based top-left cell
+  int col = 0;
+};
+
+// Beside the console's text from column 52 when the terminal is wide enough,
+// else below it from row 16; never touching the last row or column (so the
+// terminal never scrolls or wraps). full_screen: a terminal of its own, from
+// the top-left corner.
+PanelPlace PlacePanel(int rows, int cols, int width, int height, bool full_screen);
+
+constexpr int kPanelBesideColumn = 52;
+constexpr int kPanelBelowRow = 16;
+
+// The bytes that draw the lines at the place in one go: save the cursor
+// (ESC 7), position each line absolutely (ESC [ row ; col H), restore the
+// cursor (ESC 8). Nothing else is changed: no scrolling, no erasing.
+std::string PanelDrawing(const std::vector<std::string>& lines, const PanelPlace& place);
+
+}  // namespace sim
