@@ -7,7 +7,6 @@ namespace host {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
-constexpr std::size_t kMaxSequence = 32;  // longer than any key a terminal sends
 
 // The PC's codes for one key alone and with each modifier (0: no such code).
 struct PcKey {
@@ -243,14 +242,13 @@ DecodedKey DecodeCsi(std::span<const unsigned char> bytes, bool no_more_bytes) {
     return Swallowed(c >= 0x20 && c <= 0x7E ? 4 : 3);
   }
   std::size_t i = 2;
-  while (i < n && i < kMaxSequence && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+  while (i < n && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const std::size_t params_end = i;
   // rxvt ends its Shift+editing keys with '$', an intermediate byte elsewhere.
   if (i < n && bytes[i] == '$' && params_end > 2) {
     return InterpretCsi(bytes.subspan(2, params_end - 2), false, '$', i + 1);
   }
-  while (i < n && i < kMaxSequence && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
-  if (i >= kMaxSequence) return Swallowed(i);
+  while (i < n && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
   if (i == n) return no_more_bytes ? Swallowed(n) : NeedMore();
   const unsigned char final = bytes[i];
   if (final < 0x40 || final > 0x7E) return Swallowed(i);  // malformed: ends before this byte
@@ -262,11 +260,10 @@ DecodedKey DecodeSs3(std::span<const unsigned char> bytes, bool no_more_bytes) {
   const std::size_t n = bytes.size();
   std::size_t i = 2;
   int modifier = 0;
-  while (i < n && i < kMaxSequence && bytes[i] >= '0' && bytes[i] <= '9') {
-    modifier = modifier * 10 + (bytes[i] - '0');
+  while (i < n && bytes[i] >= '0' && bytes[i] <= '9') {
+    if (modifier < 1000) modifier = modifier * 10 + (bytes[i] - '0');
     ++i;
   }
-  if (i >= kMaxSequence) return Swallowed(i);
   if (i == n) {
     if (!no_more_bytes) return NeedMore();
     return n == 2 ? TwoCode(2, AltCode('O')) : Swallowed(n);
