@@ -28,6 +28,7 @@ const std::string kRuler = "---------|---------|---------|---------|";
 struct Dump {
   bool found = false;
   std::vector<std::string> visible;  // the LCD's window, one string a line
+  std::string line1;                 // display memory of line 1, as characters
   int shift = -1;
   bool violations_empty = false;
 };
@@ -76,6 +77,16 @@ Dump ReadDump(const std::string& path) {
       } else {
         ++at;
       }
+    }
+  }
+  at = After(s, "ddram", lcd);
+  if (at != std::string::npos && s[at] == '[') {
+    const auto open = s.find('[', at + 1);
+    const auto close = s.find(']', open);
+    if (open != std::string::npos && close != std::string::npos) {
+      std::stringstream codes(s.substr(open + 1, close - open - 1));
+      std::string code;
+      while (std::getline(codes, code, ',')) d.line1 += static_cast<char>(std::stoi(code));
     }
   }
   at = After(s, "shift", lcd);
@@ -173,8 +184,9 @@ TEST_F(MarqueeSession, SnapshotWhileScrollingShowsTheShiftedText) {
   EXPECT_TRUE(d.violations_empty);
   ASSERT_GE(d.shift, 0);
   ASSERT_LT(d.shift, 40);
-  // The window shows 40 positions of line 1 from the shift on, wrapping.
   const std::string line = text + std::string(40 - text.size(), ' ');
+  EXPECT_EQ(d.line1, line);
+  // The window shows positions of line 1 from the shift on, wrapping at 40.
   std::string want;
   for (std::size_t i = 0; i < d.visible[0].size(); ++i) want += line[(d.shift + i) % 40];
   EXPECT_EQ(d.visible[0], want);

@@ -54,12 +54,16 @@ TEST(MarqueeDisplay, StartUpShowsTheTextUnshiftedOnLineOne) {
 TEST(MarqueeDisplay, FortyCharactersAreTakenAndTheFortyFirstIgnored) {
   const std::string forty = "0123456789abcdefghijABCDEFGHIJ!@$%^&*()_";
   ASSERT_EQ(forty.size(), 40u);
-  Outcome run =
-      RunMarquee(ScriptedKeys().At(Ms(1000), "1").At(Ms(2000), forty + "#").At(Ms(3000), "\r"));
+  Outcome run = RunMarquee(ScriptedKeys()
+                               .At(Ms(1000), "1")
+                               .At(Ms(2000), forty + "#")
+                               .At(Ms(3000), "\r")
+                               .At(Ms(4000), "9"));
   ASSERT_FALSE(run.samples.empty());
   const Sample& last = run.samples.back();
   EXPECT_EQ(last.line1, forty);
-  EXPECT_EQ(last.address, 40);
+  // In two-line mode the address counter runs from 0x27 on to 0x40.
+  EXPECT_EQ(last.address, 0x40);
   EXPECT_EQ(last.line2, Padded(""));
   const auto ruler = run.out.find("---------|---------|---------|---------|\n");
   ASSERT_NE(ruler, std::string::npos);
@@ -69,7 +73,8 @@ TEST(MarqueeDisplay, FortyCharactersAreTakenAndTheFortyFirstIgnored) {
 }
 
 TEST(MarqueeDisplay, TextOfSpacesIsNewText) {
-  Outcome run = RunMarquee(ScriptedKeys().At(Ms(1000), "1").At(Ms(2000), "     \r"));
+  Outcome run =
+      RunMarquee(ScriptedKeys().At(Ms(1000), "1").At(Ms(2000), "     \r").At(Ms(3000), "9"));
   const Sample& before = At(run, Ms(999));
   const Sample& last = run.samples.back();
   EXPECT_EQ(last.line1, Padded(""));
