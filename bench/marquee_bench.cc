@@ -132,12 +132,13 @@ void ReportSteps(std::FILE* out, TimedPort& timed, const Window& w, int rate, do
   std::sort(periods.begin(), periods.end());
   const double mean = static_cast<double>(t.back() - t.front()) / 1000.0 / periods.size();
   std::fprintf(
-      out, "rate %4d: %zu steps, period mean %.3f ms = %.4f x %.0f ms (min %.3f, median %.3f, max "
+      out,
+      "rate %4d: %zu steps, period mean %.3f ms = %.4f x %.0f ms (min %.3f, median %.3f, max "
       "%.3f; goal: >= 1, close to 1)\n",
       rate, periods.size(), mean, mean / nominal, nominal, periods.front(),
       periods[periods.size() / 2], periods.back());
   std::fprintf(out, "rate %4d: CPU while scrolling %.2f %% of one core (goal <= %.1f %%)\n", rate,
-              w.cpu_percent, cpu_goal);
+               w.cpu_percent, cpu_goal);
 }
 
 }  // namespace
@@ -209,9 +210,9 @@ int main(int argc, char** argv) {
   ReportSteps(out, timed, fast, 10, 2.0);
   ReportSteps(out, timed, slow, 200, 2.0);
   std::fprintf(out, "idle menu, scrolling off: CPU %.3f %% of one core (goal <= 0.3 %%)\n",
-              idle.cpu_percent);
+               idle.cpu_percent);
   std::fprintf(out, "key at the idle menu to action: median %.3f ms, max %.3f ms (%zu keys)\n",
-              latency[latency.size() / 2], latency.back(), latency.size());
+               latency[latency.size() / 2], latency.back(), latency.size());
   std::fclose(out);
   return 0;
 }
