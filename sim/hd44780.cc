@@ -6,13 +6,14 @@ namespace sim {
 namespace {
 
 // Write-cycle minimums. The slower parts' figures (older or 3 V modules) are
-// the ones a module of unknown make must be given.
-constexpr std::uint64_t kEnableHighNs = 450;    // PW_EH
-constexpr std::uint64_t kEnableCycleNs = 1000;  // t_cycE, rise to rise
-constexpr std::uint64_t kRsSetupNs = 60;        // t_AS, RS stable before E rises
-constexpr std::uint64_t kRsHoldNs = 20;         // t_AH, RS stable after E falls
-constexpr std::uint64_t kDataSetupNs = 195;     // t_DSW, data stable before E falls
-constexpr std::uint64_t kDataHoldNs = 10;       // t_H, data stable after E falls
+// the ones a module of unknown make must be given. The E cycle (1000 ns rise
+// to rise) needs no check of its own: at whole microseconds it can only be
+// broken by a pulse that is already too short.
+constexpr std::uint64_t kEnableHighNs = 450;  // PW_EH
+constexpr std::uint64_t kRsSetupNs = 60;      // t_AS, RS stable before E rises
+constexpr std::uint64_t kRsHoldNs = 20;       // t_AH, RS stable after E falls
+constexpr std::uint64_t kDataSetupNs = 195;   // t_DSW, data stable before E falls
+constexpr std::uint64_t kDataHoldNs = 10;     // t_H, data stable after E falls
 
 // Execution times at 270 kHz.
 constexpr std::uint64_t kShortExecutionUs = 37;
@@ -74,15 +75,11 @@ void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
     data_changed_before_ = true;
   }
   if (e_rises) {
-    if (e_rose_before_ && Shorter(e_rose_us_, t_us, kEnableCycleNs)) {
-      Log(t_us, Format("E cycle of %llu us, shorter than 1000 ns", t_us - e_rose_us_));
-    }
     if (rs_changed_before_ && Shorter(rs_changed_us_, t_us, kRsSetupNs)) {
       Log(t_us,
           Format("RS changed %llu us before E rose, set-up time is 60 ns", t_us - rs_changed_us_));
     }
     e_rose_us_ = t_us;
-    e_rose_before_ = true;
   }
   e_ = e;
   rs_ = rs;

@@ -95,7 +95,6 @@ class Hd44780 {
   std::uint64_t e_rose_us_ = 0;
   std::uint64_t e_fell_us_ = 0;
   bool e_fell_before_ = false;
-  bool e_rose_before_ = false;
   std::uint64_t rs_changed_us_ = 0;
   std::uint64_t data_changed_us_ = 0;
   bool rs_changed_before_ = false;
