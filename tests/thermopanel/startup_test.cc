@@ -79,5 +79,24 @@ TEST_F(ThermopanelTest, EndOfInputAtTheMenuQuits) {
   EXPECT_EQ(board().lcd().VisibleCodes(1).substr(0, 5), "---- ");
 }
 
+// A function or Alt key is two keys: 0, which only prints the menu again,
+// then its scan code, which acts as the key of that code when it is 0x30 to
+// 0x34 (Alt+B, N, M, comma, period on a US layout).
+TEST_F(ThermopanelTest, TwoCodeKeysAreDispatchedTwice) {
+  keys().At(Sec(2), "\x1bn").At(Sec(3), "30\n");  // Alt+N: 0, 0x31 = "1"
+  keys().At(Sec(5), "\x1b.");                     // Alt+.: 0, 0x34 = "4"
+  keys().At(Sec(7), "\x1bOP");                    // F1: 0, 0x3B
+  LcdSample shown;
+  SampleAt(Sec(9), &shown);
+  keys().At(Sec(10),
+            "\x1b"
+            "b");  // Alt+B: 0, 0x30 = "0"
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(board().thermometer().th(), 60);
+  EXPECT_EQ(shown.line1, Line("Temp    TH=86.0"));
+  EXPECT_EQ(Count(out(), kMenu), 1 + 2 + 2 + 2 + 1);
+  EXPECT_EQ(board().lcd().VisibleCodes(1).substr(0, 5), "---- ");
+}
+
 }  // namespace
 }  // namespace thermotest
