@@ -124,7 +124,7 @@ class ThermopanelSession : public ::testing::Test {
     ASSERT_TRUE(s.WaitFor(prompt, kWait)) << s.Output();
     s.Type(typed + "\r");
     ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
-    s.Pump(600ms);
+    s.Pump(1500ms);
   }
 
   // Sets TH 30 and TL 20 in Celsius, switches to Fahrenheit, sets TH 78 F.
@@ -136,7 +136,7 @@ class ThermopanelSession : public ::testing::Test {
     Setpoint(s, "2", "Low setpoint (in degrees C) ", "20");
     s.Type("4");
     ASSERT_TRUE(s.WaitFor(kChoice, kWait));
-    s.Pump(600ms);
+    s.Pump(1500ms);
     Setpoint(s, "1", "High setpoint (in degrees F) ", "78");
     s.Type("0");
   }

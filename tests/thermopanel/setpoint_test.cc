@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{false, "25.5", 51}, EntryCase{false, "25.3", 50}, EntryCase{false, "-10.7", -21},
         EntryCase{false, "-0.3", 0}, EntryCase{false, "125", 250}, EntryCase{false, "-55", -110},
         EntryCase{false, "125.5", std::nullopt}, EntryCase{false, "-55.5", std::nullopt},
-        EntryCase{false, "1e39", std::nullopt}, EntryCase{false, "-1e39", std::nullopt}));
+        EntryCase{false, "1e39", std::nullopt}, EntryCase{false, "-1e39", std::nullopt},
+        EntryCase{false, "nan", std::nullopt}, EntryCase{false, "inf", std::nullopt}));
 INSTANTIATE_TEST_SUITE_P(Fahrenheit, EntryTest,
                          ::testing::Values(EntryCase{true, "78", 51}, EntryCase{true, "33.8", 1},
                                            EntryCase{true, "31.1", 0}, EntryCase{true, "58.1", 28},
