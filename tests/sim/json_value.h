@@ -1,0 +1,204 @@
+// A small strict JSON reader for checking the simulator's snapshot: objects,
+// arrays, strings (with \" \\ \/ \b \f \n \r \t \uXXXX; code points above
+// 0x7F kept as code points), integers, true, false, null. Anything else, or
+// trailing text, is a parse failure.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+struct Json {
+  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
+  bool boolean = false;
+  long long number = 0;
+  std::u32string text;
+  std::vector<Json> items;
+  std::map<std::string, Json> fields;
+
+  const Json& operator[](const std::string& key) const {
+    static const Json missing;
+    auto it = fields.find(key);
+    return it == fields.end() ? missing : it->second;
+  }
+  const Json& operator[](std::size_t i) const { return items.at(i); }
+  bool has(const std::string& key) const { return fields.count(key) != 0; }
+};
+
+class JsonReader {
+ public:
+  static std::optional<Json> Parse(const std::string& s) {
+    JsonReader r(s);
+    Json v;
+    if (!r.Value(&v)) return std::nullopt;
+    r.Blank();
+    if (r.i_ != s.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  explicit JsonReader(const std::string& s) : s_(s) {}
+  void Blank() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r'))
+      ++i_;
+  }
+  bool Eat(char c) {
+    Blank();
+    if (i_ < s_.size() && s_[i_] == c) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  bool Word(const char* w) {
+    const std::string word(w);
+    if (s_.compare(i_, word.size(), word) != 0) return false;
+    i_ += word.size();
+    return true;
+  }
+  bool Value(Json* v) {
+    Blank();
+    if (i_ >= s_.size()) return false;
+    const char c = s_[i_];
+    if (c == '{') return Object(v);
+    if (c == '[') return Array(v);
+    if (c == '"') {
+      v->kind = Json::Kind::kString;
+      return String(&v->text);
+    }
+    if (Word("true")) {
+      v->kind = Json::Kind::kBool;
+      v->boolean = true;
+      return true;
+    }
+    if (Word("false")) {
+      v->kind = Json::Kind::kBool;
+      return true;
+    }
+    if (Word("null")) return true;
+    return Number(v);
+  }
+  bool Number(Json* v) {
+    bool negative = false;
+    if (s_[i_] == '-') {
+      negative = true;
+      ++i_;
+    }
+    if (i_ >= s_.size() || s_[i_] < '0' || s_[i_] > '9') return false;
+    if (s_[i_] == '0' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') return false;
+    long long n = 0;
+    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') n = n * 10 + (s_[i_++] - '0');
+    v->kind = Json::Kind::kNumber;
+    v->number = negative ? -n : n;
+    return true;
+  }
+  bool String(std::u32string* out) {
+    ++i_;  // opening quote
+    while (i_ < s_.size()) {
+      const unsigned char c = static_cast<unsigned char>(s_[i_++]);
+      if (c == '"') return true;
+      if (c < 0x20) return false;  // raw control characters are not allowed
+      if (c == '\\') {
+        if (i_ >= s_.size()) return false;
+        const char e = s_[i_++];
+        switch (e) {
+          case '"':
+            out->push_back('"');
+            break;
+          case '\\':
+            out->push_back('\\');
+            break;
+          case '/':
+            out->push_back('/');
+            break;
+          case 'b':
+            out->push_back('\b');
+            break;
+          case 'f':
+            out->push_back('\f');
+            break;
+          case 'n':
+            out->push_back('\n');
+            break;
+          case 'r':
+            out->push_back('\r');
+            break;
+          case 't':
+            out->push_back('\t');
+            break;
+          case 'u': {
+            if (i_ + 4 > s_.size()) return false;
+            char32_t cp = 0;
+            for (int k = 0; k < 4; ++k) {
+              const char h = s_[i_++];
+              cp <<= 4;
+              if (h >= '0' && h <= '9')
+                cp |= static_cast<char32_t>(h - '0');
+              else if (h >= 'a' && h <= 'f')
+                cp |= static_cast<char32_t>(h - 'a' + 10);
+              else if (h >= 'A' && h <= 'F')
+                cp |= static_cast<char32_t>(h - 'A' + 10);
+              else
+                return false;
+            }
+            out->push_back(cp);
+            break;
+          }
+          default:
+            return false;
+        }
+      } else if (c < 0x80) {
+        out->push_back(c);
+      } else {
+        // UTF-8 sequence of two or three bytes.
+        const int more = (c >= 0xE0) ? 2 : 1;
+        char32_t cp = c & (more == 2 ? 0x0F : 0x1F);
+        for (int k = 0; k < more; ++k) {
+          if (i_ >= s_.size()) return false;
+          cp = (cp << 6) | (static_cast<unsigned char>(s_[i_++]) & 0x3F);
+        }
+        out->push_back(cp);
+      }
+    }
+    return false;
+  }
+  bool Array(Json* v) {
+    ++i_;
+    v->kind = Json::Kind::kArray;
+    if (Eat(']')) return true;
+    do {
+      Json item;
+      if (!Value(&item)) return false;
+      v->items.push_back(std::move(item));
+    } while (Eat(','));
+    return Eat(']');
+  }
+  bool Object(Json* v) {
+    ++i_;
+    v->kind = Json::Kind::kObject;
+    if (Eat('}')) return true;
+    do {
+      Blank();
+      if (i_ >= s_.size() || s_[i_] != '"') return false;
+      std::u32string key32;
+      if (!String(&key32)) return false;
+      std::string key(key32.begin(), key32.end());
+      if (!Eat(':')) return false;
+      Json item;
+      if (!Value(&item)) return false;
+      if (v->fields.count(key)) return false;  // duplicate key
+      v->fields.emplace(key, std::move(item));
+    } while (Eat(','));
+    return Eat('}');
+  }
+
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace simtest
