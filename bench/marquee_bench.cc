@@ -4,11 +4,19 @@
 //
 //   marquee_bench [seconds per window]     (default 4)
 //
-// The program runs on a thread of its own with a pipe as its standard input;
-// this thread types into the pipe. Each shift instruction is timed at the
-// falling edge of E that latches it. CPU shares are of the program's thread
-// alone, in percent of one core. Each figure is printed with its goal.
+// Part 1 runs MarqueeMain on a thread of its own with a pipe as its standard
+// input; this thread types into the pipe. Each shift instruction is timed at
+// the falling edge of E that latches it; CPU shares are of the program's
+// thread alone. Part 2 runs the real binary (bin/marquee beside this program)
+// under a pseudo-terminal, without and with the simulator's panel, reads its
+// CPU time from /proc/<pid>/stat and times a key at the idle menu until the
+// menu is back on the screen. CPU shares are in percent of one core; each
+// figure is printed with its goal.
+#include <poll.h>
 #include <pthread.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,7 +25,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -141,6 +153,137 @@ void ReportSteps(std::FILE* out, TimedPort& timed, const Window& w, int rate, do
                w.cpu_percent, cpu_goal);
 }
 
+// ---- Part 2: the real binary under a pseudo-terminal ----
+
+std::string BesideMe(const char* name) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return name;
+  const std::string path(self, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// utime + stime of a process, in microseconds.
+std::uint64_t ProcessCpuUs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 14; ++i) fields >> field;  // state .. cmajflt
+  unsigned long long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return (utime + stime) * 1000000u / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+}
+
+class PtyChild {
+ public:
+  PtyChild(const std::string& program, const char* view) {
+    winsize ws{};
+    ws.ws_row = 30;
+    ws.ws_col = 100;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      setenv("LPT_BACKEND", "sim", 1);
+      setenv("LPTSIM_EEPROM", "none", 1);
+      setenv("LPTSIM_VIEW", view, 1);
+      setenv("TERM", "xterm", 1);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyChild() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(master_);
+  }
+  pid_t pid() const { return pid_; }
+  void Type(const char* keys) {
+    if (write(master_, keys, std::strlen(keys)) < 0) std::abort();
+  }
+  // Reads until `text` has come since the last call; false after timeout_s.
+  bool WaitFor(const std::string& text, double timeout_s) {
+    const std::uint64_t end = NowUs() + static_cast<std::uint64_t>(timeout_s * 1e6);
+    for (;;) {
+      const auto at = out_.find(text);
+      if (at != std::string::npos) {
+        out_.erase(0, at + text.size());
+        return true;
+      }
+      if (NowUs() >= end) return false;
+      ReadSome(5);
+    }
+  }
+  // Keeps the terminal drained for a while (the panel writes to it).
+  void Drain(double seconds) {
+    const std::uint64_t end = NowUs() + static_cast<std::uint64_t>(seconds * 1e6);
+    while (NowUs() < end) ReadSome(20);
+    out_.clear();
+  }
+
+ private:
+  void ReadSome(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return;
+    char buf[4096];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+  }
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string out_;
+};
+
+double CpuPercentOver(PtyChild& child, double seconds) {
+  const std::uint64_t cpu0 = ProcessCpuUs(child.pid());
+  const std::uint64_t t0 = NowUs();
+  child.Drain(seconds);
+  const std::uint64_t cpu1 = ProcessCpuUs(child.pid());
+  return 100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(NowUs() - t0);
+}
+
+void RealBinary(std::FILE* out, const char* view, double window) {
+  const std::string program = BesideMe("marquee");
+  PtyChild child(program, view);
+  if (!child.WaitFor("Choice: ", 10)) {
+    std::fprintf(out, "%s did not show its menu\n", program.c_str());
+    return;
+  }
+  child.Drain(1.0);
+  const double idle = CpuPercentOver(child, std::max(window, 10.0));
+  // A key without an action at the idle menu, until the menu is back.
+  std::vector<double> latency;
+  for (int i = 0; i < 20; ++i) {
+    const std::uint64_t typed = NowUs();
+    child.Type("9");
+    if (!child.WaitFor("Choice: ", 10)) break;
+    latency.push_back((NowUs() - typed) / 1000.0);
+    child.Drain(0.05 + 0.0137 * i);
+  }
+  std::sort(latency.begin(), latency.end());
+  child.Type("5");
+  child.WaitFor("0 to quit) ", 10);
+  child.Type("10\r");
+  child.WaitFor("Choice: ", 10);
+  child.Type("2");
+  child.WaitFor("Choice: ", 10);
+  child.Drain(0.5);
+  const double scrolling = CpuPercentOver(child, window);
+  child.Type("0");
+  child.Drain(0.3);
+  std::fprintf(out, "real binary, LPTSIM_VIEW=%s: idle menu CPU %.3f %% (goal <= 0.3 %%)", view,
+               idle);
+  std::fprintf(out, ", scrolling at rate 10 CPU %.2f %% (goal <= 2 %%)\n", scrolling);
+  if (!latency.empty()) {
+    std::fprintf(out,
+                 "real binary, LPTSIM_VIEW=%s: key at the idle menu to the menu redrawn: median "
+                 "%.3f ms, max %.3f ms (%zu keys)\n",
+                 view, latency[latency.size() / 2], latency.back(), latency.size());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +356,10 @@ int main(int argc, char** argv) {
                idle.cpu_percent);
   std::fprintf(out, "key at the idle menu to action: median %.3f ms, max %.3f ms (%zu keys)\n",
                latency[latency.size() / 2], latency.back(), latency.size());
+  std::fflush(out);
+  // /proc CPU times come in clock ticks (10 ms): the idle windows are long.
+  RealBinary(out, "none", window);
+  RealBinary(out, "auto", window);
   std::fclose(out);
   return 0;
 }

@@ -94,6 +94,24 @@ TEST(MarqueeDisplay, EmptyLineLeavesTextAndLcdAlone) {
   ExpectCleanEnd(run);
 }
 
+TEST(MarqueeDisplay, BackspaceAndLeftArrowEditTheText) {
+  // DEL and Backspace erase, as does the left arrow (ESC [ D).
+  Outcome run = RunMarquee(ScriptedKeys()
+                               .At(Ms(1000), "1")
+                               .At(Ms(2000), "Hellp\x7fo wxy\b\x1b[Dorld\r")
+                               .At(Ms(3000), "9"));
+  EXPECT_EQ(run.samples.back().line1, Padded("Hello world"));
+  ExpectCleanEnd(run);
+}
+
+TEST(MarqueeDisplay, EndOfInputDuringTextEntryTakesWhatWasTyped) {
+  // The line ends with the input; the three characters are written after a
+  // clear, then the end of input quits.
+  Outcome run = RunMarquee(ScriptedKeys().At(Ms(1000), "1").At(Ms(2000), "abc"));
+  EXPECT_EQ(run.end.characters, 31u + 3u);
+  ExpectCleanEnd(run);
+}
+
 TEST(MarqueeDisplay, NewTextWhileScrollingRestartsUnshiftedAtTheSameRate) {
   // Rate 50: a step is 54 ms. Scrolling starts at 1000 ms; "1" arrives during
   // the fourth step and is seen after it, at shift 4.
