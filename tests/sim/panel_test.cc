@@ -1,0 +1,180 @@
+// The panel's rendering: the character ROM, the lines, where they go on a
+// terminal, and that drawing them leaves the console's text and cursor alone
+// (checked on the test support's terminal model).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/char_rom.h"
+#include "sim/panel_render.h"
+#include "tests/sim/lcd_pins.h"
+#include "tests/support/screen.h"
+
+namespace {
+
+TEST(CharRom, A00Glyphs) {
+  struct Case {
+    std::uint8_t code;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x41, "A"},
+      {0x20, " "},
+      {0x7D, "}"},
+      {0x5C, "\u00A5"},
+      {0x7E, "\u2192"},
+      {0x7F, "\u2190"},
+      {0xDF, "\u00B0"},
+      {0xA1, "\uFF61"},
+      {0xB1, "\uFF71"},
+      {0xDE, "\uFF9E"},
+      {0xE4, "\u03BC"},
+      {0xF4, "\u03A9"},
+      {0xF7, "\u03C0"},
+      {0xE0, "\u03B1"},
+      {0xFF, "\u2588"},
+      {0x00, sim::kCgramPlaceholder},
+      {0x07, sim::kCgramPlaceholder},
+      {0x0F, sim::kCgramPlaceholder},
+      {0x10, " "},
+      {0x80, " "},
+      {0xA0, " "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sim::CharRomA00(c.code), c.utf8) << static_cast<int>(c.code);
+  }
+}
+
+// The East Asian wide ranges a terminal gives two cells.
+bool Wide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+TEST(CharRom, EveryCodeIsOneTerminalCell) {
+  for (int code = 0; code < 256; ++code) {
+    const std::string g = sim::CharRomA00(static_cast<std::uint8_t>(code));
+    ASSERT_FALSE(g.empty());
+    const auto lead = static_cast<unsigned char>(g[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    ASSERT_EQ(g.size(), length) << code;  // exactly one code point
+    char32_t c = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (g[i] & 0x3F);
+    EXPECT_GE(c, 0x20u) << code;  // no control characters reach the terminal
+    EXPECT_FALSE(Wide(c)) << code;
+  }
+}
+
+TEST(PanelText, HalfDegrees) {
+  EXPECT_EQ(sim::HalfDegrees(45), "22.5");
+  EXPECT_EQ(sim::HalfDegrees(0), "0.0");
+  EXPECT_EQ(sim::HalfDegrees(-1), "-0.5");
+  EXPECT_EQ(sim::HalfDegrees(-110), "-55.0");
+  EXPECT_EQ(sim::HalfDegrees(250), "125.0");
+}
+
+// Drives the board's LCD through the registers as the driver does.
+void LcdWrite(sim::Board& board, std::uint64_t& t, bool rs, std::uint8_t byte) {
+  board.WriteRegister(0, byte, t += 1000);
+  const std::uint8_t rs_bits = rs ? 0x00 : 0x02;
+  board.WriteRegister(2, static_cast<std::uint8_t>(0x01 | rs_bits), t += 1000);
+  board.WriteRegister(2, rs_bits, t += 1000);
+  board.WriteRegister(2, static_cast<std::uint8_t>(0x01 | rs_bits), t += 1000);
+}
+
+class Panel : public ::testing::Test {
+ protected:
+  void Show(const char* line1, const char* line2) {
+    for (int b : {0x38, 0x38, 0x38, 0x0C, 0x06, 0x01}) {
+      LcdWrite(board_, t_, false, static_cast<std::uint8_t>(b));
+    }
+    t_ += 2000;
+    for (const char* p = line1; *p; ++p) LcdWrite(board_, t_, true, static_cast<std::uint8_t>(*p));
+    LcdWrite(board_, t_, false, 0xC0);
+    for (const char* p = line2; *p; ++p) LcdWrite(board_, t_, true, static_cast<std::uint8_t>(*p));
+  }
+  sim::Board board_{sim::BoardConfig{}};
+  std::uint64_t t_ = 1000;
+};
+
+TEST_F(Panel, LinesFrameTheWindowAndShowTheThermometer) {
+  Show(
+      "Temp\xDF"
+      "C",
+      "\xB1\x5C");
+  const auto lines = sim::PanelLines(board_);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(sim::kPanelHeight));
+  EXPECT_EQ(
+      lines[0], "\u250C" + [] {
+        std::string s;
+        for (int i = 0; i < 16; ++i) s += "\u2500";
+        return s;
+      }() + "\u2510    ");
+  EXPECT_EQ(lines[1], "\u2502Temp\u00B0C          \u2502    ");
+  EXPECT_EQ(lines[2], "\u2502\uFF71\u00A5              \u2502    ");
+  EXPECT_EQ(lines[4], "DS1620 0.0\u00B0C          ");
+  EXPECT_EQ(lines[5], "TH 25.0  TL 20.0      ");
+  EXPECT_EQ(lines[6], "THIGH 0 TLOW 0 TCOM 0 ");
+}
+
+TEST_F(Panel, DisplayOffShowsBlankGlass) {
+  Show("Hello", "");
+  LcdWrite(board_, t_, false, 0x08);
+  EXPECT_EQ(sim::PanelLines(board_)[1], "\u2502" + std::string(16, ' ') + "\u2502    ");
+}
+
+TEST(PanelPlace, BesideBelowOrNowhere) {
+  struct Case {
+    int rows, cols, width;
+    bool fits;
+    int row, col;
+  };
+  const Case cases[] = {
+      {24, 80, 22, true, 1, 52},   // beside, ending at column 74
+      {30, 100, 42, true, 1, 52},  // a 40-column module beside on a wide terminal
+      {24, 80, 42, true, 16, 0},   // ...below on an 80-column one
+      {24, 60, 22, true, 16, 0},   // narrow: below the text
+      {23, 60, 22, false, 0, 0},   // 16 + 7 rows would reach the last row
+      {24, 22, 22, false, 0, 0},   // would touch the last column
+  };
+  for (const Case& c : cases) {
+    const sim::PanelPlace p = sim::PlacePanel(c.rows, c.cols, c.width, 7, false);
+    EXPECT_EQ(p.fits, c.fits) << c.rows << "x" << c.cols;
+    if (c.fits) {
+      EXPECT_EQ(p.row, c.row);
+      EXPECT_EQ(p.col, c.col);
+    }
+  }
+  const sim::PanelPlace own = sim::PlacePanel(10, 30, 22, 7, true);
+  EXPECT_TRUE(own.fits);
+  EXPECT_EQ(own.row, 0);
+  EXPECT_EQ(own.col, 0);
+}
+
+TEST_F(Panel, DrawingLeavesTheConsoleTextAndCursorAlone) {
+  Show("Hello", "World");
+  testsupport::Screen screen(24, 80);
+  screen.Feed("1. Set High Temperature point\r\n0. Quit\r\n\r\nChoice: 4");
+  const int row = screen.cursor_row(), col = screen.cursor_col();
+  const std::string drawing =
+      sim::PanelDrawing(sim::PanelLines(board_), sim::PlacePanel(24, 80, 22, 7, false));
+  ASSERT_EQ(drawing.rfind("\0337", 0), 0u);
+  ASSERT_EQ(drawing.substr(drawing.size() - 2), "\0338");
+  EXPECT_EQ(drawing.find('\n'), std::string::npos);
+  EXPECT_EQ(drawing.find('\r'), std::string::npos);
+  screen.Feed(drawing);
+  EXPECT_EQ(screen.cursor_row(), row);
+  EXPECT_EQ(screen.cursor_col(), col);
+  EXPECT_EQ(screen.Row(0), "1. Set High Temperature point");
+  EXPECT_EQ(screen.Row(2).substr(0, 52), std::string(52, ' '));
+  EXPECT_EQ(screen.Row(2).substr(52), "\u2502Hello           \u2502");
+  EXPECT_EQ(screen.Row(3).substr(52), "\u2502World           \u2502");
+  EXPECT_EQ(screen.Row(3).substr(0, 9), "Choice: 4");
+  // Typing goes on where it was.
+  screen.Feed("2");
+  EXPECT_EQ(screen.Row(3).substr(0, 10), "Choice: 42");
+}
+
+}  // namespace
