@@ -1,0 +1,156 @@
+// The simulator's observability from the real binaries under a
+// pseudo-terminal: the LPTSIM_DUMP snapshot at every kind of end, the
+// LPTSIM_TRACE waveform, the panel beside the menu, and the EEPROM file
+// carrying TH from one run to the next.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/sim/json_value.h"
+#include "tests/sim/temp_dir.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using simtest::Json;
+using simtest::JsonReader;
+using testsupport::PtySession;
+
+constexpr auto kWait = 30s;  // generous: CI machines may be loaded
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Ascii(const std::u32string& s) {
+  return std::string(s.begin(), s.end());
+}
+
+std::string Violations(const Json& dump) {
+  std::string out;
+  for (const Json& v : dump["violations"].items) out += Ascii(v["what"].text) + "\n";
+  return out;
+}
+
+class SimObservability : public ::testing::Test {
+ protected:
+  PtySession::Options Options(const std::string& temp = "23.5") {
+    PtySession::Options o;
+    o.env = {"LPT_BACKEND=sim", "LPTSIM_TEMP=" + temp, "LPTSIM_EEPROM=" + eeprom_,
+             "LPTSIM_DUMP=" + dump_, "LPTSIM_TRACE=" + trace_};
+    o.rows = 30;
+    o.cols = 100;
+    return o;
+  }
+  Json Dump() {
+    const std::string text = ReadFile(dump_);
+    auto parsed = JsonReader::Parse(text);
+    EXPECT_TRUE(parsed) << "not JSON: " << text;
+    return parsed ? *parsed : Json{};
+  }
+  simtest::TempDir dir_;
+  std::string eeprom_ = dir_.File("ds1620.eeprom");
+  std::string dump_ = dir_.File("dump.json");
+  std::string trace_ = dir_.File("pins.vcd");
+};
+
+TEST_F(SimObservability, ThermopanelRunLeavesSnapshotTraceAndShowsThePanel) {
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+  // The first conversion ends 750 ms after the start command; the panel
+  // shows it beside the menu.
+  ASSERT_TRUE(s.WaitFor("DS1620 23.5", kWait)) << s.screen().Text();
+  s.Pump(300ms);
+  bool framed_beside = false;
+  for (int r = 0; r < 10; ++r) {
+    const std::string row = s.screen().Row(r);
+    if (row.find("1. Set High Temperature point") == 0 && row.find("\u2502") != std::string::npos) {
+      framed_beside = true;
+    }
+  }
+  EXPECT_TRUE(framed_beside) << s.screen().Text();
+  s.Type("0");
+  const int status = s.WaitExit(kWait);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const Json d = Dump();
+  EXPECT_GT(d["time_us"].number, 1000000);
+  EXPECT_EQ(d["port"]["base"].number, 0x378);
+  EXPECT_GT(d["port"]["writes"].number, 100);
+  EXPECT_EQ(d["ds1620"]["temperature"].number, 47);
+  EXPECT_TRUE(d["ds1620"]["converting"].boolean);
+  EXPECT_GE(d["ds1620"]["transactions"].number, 5);
+  EXPECT_TRUE(d["lcd"]["display"].boolean);
+  EXPECT_TRUE(d["lcd"]["two_lines"].boolean);
+  ASSERT_EQ(d["lcd"]["visible"].items.size(), 2u);
+  EXPECT_EQ(d["lcd"]["visible"][0].text.size(), 16u);
+  EXPECT_TRUE(d["violations"].items.empty()) << Violations(d);
+
+  const std::string vcd = ReadFile(trace_);
+  EXPECT_NE(vcd.find("$timescale 1 us $end"), std::string::npos);
+  EXPECT_NE(vcd.find("$scope module lpt $end"), std::string::npos);
+  EXPECT_NE(vcd.find("$var wire 1 # RST $end"), std::string::npos);
+  EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);
+  // /RST (wire #) rises for the transactions.
+  EXPECT_NE(vcd.find("\n1#\n"), std::string::npos);
+}
+
+TEST_F(SimObservability, SnapshotIsWrittenWhenASignalEndsTheProgram) {
+  PtySession s(testsupport::BinaryPath("marquee"), Options());
+  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+  s.Type("2");  // scroll left
+  s.Pump(500ms);
+  s.SendSignal(SIGTERM);
+  const int status = s.WaitExit(kWait);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  const Json d = Dump();
+  EXPECT_GT(d["lcd"]["instructions"].number, 8);
+  EXPECT_NE(d["lcd"]["shift"].number, 0);
+  EXPECT_TRUE(d["violations"].items.empty()) << Violations(d);
+  EXPECT_NE(ReadFile(trace_).find("$enddefinitions $end"), std::string::npos);
+}
+
+TEST_F(SimObservability, TripPointSetInOneRunIsThereInTheNext) {
+  {
+    PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+    s.Type("1");
+    ASSERT_TRUE(s.WaitFor("High setpoint", kWait));
+    s.Type("30\n");
+    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+    s.Type("0");
+    ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+    const Json d = Dump();
+    EXPECT_EQ(d["ds1620"]["th"].number, 60);
+    EXPECT_TRUE(d["violations"].items.empty()) << Violations(d);
+  }
+  std::remove(dump_.c_str());
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+  s.Type("0");
+  ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+  EXPECT_EQ(Dump()["ds1620"]["th"].number, 60);
+}
+
+TEST_F(SimObservability, BrokenEepromFileIsOneLineOnStandardError) {
+  std::ofstream(eeprom_) << "lptdemo-ds1620-eeprom 1\nth 1\n";
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  ASSERT_TRUE(s.WaitFor("thermopanel: DS1620 EEPROM file " + eeprom_ + ": ", kWait)) << s.Output();
+  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+  s.Type("0");
+  ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+  EXPECT_EQ(Dump()["ds1620"]["th"].number, 50);  // factory value
+}
+
+}  // namespace
