@@ -1,0 +1,110 @@
+// Both programs through the ppdev backend, on the fake kernel driver: the
+// port is opened, registered exclusively and claimed, the LCD gets its text
+// through PPWDATA/PPWCONTROL, the DS1620 is read through PPRSTATUS, and the
+// port is released and closed at the end, also when a signal ends the
+// program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/ppdev_fake_support.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ppdev_e2e::LoggedTime;
+
+class PpdevSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/ppdev_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  void TearDown() override {
+    std::remove(Dump().c_str());
+    std::remove(Log().c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string Dump() const { return dir_ + "/dump.json"; }
+  std::string Log() const { return dir_ + "/ppdev.log"; }
+
+  testsupport::PtySession::Options Options() const {
+    testsupport::PtySession::Options o;
+    o.env = ppdev_e2e::FakeEnvironment();
+    o.env.push_back("LPTSIM_DUMP=" + Dump());
+    o.env.push_back("PPDEV_FAKE_LOG=" + Log());
+    return o;
+  }
+
+  // The ppdev calls of the run, in order, and the kernel's claim state as
+  // the only disturbance of the devices.
+  void ExpectPpdevLifecycle() {
+    const std::string log = ppdev_e2e::ReadFile(Log());
+    const char* in_order[] = {"open /dev/parport0 = ok",
+                              "ioctl PPEXCL = ok",
+                              "claim restores control 0x0C",
+                              "ioctl PPCLAIM = ok",
+                              "first PPWCONTROL 0x03",
+                              "ioctl PPRELEASE = ok",
+                              "close"};
+    std::size_t at = 0;
+    for (const char* line : in_order) {
+      const auto found = log.find(line, at);
+      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nlog:\n"
+                                          << log;
+      at = found;
+    }
+    EXPECT_EQ(log.find("= E"), std::string::npos) << "a ppdev call failed:\n" << log;
+    // PortSelect waits 250 ms between choosing the port and PortInit.
+    const long claim = LoggedTime(log, "claim restores");
+    const long init = LoggedTime(log, "first PPWCONTROL");
+    EXPECT_GE(init - claim, 250000);
+    // The kernel sets control to 0x0C when the port is claimed (a new
+    // device's saved state), so E, RS, /RST and CLK move before PortInit;
+    // the only violations allowed are at those two moments.
+    for (long t : ppdev_e2e::ViolationTimes(ppdev_e2e::ReadFile(Dump()))) {
+      EXPECT_TRUE(t == claim || t == init) << "violation at " << t << " us";
+    }
+  }
+
+  std::string dir_;
+};
+
+TEST_F(PpdevSession, ThermopanelShowsTheThermometerAndQuits) {
+  testsupport::PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  ASSERT_TRUE(s.WaitFor("Choice: ", 30s)) << s.Output();
+  s.Pump(1500ms);  // monitoring passes
+  s.Type("0");
+  const int status = s.WaitExit(30s);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto lcd = ppdev_e2e::VisibleLcd(ppdev_e2e::ReadFile(Dump()));
+  ASSERT_EQ(lcd.size(), 2u);
+  // TH as the simulated chip holds it (25.0 C) was read back bit by bit
+  // through the status register.
+  EXPECT_EQ(lcd[0].substr(0, 15), "Temp    TH=25.0");
+  EXPECT_EQ(lcd[1].substr(8, 7), "TL=20.0");
+  ExpectPpdevLifecycle();
+}
+
+TEST_F(PpdevSession, MarqueeShowsItsTextAndReleasesThePortOnSigterm) {
+  testsupport::PtySession s(testsupport::BinaryPath("marquee"), Options());
+  ASSERT_TRUE(s.WaitFor("Choice: ", 30s)) << s.Output();
+  s.SendSignal(SIGTERM);
+  const int status = s.WaitExit(30s);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  const auto lcd = ppdev_e2e::VisibleLcd(ppdev_e2e::ReadFile(Dump()));
+  ASSERT_EQ(lcd.size(), 2u);
+  EXPECT_EQ(lcd[0], std::string("PC controlled LCD demonstration").substr(0, lcd[0].size()));
+  ExpectPpdevLifecycle();
+}
+
+}  // namespace
