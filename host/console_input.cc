@@ -1,6 +1,7 @@
 // The console's input buffer, the key reader and the number reader.
 #include "host/console_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -47,7 +48,12 @@ bool ConsoleInput::Fill(int wait_ms) {
     return false;
   }
   if (got == 0) return false;
+  const std::size_t before = bytes_.size();
   bytes_.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(got));
+  // A terminal echoes only in line mode.
+  if (mode_ != Mode::kLines && stream_->IsTerminal() && unechoed_ == before) {
+    unechoed_ = bytes_.size();
+  }
   return true;
 }
 
@@ -59,6 +65,7 @@ void ConsoleInput::UseMode(Mode mode) {
 
 void ConsoleInput::TakeFront(std::size_t n) {
   bytes_.erase(0, n);
+  unechoed_ -= std::min(n, unechoed_);
   escape_wait_ = false;
   escape_wait_over_ = false;
 }
@@ -167,30 +174,35 @@ std::size_t ConsoleInput::LineLength() {
   return 0;
 }
 
-// Keys typed ahead of the entry were read in key mode and never echoed; show
-// them, so the screen holds the whole entry the user typed.
-void ConsoleInput::ShowTypedAhead() {
-  if (!stream_->IsTerminal()) return;
-  for (const char c : bytes_) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7F) std::putchar(c);
+// Keys typed ahead of an entry were read in key mode, unechoed; the number
+// reader shows the first n of them as the system's echo would have.
+void ConsoleInput::ShowUnechoed(std::size_t n) {
+  n = std::min(n, unechoed_);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(bytes_[i]);
+    if (c == '\n' || (c == '\r' && (i + 1 == n || bytes_[i + 1] != '\n'))) {
+      std::putchar('\n');
+    } else if (c >= 0x20 && c != 0x7F) {
+      std::putchar(c);
+    }
   }
 }
 
 bool ConsoleInput::TakeLine() {
-  bool first_read = true;
   for (;;) {
     std::size_t n = LineLength();
     if (n == 0 && ended_) n = bytes_.size();  // the last line, without a line end
     if (n > 0) {
+      ShowUnechoed(n);
       line_.assign(bytes_, 0, n);
       TakeFront(n);
       return true;
     }
     if (ended_) return false;
+    // The line goes on in line mode, after what was typed ahead of it.
+    ShowUnechoed(bytes_.size());
+    unechoed_ = 0;
     UseMode(Mode::kLines);
-    if (first_read) ShowTypedAhead();
-    first_read = false;
     Fill(-1);
   }
 }

@@ -57,11 +57,12 @@ class ConsoleInput {
   // Length of the line at the front of bytes_ with its line end, 0 when
   // there is no line end yet.
   std::size_t LineLength();
-  void ShowTypedAhead();
+  void ShowUnechoed(std::size_t n);
 
   std::unique_ptr<KeyStream> stream_;
-  std::string bytes_;  // read, not given to either reader yet
-  std::string line_;   // the number reader's pending text
+  std::string bytes_;         // read, not given to either reader yet
+  std::string line_;          // the number reader's pending text
+  std::size_t unechoed_ = 0;  // bytes at the front of bytes_ a terminal never echoed
   bool ended_ = false;
   int second_code_ = -1;  // the scan code after a 0 that NextKey returned
   Mode mode_ = Mode::kUnset;

@@ -260,6 +260,55 @@ TEST_F(ConsoleScripted, CrLfEndsOneNumberLine) {
   EXPECT_EQ(getch(), '0') << "a line end leaked to the keys";
 }
 
+// A keyboard behind a terminal: what it sends in key mode was never echoed.
+class TerminalKeys : public ScriptedKeys {
+ public:
+  bool IsTerminal() const override { return true; }
+};
+
+TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryAreShownOnATerminal) {
+  auto keys = std::make_unique<TerminalKeys>();
+  keys->At(0, "125").After(kSecond, "\n").After(kSecond, "31\n");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), '1');
+  float f = 0;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "25") << "the system echoes only the rest";
+  EXPECT_EQ(f, 25.0f);
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "")
+      << "read in line mode: echoed by the system";
+  EXPECT_EQ(f, 31.0f);
+}
+
+TEST_F(ConsoleScripted, WholeLineTypedAheadIsShownWithItsLineEnd) {
+  auto keys = std::make_unique<TerminalKeys>();
+  keys->At(0, "2-40\r7");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), '2');
+  float f = 0;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "-40\n");
+  EXPECT_EQ(f, -40.0f);
+  EXPECT_EQ(getch(), '7');
+}
+
+TEST_F(ConsoleScripted, NothingIsShownForAPipe) {
+  Typed("1-40\n");
+  EXPECT_EQ(getch(), '1');
+  float f = 0;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 // --- cgets -----------------------------------------------------------------
 
 TEST_F(ConsoleScripted, CgetsEchoesAndErases) {
