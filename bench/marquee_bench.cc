@@ -270,7 +270,7 @@ void RealBinary(std::FILE* out, const char* view, double window) {
   child.Type("2");
   child.WaitFor("Choice: ", 10);
   child.Drain(0.5);
-  const double scrolling = CpuPercentOver(child, window);
+  const double scrolling = CpuPercentOver(child, std::max(window, 10.0));
   child.Type("0");
   child.Drain(0.3);
   std::fprintf(out, "real binary, LPTSIM_VIEW=%s: idle menu CPU %.3f %% (goal <= 0.3 %%)", view,
@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
   std::fprintf(out, "key at the idle menu to action: median %.3f ms, max %.3f ms (%zu keys)\n",
                latency[latency.size() / 2], latency.back(), latency.size());
   std::fflush(out);
-  // /proc CPU times come in clock ticks (10 ms): the idle windows are long.
+  // /proc CPU times come in clock ticks (10 ms): these windows are long.
   RealBinary(out, "none", window);
   RealBinary(out, "auto", window);
   std::fclose(out);
