@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,8 +16,11 @@ namespace ppdev_e2e {
 // sanitizers the preloaded library comes before the sanitizer's runtime,
 // which it must be told to accept.
 inline std::vector<std::string> FakeEnvironment() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
   return {"LPT_BACKEND=ppdev", std::string("LD_PRELOAD=") + PPDEV_FAKE_LIBRARY,
-          "ASAN_OPTIONS=verify_asan_link_order=0", "LPTSIM_VIEW=none", "LPTSIM_EEPROM=none"};
+          std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+              "verify_asan_link_order=0",
+          "LPTSIM_VIEW=none", "LPTSIM_EEPROM=none"};
 }
 
 inline std::string ReadFile(const std::string& path) {

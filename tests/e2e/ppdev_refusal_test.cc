@@ -34,9 +34,16 @@ Outcome RunProgram(const std::string& name, const std::vector<std::string>& args
   if (pipe(out) != 0 || pipe(err) != 0) std::abort();
   std::vector<std::string> argv_s = {testsupport::BinaryPath(name)};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<std::string> env_s;
-  for (char** e = environ; *e != nullptr; ++e) env_s.push_back(*e);
-  env_s.insert(env_s.end(), env.begin(), env.end());
+  // The inherited environment, less the names set here.
+  std::vector<std::string> env_s = env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& mine : env)
+      replaced = replaced || mine.compare(0, name.size() + 1, name + "=") == 0;
+    if (!replaced) env_s.push_back(entry);
+  }
   std::vector<char*> argv, envp;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
