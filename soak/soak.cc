@@ -25,6 +25,7 @@
 // output (Ctrl-S) are never typed by chance.
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,6 +143,7 @@ class Soak {
   void Expect(const std::string& text, const std::string& after);
   [[noreturn]] void Fail(const std::string& why);
   void SampleMemory(bool force = false);
+  void WaitForLineMode(bool line_mode, const std::string& before);
   bool Alive();
 
   std::string NumberText(bool in_range_likely, double lo, double hi);
@@ -197,6 +199,25 @@ void Soak::Expect(const std::string& text, const std::string& after) {
   }
 }
 
+// The terminal reads keys unbuffered at the menu and in cgets, and whole
+// lines with the system's editing at a number prompt. Bytes that arrive
+// before the program has switched are taken in the old mode (a DEL typed
+// ahead of a prompt is not an erase, one typed ahead of the menu's return is
+// eaten by the line editor), so every answer waits for its mode. The master
+// side of the pseudo-terminal reads the program's terminal settings.
+void Soak::WaitForLineMode(bool line_mode, const std::string& before) {
+  const auto end = Clock::now() + menu_timeout_;
+  for (;;) {
+    termios t{};
+    if (tcgetattr(s_->master_fd(), &t) == 0 && ((t.c_lflag & ICANON) != 0) == line_mode) return;
+    if (Clock::now() > end) {
+      Fail(std::string("the terminal never went to ") + (line_mode ? "line" : "key") +
+           " mode before " + before);
+    }
+    s_->Pump(milliseconds(1));
+  }
+}
+
 void Soak::ExpectMenus(int n, const std::string& after) {
   for (int i = 0; i < n; ++i) Expect(kChoice, after);
   menus_ += n;
@@ -232,6 +253,7 @@ std::string Shown(const std::string& bytes) {
 }
 
 void Soak::TypeMenuKey(int code) {
+  WaitForLineMode(false, "a menu key");
   s_->Type(std::string(1, static_cast<char>(code)));
   ++keys_;
   ExpectMenus(1, std::string("menu key ") + static_cast<char>(code));
@@ -274,6 +296,7 @@ void Soak::NoiseKeys(int count) {
     bytes += '\x1b';
     codes += 1;
   }
+  WaitForLineMode(false, "menu keys");
   s_->Type(bytes);
   keys_ += static_cast<long>(bytes.size());
   ExpectMenus(codes, "keys \"" + Shown(bytes) + "\"");
@@ -321,6 +344,7 @@ std::string Soak::JunkText() {
 // Key 1 (TH) or 2 (TL) and an answer at the prompt, in the terminal's line
 // mode: sometimes typed with mistakes that are erased (DEL, Ctrl-U) first.
 void Soak::SetPoint(int key) {
+  WaitForLineMode(false, "key 1/2");
   s_->Type(std::string(1, static_cast<char>(key)));
   Expect(key == '1' ? "High setpoint (in degrees " : "Low setpoint (in degrees ", "key 1/2");
   Expect(fahrenheit_ ? "F) " : "C) ", "the set-point prompt");
@@ -336,6 +360,7 @@ void Soak::SetPoint(int key) {
   }
   typed += answer + (Chance(0.2) ? "  " : "") + "\r";
   const std::size_t from = s_->Output().size();
+  WaitForLineMode(true, "a set-point");
   s_->Type(typed);
   keys_ += static_cast<long>(typed.size()) + 1;
   ExpectMenus(1, "set-point \"" + Shown(typed) + "\"");
@@ -358,8 +383,9 @@ void Soak::SetPoint(int key) {
   }
   if (refused_seen) ++refusals_;
   if (accepted.has_value() && *accepted == refused_seen) {
-    Fail("set-point \"" + Shown(answer) + (fahrenheit_ ? "\" F " : "\" C ") +
-         (refused_seen ? "refused" : "accepted") + " against the range rules");
+    Fail("set-point typed as \"" + Shown(typed) + "\", \"" + Shown(answer) +
+         (fahrenheit_ ? "\" F " : "\" C ") + (refused_seen ? "refused" : "accepted") +
+         " against the range rules");
   }
   if (accepted.value_or(false)) {
     (key == '1' ? th_ : tl_) = count;
@@ -370,6 +396,7 @@ void Soak::SetPoint(int key) {
 
 // Key 1 of marquee: a new text, typed with whatever comes to hand.
 void Soak::EnterText() {
+  WaitForLineMode(false, "key 1");
   s_->Type("1");
   Expect("---------|---------|---------|---------|", "key 1");
   std::string text;
@@ -402,6 +429,7 @@ void Soak::EnterText() {
 
 // Key 5 of marquee: rates until one is accepted (0 keeps the rate).
 void Soak::EnterRate() {
+  WaitForLineMode(false, "key 5");
   s_->Type("5");
   Expect("Current scroll rate = ", "key 5");
   for (int tries = 0;; ++tries) {
@@ -414,6 +442,7 @@ void Soak::EnterRate() {
       answer = Chance(0.3) ? JunkText() : NumberText(false, 10.0, 1000.0);
     }
     const std::string typed = answer + "\r";
+    WaitForLineMode(true, "a rate");
     s_->Type(typed);
     keys_ += static_cast<long>(typed.size());
     char* end = nullptr;
@@ -484,6 +513,7 @@ int Soak::Run() {
   SampleMemory(true);
   const double ran_s = std::chrono::duration<double>(Clock::now() - start_).count();
 
+  WaitForLineMode(false, "the key 0");
   s_->Type("0");
   const int status = s_->WaitExit(milliseconds(20000));
   if (status == -1) Fail("no exit after the key 0");
