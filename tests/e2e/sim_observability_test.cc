@@ -2,9 +2,13 @@
 // pseudo-terminal: the LPTSIM_DUMP snapshot at every kind of end, the
 // LPTSIM_TRACE waveform, the panel beside the menu, and the EEPROM file
 // carrying TH from one run to the next.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -151,6 +155,40 @@ TEST_F(SimObservability, BrokenEepromFileIsOneLineOnStandardError) {
   s.Type("0");
   ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
   EXPECT_EQ(Dump()["ds1620"]["th"].number, 50);  // factory value
+}
+
+// LPTSIM_VIEW naming a terminal device: the panel goes there, full screen,
+// and not onto the program's own terminal.
+TEST_F(SimObservability, PanelOnASecondTerminal) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  winsize ws{};
+  ws.ws_row = 12;
+  ws.ws_col = 40;
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, &ws), 0);
+  PtySession::Options o = Options();
+  o.env.push_back(std::string("LPTSIM_VIEW=") + name);
+  PtySession s(testsupport::BinaryPath("thermopanel"), o);
+  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+  testsupport::Screen second(12, 40);
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!(second.Contains("DS1620 23.5") && second.Contains("TL=20.0")) &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) second.Feed(std::string(buf, static_cast<std::size_t>(n)));
+    }
+  }
+  EXPECT_TRUE(second.Contains("DS1620 23.5")) << second.Text();
+  EXPECT_EQ(second.Row(1).rfind("\u2502Temp", 0), 0u) << second.Text();
+  s.Pump(200ms);
+  EXPECT_FALSE(s.screen().Contains("DS1620")) << s.screen().Text();
+  s.Type("0");
+  EXPECT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+  close(slave);
+  close(master);
 }
 
 }  // namespace
