@@ -1,0 +1,65 @@
+// How fast the tests' virtual clock runs the real drivers on the simulated
+// board: thermopanel's monitoring passes (three DS1620 reads, the
+// conversions, the LCD updates) with every delay() advancing virtual time
+// and returning at once, counted per second of real time.
+//
+//   virtual_clock_bench [seconds]      (default 3)
+//
+// The sensor drifts with the board's time, so the LCD is rewritten as a long
+// run would rewrite it. Goal: at least 10,000 passes per real second, with no
+// protocol violation on the board.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ds1620/ds1620.h"
+#include "host/clock.h"
+#include "host/port_backend.h"
+#include "host/port_sim.h"
+#include "lcd/lcd.h"
+#include "lpt/lpt.h"
+#include "thermopanel/monitoring.h"
+#include "thermopanel/panel_state.h"
+
+int main(int argc, char** argv) {
+  using Clock = std::chrono::steady_clock;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+
+  host::UseVirtualClock();
+  sim::BoardConfig config;
+  config.eeprom_path = "";
+  config.view = "none";
+  config.temperature = "drift";
+  host::SetPortBackend(host::MakeSimBackend(config));
+  char name[] = "virtual_clock_bench";
+  char* args[] = {name, nullptr};
+  PortSelect(1, args);
+  LCDInit();
+  DS1620Config(0x00);
+  DS1620CommandOnly(kDs1620StartConvert);
+  delay(1000);
+
+  PanelState state;
+  MonitoringPass(state);
+  long passes = 0;
+  const std::uint64_t virtual0 = host::NowMicros();
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration<double>(seconds);
+  auto now = start;
+  while (now < end) {
+    for (int i = 0; i < 100; ++i) MonitoringPass(state);
+    passes += 100;
+    now = Clock::now();
+  }
+  const double real_s = std::chrono::duration<double>(now - start).count();
+  const double virtual_s = (host::NowMicros() - virtual0) / 1e6;
+  const sim::Board* board = host::ActiveSimBoard();
+  const std::size_t violations = board != nullptr ? board->violations().size() : 0;
+  const double rate = passes / real_s;
+  std::printf(
+      "virtual clock: %.0f monitoring passes per real second (%ld passes, %.0f s of board time "
+      "in %.2f s; %zu violations; goal >= 10000) %s\n",
+      rate, passes, virtual_s, real_s, violations,
+      rate >= 10000 && violations == 0 ? "ok" : "MISSED");
+  return violations == 0 ? 0 : 1;
+}
