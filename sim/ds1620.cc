@@ -339,7 +339,17 @@ void Ds1620::FinishConversion(std::uint64_t t_us) {
 }
 
 void Ds1620::AdvanceTo(std::uint64_t t_us) {
-  if (t_us < now_us_) return;  // a clock that went back: keep the present
+  if (t_us < now_us_) {
+    // A clock that went back (a test restarting the virtual clock under a
+    // chip that lives on) leaves an unknown gap, taken as a long one: the
+    // EEPROM write is over; a conversion under way keeps what it had left.
+    s_.eeprom_written = false;
+    rst_rose_us_ = t_us;
+    if (s_.converting) {
+      s_.conversion_end_us =
+          t_us + (s_.conversion_end_us > now_us_ ? s_.conversion_end_us - now_us_ : 0);
+    }
+  }
   now_us_ = t_us;
   if (!s_.converting || t_us < s_.conversion_end_us) return;
   const std::uint64_t due = (t_us - s_.conversion_end_us) / kDs1620ConversionUs + 1;

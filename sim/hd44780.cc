@@ -44,7 +44,19 @@ void Hd44780::Log(std::uint64_t t_us, std::string what) {
   RecordViolation(log_, t_us, "lcd", std::move(what));
 }
 
+// A clock that went back (a test restarting the virtual clock under a module
+// that lives on) leaves an unknown gap: taken as a long one, so nothing
+// before it is recent any more.
+void Hd44780::ForgetHistory() {
+  e_fell_before_ = false;
+  rs_changed_before_ = false;
+  data_changed_before_ = false;
+  busy_until_us_ = 0;
+}
+
 void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
+  if (t_us < last_t_us_) ForgetHistory();
+  last_t_us_ = t_us;
   if (!seen_pins_) {
     // The levels the board starts with have been there since power-on.
     seen_pins_ = true;

@@ -80,6 +80,7 @@ class Hd44780 {
   void StepAddress(bool up);
   void ShiftDisplay(bool left);
   void Log(std::uint64_t t_us, std::string what);
+  void ForgetHistory();
   int line_length() const;  // 40 with two lines, 80 with one
   std::uint8_t& Cell(int address);
 
@@ -92,6 +93,7 @@ class Hd44780 {
   bool rs_ = false;
   std::uint8_t data_ = 0;
   bool seen_pins_ = false;
+  std::uint64_t last_t_us_ = 0;
   std::uint64_t e_rose_us_ = 0;
   std::uint64_t e_fell_us_ = 0;
   bool e_fell_before_ = false;

@@ -337,6 +337,21 @@ TEST(ChipBreaches, AWriteCutShortChangesNothing) {
   EXPECT_EQ(log.size(), 1u);
 }
 
+TEST(ChipClock, GoingBackKeepsConversionsAndWritesTimed) {
+  sim::ViolationLog log;
+  sim::Ds1620 chip("", &log);
+  chip.SetSensedCelsius(30.0);
+  WirePins late(&chip, 9000000);
+  late.CommandWrite(0x01, 70);
+  late.CommandOnly(0xEE);
+  WirePins early(&chip, 0);  // the clock restarts at 0
+  early.Wait(sim::kDs1620ConversionUs);
+  EXPECT_EQ(chip.temperature(), 60);
+  early.CommandWrite(0x02, 10);
+  EXPECT_EQ(chip.tl(), 10);
+  EXPECT_TRUE(log.empty()) << Describe(log);
+}
+
 TEST(ChipStandAlone, ClockPulseWithCpuClearStartsAConversion) {
   sim::ViolationLog log;
   sim::Ds1620 chip("", &log);

@@ -213,6 +213,20 @@ TEST_F(Lcd, FourBitInterfaceTakesTwoHalves) {
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
+// A test that restarts the virtual clock under a module that lives on: the
+// intervals of a correct sequence stay correct.
+TEST(LcdClock, GoingBackIsNoBreach) {
+  sim::ViolationLog log;
+  sim::Hd44780 lcd(16, &log);
+  LcdPins late(&lcd, 5000000);
+  late.Init();
+  LcdPins early(&lcd, 0);
+  early.Init();
+  early.Text("ok");
+  EXPECT_EQ(lcd.VisibleCodes(0).substr(0, 2), "ok");
+  EXPECT_TRUE(log.empty()) << Describe(log);
+}
+
 TEST(LcdWidths, VisibleWindowHasTheModulesWidth) {
   for (int columns : {16, 20, 24, 40}) {
     sim::Hd44780 lcd(columns, nullptr);
