@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -99,6 +100,10 @@ int ClaimWithin(int fd, int timeout_ms) {
   sigemptyset(&tick_action.sa_mask);
   tick_action.sa_flags = 0;  // no SA_RESTART: the sleeping ioctl must return
   sigaction(SIGALRM, &tick_action, &old_action);
+  sigset_t alarm_only, old_mask;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &alarm_only, &old_mask);  // a blocked tick would not wake it
 
   sigevent to_this_thread{};
   to_this_thread.sigev_notify = SIGEV_THREAD_ID;
@@ -121,6 +126,7 @@ int ClaimWithin(int fd, int timeout_ms) {
   const int claim_errno = errno;
 
   if (timer_made) timer_delete(timer);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   sigaction(SIGALRM, &old_action, nullptr);
   errno = claim_errno;
   return result;

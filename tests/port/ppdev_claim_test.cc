@@ -4,6 +4,8 @@
 // register values reach the port, the release, and a port someone else has.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -119,9 +121,17 @@ TEST_F(PpdevClaimTest, PortHeldByAnotherDriverIsBusyAndDoesNotHang) {
   // Registered exclusively, the claim is refused at once (lp is on the port).
   EXPECT_EQ(Open(*backend, 1, &error), 0);
   EXPECT_EQ(error, Line("/dev/parport0", kBusy));
-  // A claim that sleeps is broken off after the timeout.
+  // A claim that sleeps is broken off after the timeout, even when the
+  // program had blocked the signal that breaks it.
+  sigset_t alarm_only, before;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &alarm_only, &before);
   EXPECT_EQ(Open(*backend, 2, &error), 0);
   EXPECT_EQ(error, Line("/dev/parport1", kBusy));
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, &before, &after);
+  EXPECT_TRUE(sigismember(&after, SIGALRM)) << "the program's signal mask was not given back";
 }
 
 TEST_F(PpdevClaimTest, BaseAddressFromTheKernelsFileOrTheConventionalOne) {
