@@ -9,22 +9,22 @@
 // keyboard's scan code. Sequences decoded ("n" a number, "m" an xterm
 // modifier parameter 1 + (1 Shift | 2 Alt | 4 Ctrl | 8 Meta)):
 //
-//   key       xterm/VT220 CSI        SS3        linux     rxvt     PC code
-//   Up        ESC [ A, ESC [ 1;m A   ESC O A              ESC [ a  0x48
-//   Down      ESC [ B, ESC [ 1;m B   ESC O B              ESC [ b  0x50
-//   Right     ESC [ C, ESC [ 1;m C   ESC O C              ESC [ c  0x4D
-//   Left      ESC [ D, ESC [ 1;m D   ESC O D              ESC [ d  0x4B
-//   Home      ESC [ H, ESC [ 1 ~, ESC [ 7 ~      ESC O H                   0x47
-//   End       ESC [ F, ESC [ 4 ~, ESC [ 8 ~      ESC O F                   0x4F
-//   Insert    ESC [ 2 ~                                                    0x52
-//   Delete    ESC [ 3 ~                                                    0x53
-//   Page Up   ESC [ 5 ~                                                    0x49
-//   Page Down ESC [ 6 ~                                                    0x51
-//   F1-F4     ESC [ 11~ .. 14~, ESC [ 1;m P..S  ESC O P..S  ESC [ [ A..D   0x3B-0x3E
-//   F5        ESC [ 15 ~                                  ESC [ [ E       0x3F
-//   F6-F10    ESC [ 17~ .. 21~                                             0x40-0x44
-//   F11, F12  ESC [ 23 ~, ESC [ 24 ~                                       0x85, 0x86
-//   Shift-Tab ESC [ Z                                                      0x0F
+//   key        CSI (xterm, VT220)            SS3         other         PC code
+//   Up         ESC [ A, ESC [ 1;m A          ESC O A     rxvt ESC [ a  0x48
+//   Down       ESC [ B, ESC [ 1;m B          ESC O B     rxvt ESC [ b  0x50
+//   Right      ESC [ C, ESC [ 1;m C          ESC O C     rxvt ESC [ c  0x4D
+//   Left       ESC [ D, ESC [ 1;m D          ESC O D     rxvt ESC [ d  0x4B
+//   Home       ESC [ H, ESC [ 1~, ESC [ 7~   ESC O H                   0x47
+//   End        ESC [ F, ESC [ 4~, ESC [ 8~   ESC O F                   0x4F
+//   Insert     ESC [ 2~                                                0x52
+//   Delete     ESC [ 3~                                                0x53
+//   Page Up    ESC [ 5~                                                0x49
+//   Page Down  ESC [ 6~                                                0x51
+//   F1-F4      ESC [ 11~..14~, ESC [ 1;m P..S ESC O P..S linux ESC [ [ A..D 0x3B-0x3E
+//   F5         ESC [ 15~                                 linux ESC [ [ E    0x3F
+//   F6-F10     ESC [ 17~..21~                                          0x40-0x44
+//   F11, F12   ESC [ 23~, ESC [ 24~                                    0x85, 0x86
+//   Shift-Tab  ESC [ Z                                                 0x0F
 //
 // The "n ~" keys also take a modifier as "n;m ~", or rxvt's finals "$"
 // (Shift), "^" (Ctrl), "@" (Ctrl+Shift); SS3 keys may carry a modifier digit
