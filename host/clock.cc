@@ -9,8 +9,11 @@
 // within a few microseconds takes.
 #include "host/clock.h"
 
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -38,14 +41,45 @@ void CpuRelax() {
 #endif
 }
 
-void SleepUntil(std::uint64_t deadline_ns) {
+// A waking task preempts the one running on its processor only if its own
+// slice is the shorter one; otherwise it waits for that task's slice (about
+// 3 ms) to end, and a 1 ms wait comes out several times too long. Since Linux
+// 6.12 a task may ask for a slice as short as 0.1 ms (sched_runtime of a fair
+// policy), which a task that sleeps nearly all the time never uses up
+// anyway; older kernels ignore the field.
+// struct sched_attr of the kernel's ABI, first version (48 bytes); glibc
+// has no declaration of it before 2.41.
+struct SchedAttr {
+  std::uint32_t size;
+  std::uint32_t sched_policy;
+  std::uint64_t sched_flags;
+  std::int32_t sched_nice;
+  std::uint32_t sched_priority;
+  std::uint64_t sched_runtime;
+  std::uint64_t sched_deadline;
+  std::uint64_t sched_period;
+};
+
+void AskForShortSlice() {
+  SchedAttr attr{};
+  if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0) return;
+  if (attr.sched_policy != SCHED_OTHER && attr.sched_policy != SCHED_BATCH) return;
+  attr.size = sizeof attr;
+  attr.sched_flags = 0;
+  attr.sched_runtime = 100000;  // ns
+  syscall(SYS_sched_setattr, 0, &attr, 0);
+}
+
+void PrepareThisThread() {
   // The default slack of 50 us lets the kernel fire the timer up to that much
   // late to batch wake-ups; the margin would have to cover it by spinning.
-  static const bool slack_set = [] {
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    return true;
-  }();
-  (void)slack_set;
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  AskForShortSlice();
+}
+
+void SleepUntil(std::uint64_t deadline_ns) {
+  static const bool prepared = (PrepareThisThread(), true);
+  (void)prepared;
   const std::uint64_t aim = deadline_ns - static_cast<std::uint64_t>(g_margin.margin_ns());
   if (MonotonicNs() < aim) {
     timespec ts;
