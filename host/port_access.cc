@@ -28,7 +28,10 @@ void ForgetOpenPort() { g_open_base = 0; }
 }  // namespace host
 
 std::uint16_t PrinterPortBase(int n) {
-  if (n < 1 || n > 4) return 0;
+  if (n < 1 || n > 4) {
+    g_open_base = 0;  // nothing is open any more
+    return 0;
+  }
   g_open_base = host::ActivePortBackend().Open(n);
   return g_open_base;
 }
