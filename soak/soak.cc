@@ -51,6 +51,16 @@ using std::chrono::milliseconds;
 
 constexpr const char* kChoice = "Choice: ";
 
+// In a build with AddressSanitizer (the soak and the programs are built
+// together) freed memory sits in the sanitizer's quarantine, so resident
+// memory grows without a leak; there LeakSanitizer's check at the program's
+// exit (a non-zero status) stands in for the flat-memory check.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct Options {
   std::string program;
   std::string binary;
@@ -555,14 +565,17 @@ int Soak::Run() {
   }
   if (base == 0 && !rss_.empty()) base = rss_.front().second;
   const long growth = last - base;
+  const bool flat = kAddressSanitizer || growth <= o_.rss_allowance_kb;
+  const char* verdict = kAddressSanitizer ? "not judged under AddressSanitizer, no leak at exit"
+                        : growth <= o_.rss_allowance_kb ? "ok"
+                                                        : "FAILED (memory grows)";
   std::printf(
       "soak %s: %.0f s, seed %llu, %ld actions, %ld keys, %ld menus, %ld refusals, exit 0, "
       "0 violations, VmRSS %ld kB after warm-up, %ld kB at the end (peak %ld kB, %zu samples), "
       "growth %+ld kB: %s\n",
       o_.program.c_str(), ran_s, static_cast<unsigned long long>(o_.seed), actions_, keys_, menus_,
-      refusals_, base, last, peak, rss_.size(), growth,
-      growth <= o_.rss_allowance_kb ? "ok" : "FAILED (memory grows)");
-  return growth <= o_.rss_allowance_kb ? 0 : 1;
+      refusals_, base, last, peak, rss_.size(), growth, verdict);
+  return flat ? 0 : 1;
 }
 
 [[noreturn]] void Usage() {
