@@ -13,7 +13,9 @@
 //     key, getch gives the key 0, and once the pending text is used up the
 //     number reader reports EOF.
 //
-// Input: byte 0 = number of calls (1 + byte % 24), then one byte per call,
+// Input: byte 0 = number of calls (1 + byte % 24), then one byte per call
+// (byte % 5: kbhit, getch, cgets with limit 1 + (byte / 5) % 41, ScanFloat,
+// DiscardPendingLine),
 // then the chunk size (1 + byte % 16), then the stream.
 #include <fcntl.h>
 #include <unistd.h>
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 2:
-        CheckedCgets(1 + (op >> 3) % 41);
+        CheckedCgets(1 + (op / 5) % 41);  // limits 1 to 41
         break;
       case 3:
         CheckedScan();
