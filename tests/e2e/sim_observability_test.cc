@@ -12,28 +12,21 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/sim/json_value.h"
-#include "tests/sim/temp_dir.h"
+#include "tests/support/json_value.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using simtest::Json;
-using simtest::JsonReader;
+using testsupport::Json;
+using testsupport::JsonReader;
 using testsupport::PtySession;
+using testsupport::ReadFile;
 
 constexpr auto kWait = 30s;  // generous: CI machines may be loaded
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string Ascii(const std::u32string& s) {
   return std::string(s.begin(), s.end());
@@ -61,7 +54,7 @@ class SimObservability : public ::testing::Test {
     EXPECT_TRUE(parsed) << "not JSON: " << text;
     return parsed ? *parsed : Json{};
   }
-  simtest::TempDir dir_;
+  testsupport::TempDir dir_;
   std::string eeprom_ = dir_.File("ds1620.eeprom");
   std::string dump_ = dir_.File("dump.json");
   std::string trace_ = dir_.File("pins.vcd");

@@ -4,27 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "sim/vcd_trace.h"
-#include "tests/sim/json_value.h"
-#include "tests/sim/temp_dir.h"
+#include "tests/support/json_value.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using simtest::Json;
-using simtest::JsonReader;
+using testsupport::Json;
+using testsupport::JsonReader;
+using testsupport::ReadFile;
 
 constexpr int kData = 0, kStatus = 1, kControl = 2;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(BoardBios, BasesOfThePortsPresent) {
   sim::BoardConfig c;
@@ -231,7 +223,7 @@ TEST(BoardSnapshot, ListsViolationsAndSeesConversionsDueByItsTime) {
 }
 
 TEST(BoardTrace, VcdHeaderAndChanges) {
-  simtest::TempDir dir;
+  testsupport::TempDir dir;
   sim::BoardConfig config;
   config.trace_path = dir.File("pins.vcd");
   {
@@ -261,7 +253,7 @@ TEST(BoardTrace, VcdHeaderAndChanges) {
 }
 
 TEST(BoardTrace, StopsAtItsSizeCapWithANote) {
-  simtest::TempDir dir;
+  testsupport::TempDir dir;
   const std::string path = dir.File("capped.vcd");
   {
     sim::VcdTrace trace(path, 2000);

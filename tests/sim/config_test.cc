@@ -8,7 +8,7 @@
 
 #include "sim/board_config.h"
 #include "sim/temperature_source.h"
-#include "tests/sim/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST(Sensor, DriftSwingsSeveralDegreesEveryTwoMinutes) {
 }
 
 TEST(Sensor, FileIsReadAgainAtEachConversionAndKeepsTheLastGoodValue) {
-  simtest::TempDir dir;
+  testsupport::TempDir dir;
   const std::string path = dir.File("celsius");
   const auto sensor = sim::MakeTemperatureSensor("file:" + path);
   EXPECT_EQ(sensor(0), 22.0);  // no file yet

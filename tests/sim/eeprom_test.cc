@@ -8,26 +8,19 @@
 
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "sim/ds1620.h"
 #include "sim/eeprom_file.h"
 #include "sim/eeprom_store.h"
 #include "tests/sim/ds1620_pins.h"
-#include "tests/sim/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using sim::EepromContents;
 using sim::EepromParseResult;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadFile;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -104,7 +97,7 @@ TEST(EepromFormat, TellsForeignFromBroken) {
 
 class EepromOnDisk : public ::testing::Test {
  protected:
-  simtest::TempDir dir_;
+  testsupport::TempDir dir_;
   std::string path_ = dir_.File("state/lptdemo/ds1620.eeprom");
 };
 

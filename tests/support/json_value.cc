@@ -1,48 +1,22 @@
-// A small strict JSON reader for checking the simulator's snapshot: objects,
-// arrays, strings (with \" \\ \/ \b \f \n \r \t \uXXXX; code points above
-// 0x7F kept as code points), integers, true, false, null. Anything else, or
-// trailing text, is a parse failure.
-#pragma once
+#include "tests/support/json_value.h"
 
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include <utility>
 
-namespace simtest {
+namespace testsupport {
+namespace {
 
-struct Json {
-  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
-  bool boolean = false;
-  long long number = 0;
-  std::u32string text;
-  std::vector<Json> items;
-  std::map<std::string, Json> fields;
-
-  const Json& operator[](const std::string& key) const {
-    static const Json missing;
-    auto it = fields.find(key);
-    return it == fields.end() ? missing : it->second;
-  }
-  const Json& operator[](std::size_t i) const { return items.at(i); }
-  bool has(const std::string& key) const { return fields.count(key) != 0; }
-};
-
-class JsonReader {
+class Parser {
  public:
-  static std::optional<Json> Parse(const std::string& s) {
-    JsonReader r(s);
-    Json v;
-    if (!r.Value(&v)) return std::nullopt;
-    r.Blank();
-    if (r.i_ != s.size()) return std::nullopt;
-    return v;
+  explicit Parser(const std::string& s) : s_(s) {}
+
+  // The whole text as one value.
+  bool All(Json* v) {
+    if (!Value(v)) return false;
+    Blank();
+    return i_ == s_.size();
   }
 
  private:
-  explicit JsonReader(const std::string& s) : s_(s) {}
   void Blank() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r'))
       ++i_;
@@ -201,4 +175,13 @@ class JsonReader {
   std::size_t i_ = 0;
 };
 
-}  // namespace simtest
+}  // namespace
+
+std::optional<Json> JsonReader::Parse(const std::string& s) {
+  Parser p(s);
+  Json v;
+  if (!p.All(&v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace testsupport
