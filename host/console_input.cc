@@ -188,8 +188,39 @@ void ConsoleInput::ShowUnechoed(std::size_t n) {
   }
 }
 
+// Keys typed ahead of an entry reached the console in key mode, where the
+// terminal neither echoes nor edits. Before the number reader takes them as a
+// line they get the editing the system would have given them: Backspace (DEL
+// or BS) erases the character before it, Ctrl-U the line so far. Only the
+// front line is edited; what follows it may be keys.
+void ConsoleInput::EditTypedAhead() {
+  if (unechoed_ == 0 || !stream_->IsTerminal()) return;
+  std::string edited;
+  std::size_t i = 0;
+  while (i < unechoed_) {
+    const auto c = static_cast<unsigned char>(bytes_[i++]);
+    if (c == 0x7F || c == 0x08) {
+      if (!edited.empty()) edited.pop_back();
+    } else if (c == 0x15) {
+      edited.clear();
+    } else {
+      edited.push_back(static_cast<char>(c));
+      if (c == '\n' || c == '\r') break;
+    }
+  }
+  bytes_.replace(0, i, edited);
+  unechoed_ = unechoed_ - i + edited.size();
+}
+
 bool ConsoleInput::TakeLine() {
   for (;;) {
+    // Whatever the terminal holds from key mode comes in first: after the
+    // switch to line mode it would come back raw, neither echoed nor edited.
+    if (mode_ != Mode::kLines) {
+      while (Fill(0)) {
+      }
+    }
+    EditTypedAhead();
     std::size_t n = LineLength();
     if (n == 0 && ended_) n = bytes_.size();  // the last line, without a line end
     if (n > 0) {

@@ -53,6 +53,7 @@ class ConsoleInput {
   bool EscapeWaitOver() const;
   int EscapeWaitLeftMs() const;
   // Moves the next line of bytes_ into line_; false at the end of input.
+  void EditTypedAhead();
   bool TakeLine();
   // Length of the line at the front of bytes_ with its line end, 0 when
   // there is no line end yet.

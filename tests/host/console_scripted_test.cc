@@ -299,6 +299,30 @@ TEST_F(ConsoleScripted, WholeLineTypedAheadIsShownWithItsLineEnd) {
   EXPECT_EQ(getch(), '7');
 }
 
+TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryGetTheSystemsLineEditing) {
+  // "1", then a burst: "12x", three Backspaces, "30", Enter, "2", "4",
+  // Ctrl-U, "-5", Enter; all of it read in key mode, before line mode.
+  auto keys = std::make_unique<TerminalKeys>();
+  keys->At(0,
+           "112x\x7f\x08\x7f"
+           "30\r2"
+           "4\x15-5\r");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), '1');
+  float f = 0;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "30\n");
+  EXPECT_EQ(f, 30.0f) << "Backspace typed ahead was not applied";
+  EXPECT_EQ(getch(), '2');
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "-5\n");
+  EXPECT_EQ(f, -5.0f) << "Ctrl-U typed ahead was not applied";
+}
+
 TEST_F(ConsoleScripted, NothingIsShownForAPipe) {
   Typed("1-40\n");
   EXPECT_EQ(getch(), '1');
