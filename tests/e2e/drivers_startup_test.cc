@@ -12,91 +12,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/snapshot.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::Json;
 constexpr auto kWait = std::chrono::seconds(20);  // generous: CI machines may be loaded
 const std::string kTitle = "PC controlled LCD demonstration";
-
-// The few fields of the snapshot looked at here.
-struct Snapshot {
-  bool found = false;
-  std::vector<std::string> visible;  // the LCD's window, one string a line
-  std::string ddram_line1;           // line 1's 40 codes as a string
-  int columns = -1, address = -1, shift = -1, instructions = -1, characters = -1;
-  std::string violations;  // the array's text between the brackets
-};
-
-std::size_t ValueAt(const std::string& s, const std::string& key, std::size_t from) {
-  const auto at = s.find("\"" + key + "\"", from);
-  if (at == std::string::npos) return at;
-  return s.find_first_not_of(" \t\r\n", s.find(':', at) + 1);
-}
-
-int IntAt(const std::string& s, const std::string& key, std::size_t from) {
-  const auto at = ValueAt(s, key, from);
-  return at == std::string::npos ? -1 : std::atoi(s.c_str() + at);
-}
-
-// A JSON string from s[at] == '"'; the snapshot escapes codes outside
-// printable ASCII as \u00XX.
-std::string StringAt(const std::string& s, std::size_t& at) {
-  std::string out;
-  for (++at; at < s.size() && s[at] != '"'; ++at) {
-    if (s[at] != '\\') {
-      out += s[at];
-    } else if (s[++at] == 'u') {
-      out += static_cast<char>(std::stoi(s.substr(at + 1, 4), nullptr, 16));
-      at += 4;
-    } else {
-      out += s[at];
-    }
-  }
-  ++at;
-  return out;
-}
-
-Snapshot ReadSnapshot(const std::string& path) {
-  Snapshot d;
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string s = ss.str();
-  const auto lcd = s.find("\"lcd\"");
-  if (lcd == std::string::npos) return d;
-  d.found = true;
-  auto at = ValueAt(s, "visible", lcd);
-  for (++at; at < s.size() && s[at] != ']';) {
-    if (s[at] == '"') {
-      d.visible.push_back(StringAt(s, at));
-    } else {
-      ++at;
-    }
-  }
-  at = ValueAt(s, "ddram", lcd);
-  at = s.find('[', at + 1);
-  const auto end = s.find(']', at);
-  for (std::size_t p = at + 1; p < end;) {
-    char* next = nullptr;
-    d.ddram_line1 += static_cast<char>(std::strtol(s.c_str() + p, &next, 10));
-    p = s.find_first_not_of(", ", static_cast<std::size_t>(next - s.c_str()));
-  }
-  d.columns = IntAt(s, "columns", lcd);
-  d.address = IntAt(s, "address", lcd);
-  d.shift = IntAt(s, "shift", lcd);
-  d.instructions = IntAt(s, "instructions", lcd);
-  d.characters = IntAt(s, "characters", lcd);
-  at = ValueAt(s, "violations", 0);
-  if (at != std::string::npos) d.violations = s.substr(at + 1, s.find(']', at) - at - 1);
-  return d;
-}
 
 // marquee with its standard input and output on pipes, on the simulated
 // add-on with a volatile chip, no panel and the snapshot in a scratch folder.
@@ -201,18 +129,22 @@ TEST_F(MarqueeStartUp, ShowsTheTitleWithNoViolation) {
   ASSERT_NE(status, -1) << "marquee did not end on SIGTERM";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 
-  const Snapshot d = ReadSnapshot(dump_);
-  ASSERT_TRUE(d.found) << "no snapshot in " << dump_;
-  ASSERT_GT(d.columns, 0);
-  ASSERT_EQ(d.visible.size(), 2u);
-  EXPECT_EQ(d.visible[0], kTitle.substr(0, static_cast<std::size_t>(d.columns)));
-  EXPECT_EQ(d.visible[1], std::string(static_cast<std::size_t>(d.columns), ' '));
-  EXPECT_EQ(d.ddram_line1, kTitle + std::string(40 - kTitle.size(), ' '));
-  EXPECT_EQ(d.address, 31);
-  EXPECT_EQ(d.shift, 0);
-  EXPECT_EQ(d.instructions, 6) << "three function sets, display on, entry mode, clear";
-  EXPECT_EQ(d.characters, 31);
-  EXPECT_EQ(d.violations, "") << "violations: " << d.violations;
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(dump_, &why);
+  ASSERT_TRUE(snapshot) << why;
+  const Json& lcd = (*snapshot)["lcd"];
+  const long long columns = lcd["columns"].number;
+  ASSERT_GT(columns, 0);
+  const std::vector<std::string> visible = testsupport::VisibleLines(*snapshot);
+  ASSERT_EQ(visible.size(), 2u);
+  EXPECT_EQ(visible[0], kTitle.substr(0, static_cast<std::size_t>(columns)));
+  EXPECT_EQ(visible[1], std::string(static_cast<std::size_t>(columns), ' '));
+  EXPECT_EQ(testsupport::DdramLine(*snapshot, 0), kTitle + std::string(40 - kTitle.size(), ' '));
+  EXPECT_EQ(lcd["address"].number, 31);
+  EXPECT_EQ(lcd["shift"].number, 0);
+  EXPECT_EQ(lcd["instructions"].number, 6) << "three function sets, display on, entry mode, clear";
+  EXPECT_EQ(lcd["characters"].number, 31);
+  EXPECT_EQ(testsupport::Violations(*snapshot), "");
 }
 
 // With the input at its end from the start, marquee quits at once, and
@@ -224,14 +156,16 @@ TEST_F(MarqueeStartUp, EndOfInputQuitsAndClearsWithNoViolation) {
   ASSERT_NE(status, -1) << "marquee did not quit at the end of its input";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  const Snapshot d = ReadSnapshot(dump_);
-  ASSERT_TRUE(d.found) << "no snapshot in " << dump_;
-  EXPECT_EQ(d.characters, 31) << "the title went out";
-  EXPECT_EQ(d.instructions, 7) << "start-up's six, then the clear of quitting";
-  EXPECT_EQ(d.ddram_line1, std::string(40, ' '));
-  EXPECT_EQ(d.address, 0);
-  EXPECT_EQ(d.shift, 0);
-  EXPECT_EQ(d.violations, "") << "violations: " << d.violations;
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(dump_, &why);
+  ASSERT_TRUE(snapshot) << why;
+  const Json& lcd = (*snapshot)["lcd"];
+  EXPECT_EQ(lcd["characters"].number, 31) << "the title went out";
+  EXPECT_EQ(lcd["instructions"].number, 7) << "start-up's six, then the clear of quitting";
+  EXPECT_EQ(testsupport::DdramLine(*snapshot, 0), std::string(40, ' '));
+  EXPECT_EQ(lcd["address"].number, 0);
+  EXPECT_EQ(lcd["shift"].number, 0);
+  EXPECT_EQ(testsupport::Violations(*snapshot), "");
 }
 
 }  // namespace

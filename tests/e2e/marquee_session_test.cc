@@ -8,95 +8,22 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/snapshot.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::Json;
 using testsupport::PtySession;
 
 constexpr auto kWait = 20s;  // generous: CI machines may be loaded
 const std::string kChoice = "Choice: ";
 const std::string kRuler = "---------|---------|---------|---------|";
-
-// The parts of the LPTSIM_DUMP snapshot the tests look at.
-struct Dump {
-  bool found = false;
-  std::vector<std::string> visible;  // the LCD's window, one string a line
-  std::string line1;                 // display memory of line 1, as characters
-  int shift = -1;
-  bool violations_empty = false;
-};
-
-// Reads a JSON string starting at s[at] == '"'; advances at past it.
-std::string JsonString(const std::string& s, std::size_t& at) {
-  std::string out;
-  for (++at; at < s.size() && s[at] != '"'; ++at) {
-    if (s[at] != '\\' || at + 1 >= s.size()) {
-      out += s[at];
-      continue;
-    }
-    const char e = s[++at];
-    if (e == 'u' && at + 4 < s.size()) {
-      out += static_cast<char>(std::stoi(s.substr(at + 1, 4), nullptr, 16));
-      at += 4;
-    } else {
-      out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-    }
-  }
-  ++at;
-  return out;
-}
-
-std::size_t After(const std::string& s, const std::string& key, std::size_t from) {
-  const auto at = s.find("\"" + key + "\"", from);
-  if (at == std::string::npos) return at;
-  const auto colon = s.find(':', at);
-  return colon == std::string::npos ? colon : s.find_first_not_of(" \t\r\n", colon + 1);
-}
-
-Dump ReadDump(const std::string& path) {
-  Dump d;
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string s = ss.str();
-  const auto lcd = s.find("\"lcd\"");
-  if (lcd == std::string::npos) return d;
-  d.found = true;
-  auto at = After(s, "visible", lcd);
-  if (at != std::string::npos && s[at] == '[') {
-    for (++at; at < s.size() && s[at] != ']';) {
-      if (s[at] == '"') {
-        d.visible.push_back(JsonString(s, at));
-      } else {
-        ++at;
-      }
-    }
-  }
-  at = After(s, "ddram", lcd);
-  if (at != std::string::npos && s[at] == '[') {
-    const auto open = s.find('[', at + 1);
-    const auto close = s.find(']', open);
-    if (open != std::string::npos && close != std::string::npos) {
-      std::stringstream codes(s.substr(open + 1, close - open - 1));
-      std::string code;
-      while (std::getline(codes, code, ',')) d.line1 += static_cast<char>(std::stoi(code));
-    }
-  }
-  at = After(s, "shift", lcd);
-  if (at != std::string::npos) d.shift = std::atoi(s.c_str() + at);
-  at = After(s, "violations", 0);
-  if (at != std::string::npos && s[at] == '[') {
-    d.violations_empty = s.find_first_not_of(" \t\r\n", at + 1) == s.find(']', at);
-  }
-  return d;
-}
 
 class MarqueeSession : public ::testing::Test {
  protected:
@@ -157,15 +84,18 @@ TEST_F(MarqueeSession, TextScrollRateStopQuit) {
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(s.screen().Contains("0. Quit")) << "the console is not cleared at the end";
-  Dump d = ReadDump(dump_);
-  ASSERT_TRUE(d.found) << "no snapshot in " << dump_;
-  ASSERT_FALSE(d.visible.empty());
-  for (const std::string& line : d.visible) {
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(dump_, &why);
+  ASSERT_TRUE(snapshot) << why;
+  const Json& d = *snapshot;
+  const std::vector<std::string> visible = testsupport::VisibleLines(d);
+  ASSERT_FALSE(visible.empty());
+  for (const std::string& line : visible) {
     EXPECT_EQ(line.find_first_not_of(' '), std::string::npos)
         << "quitting clears the LCD: " << line;
   }
-  EXPECT_EQ(d.shift, 0);
-  EXPECT_TRUE(d.violations_empty);
+  EXPECT_EQ(d["lcd"]["shift"].number, 0);
+  EXPECT_TRUE(d["violations"].items.empty()) << testsupport::Violations(d);
 }
 
 // Ended by a signal while still scrolling: the snapshot shows the text on
@@ -178,19 +108,23 @@ TEST_F(MarqueeSession, SnapshotWhileScrollingShowsTheShiftedText) {
   const int status = s.WaitExit(kWait);
   ASSERT_NE(status, -1);
   EXPECT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
-  Dump d = ReadDump(dump_);
-  ASSERT_TRUE(d.found) << "no snapshot in " << dump_;
-  ASSERT_EQ(d.visible.size(), 2u);
-  EXPECT_TRUE(d.violations_empty);
-  ASSERT_GE(d.shift, 0);
-  ASSERT_LT(d.shift, 40);
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(dump_, &why);
+  ASSERT_TRUE(snapshot) << why;
+  const Json& d = *snapshot;
+  const std::vector<std::string> visible = testsupport::VisibleLines(d);
+  ASSERT_EQ(visible.size(), 2u);
+  EXPECT_TRUE(d["violations"].items.empty()) << testsupport::Violations(d);
+  const long long shift = d["lcd"]["shift"].number;
+  ASSERT_GE(shift, 0);
+  ASSERT_LT(shift, 40);
   const std::string line = text + std::string(40 - text.size(), ' ');
-  EXPECT_EQ(d.line1, line);
+  EXPECT_EQ(testsupport::DdramLine(d, 0), line);
   // The window shows positions of line 1 from the shift on, wrapping at 40.
   std::string want;
-  for (std::size_t i = 0; i < d.visible[0].size(); ++i) want += line[(d.shift + i) % 40];
-  EXPECT_EQ(d.visible[0], want);
-  EXPECT_EQ(d.visible[1].find_first_not_of(' '), std::string::npos);
+  for (std::size_t i = 0; i < visible[0].size(); ++i) want += line[(shift + i) % 40];
+  EXPECT_EQ(visible[0], want);
+  EXPECT_EQ(visible[1].find_first_not_of(' '), std::string::npos);
 }
 
 }  // namespace

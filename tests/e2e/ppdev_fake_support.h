@@ -3,9 +3,7 @@
 // add-on.
 #pragma once
 
-#include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,44 +19,6 @@ inline std::vector<std::string> FakeEnvironment() {
           std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
               "verify_asan_link_order=0",
           "LPTSIM_VIEW=none", "LPTSIM_EEPROM=none"};
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
-// The lines of the LCD's visible window in a snapshot.
-inline std::vector<std::string> VisibleLcd(const std::string& json) {
-  std::vector<std::string> lines;
-  const auto at = json.find("\"visible\"");
-  if (at == std::string::npos) return lines;
-  const auto end = json.find(']', at);
-  static const std::regex quoted("\"([^\"]*)\"");
-  const std::string list = json.substr(json.find('[', at), end - json.find('[', at));
-  for (std::sregex_iterator it(list.begin(), list.end(), quoted), stop; it != stop; ++it) {
-    lines.push_back((*it)[1]);
-  }
-  return lines;
-}
-
-// The times of the violations in a snapshot.
-inline std::vector<long> ViolationTimes(const std::string& json) {
-  std::vector<long> times;
-  const auto at = json.find("\"violations\"");
-  if (at == std::string::npos) return times;
-  const std::string list = json.substr(at);
-  static const std::regex time("\"time_us\": *([0-9]+)");
-  for (std::sregex_iterator it(list.begin(), list.end(), time), stop; it != stop; ++it) {
-    times.push_back(std::stol((*it)[1]));
-  }
-  return times;
 }
 
 // The time after '@' in the log line that starts with `prefix`, or -1.

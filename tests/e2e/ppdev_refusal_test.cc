@@ -16,6 +16,7 @@
 
 #include "tests/e2e/ppdev_fake_support.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -115,7 +116,7 @@ TEST_P(PpdevRefusal, OneLineWhyThenNotAvailable) {
   env.insert(env.end(), c.env.begin(), c.env.end());
 
   const Outcome r = RunProgram(program, c.args, env);
-  const std::string logged = ppdev_e2e::ReadFile(log);
+  const std::string logged = testsupport::ReadFile(log);
   std::remove(log.c_str());
   rmdir(dir);
 

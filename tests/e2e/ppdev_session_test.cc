@@ -10,15 +10,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/ppdev_fake_support.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/snapshot.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using ppdev_e2e::LoggedTime;
+using testsupport::Json;
 
 class PpdevSession : public ::testing::Test {
  protected:
@@ -46,7 +51,7 @@ class PpdevSession : public ::testing::Test {
   // The ppdev calls of the run, in order, and the kernel's claim state as
   // the only disturbance of the devices.
   void ExpectPpdevLifecycle() {
-    const std::string log = ppdev_e2e::ReadFile(Log());
+    const std::string log = testsupport::ReadFile(Log());
     const char* in_order[] = {"open /dev/parport0 = ok",
                               "ioctl PPEXCL = ok",
                               "claim restores control 0x0C",
@@ -69,7 +74,11 @@ class PpdevSession : public ::testing::Test {
     // The kernel sets control to 0x0C when the port is claimed (a new
     // device's saved state), so E, RS, /RST and CLK move before PortInit;
     // the only violations allowed are at those two moments.
-    for (long t : ppdev_e2e::ViolationTimes(ppdev_e2e::ReadFile(Dump()))) {
+    std::string why;
+    const std::optional<Json> snapshot = testsupport::ReadSnapshot(Dump(), &why);
+    ASSERT_TRUE(snapshot) << why;
+    for (const Json& v : (*snapshot)["violations"].items) {
+      const long long t = v["time_us"].number;
       EXPECT_TRUE(t == claim || t == init) << "violation at " << t << " us";
     }
   }
@@ -85,7 +94,10 @@ TEST_F(PpdevSession, ThermopanelShowsTheThermometerAndQuits) {
   const int status = s.WaitExit(30s);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const auto lcd = ppdev_e2e::VisibleLcd(ppdev_e2e::ReadFile(Dump()));
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(Dump(), &why);
+  ASSERT_TRUE(snapshot) << why;
+  const std::vector<std::string> lcd = testsupport::VisibleLines(*snapshot);
   ASSERT_EQ(lcd.size(), 2u);
   // TH as the simulated chip holds it (25.0 C) was read back bit by bit
   // through the status register.
@@ -101,7 +113,10 @@ TEST_F(PpdevSession, MarqueeShowsItsTextAndReleasesThePortOnSigterm) {
   const int status = s.WaitExit(30s);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  const auto lcd = ppdev_e2e::VisibleLcd(ppdev_e2e::ReadFile(Dump()));
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(Dump(), &why);
+  ASSERT_TRUE(snapshot) << why;
+  const std::vector<std::string> lcd = testsupport::VisibleLines(*snapshot);
   ASSERT_EQ(lcd.size(), 2u);
   EXPECT_EQ(lcd[0], std::string("PC controlled LCD demonstration").substr(0, lcd[0].size()));
   ExpectPpdevLifecycle();

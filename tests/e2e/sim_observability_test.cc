@@ -14,29 +14,19 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/json_value.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/snapshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testsupport::Json;
-using testsupport::JsonReader;
 using testsupport::PtySession;
 using testsupport::ReadFile;
+using testsupport::Violations;
 
 constexpr auto kWait = 30s;  // generous: CI machines may be loaded
-
-std::string Ascii(const std::u32string& s) {
-  return std::string(s.begin(), s.end());
-}
-
-std::string Violations(const Json& dump) {
-  std::string out;
-  for (const Json& v : dump["violations"].items) out += Ascii(v["what"].text) + "\n";
-  return out;
-}
 
 class SimObservability : public ::testing::Test {
  protected:
@@ -49,10 +39,10 @@ class SimObservability : public ::testing::Test {
     return o;
   }
   Json Dump() {
-    const std::string text = ReadFile(dump_);
-    auto parsed = JsonReader::Parse(text);
-    EXPECT_TRUE(parsed) << "not JSON: " << text;
-    return parsed ? *parsed : Json{};
+    std::string why;
+    auto snapshot = testsupport::ReadSnapshot(dump_, &why);
+    EXPECT_TRUE(snapshot) << why;
+    return snapshot ? *snapshot : Json{};
   }
   testsupport::TempDir dir_;
   std::string eeprom_ = dir_.File("ds1620.eeprom");

@@ -8,88 +8,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/snapshot.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::Json;
 using testsupport::PtySession;
 
 constexpr auto kWait = 20s;  // generous: CI machines may be loaded
 const std::string kChoice = "Choice: ";
-
-// The parts of the LPTSIM_DUMP snapshot looked at here.
-struct Dump {
-  bool found = false;
-  std::vector<std::string> visible;  // the LCD's window, one string a line
-  int th = 9999, tl = 9999;          // the DS1620's set-points, half degrees
-  bool violations_empty = false;
-};
-
-std::string JsonString(const std::string& s, std::size_t& at) {
-  std::string out;
-  for (++at; at < s.size() && s[at] != '"'; ++at) {
-    if (s[at] != '\\' || at + 1 >= s.size()) {
-      out += s[at];
-      continue;
-    }
-    const char e = s[++at];
-    if (e == 'u' && at + 4 < s.size()) {
-      out += static_cast<char>(std::stoi(s.substr(at + 1, 4), nullptr, 16));
-      at += 4;
-    } else {
-      out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-    }
-  }
-  ++at;
-  return out;
-}
-
-// Where the value of "key" begins, searching from `from`.
-std::size_t ValueOf(const std::string& s, const std::string& key, std::size_t from) {
-  const auto at = s.find("\"" + key + "\"", from);
-  if (at == std::string::npos) return at;
-  const auto colon = s.find(':', at);
-  return colon == std::string::npos ? colon : s.find_first_not_of(" \t\r\n", colon + 1);
-}
-
-Dump ReadDump(const std::string& path) {
-  Dump d;
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string s = ss.str();
-  const auto lcd = s.find("\"lcd\"");
-  if (lcd == std::string::npos) return d;
-  d.found = true;
-  auto at = ValueOf(s, "visible", lcd);
-  if (at != std::string::npos && s[at] == '[') {
-    for (++at; at < s.size() && s[at] != ']';) {
-      if (s[at] == '"') {
-        d.visible.push_back(JsonString(s, at));
-      } else {
-        ++at;
-      }
-    }
-  }
-  const auto chip = s.find("\"ds1620\"");
-  if (chip != std::string::npos) {
-    at = ValueOf(s, "th", chip);
-    if (at != std::string::npos) d.th = std::atoi(s.c_str() + at);
-    at = ValueOf(s, "tl", chip);
-    if (at != std::string::npos) d.tl = std::atoi(s.c_str() + at);
-  }
-  at = ValueOf(s, "violations", 0);
-  if (at != std::string::npos && s[at] == '[') {
-    d.violations_empty = s.find_first_not_of(" \t\r\n", at + 1) == s.find(']', at);
-  }
-  return d;
-}
 
 std::string Line(const std::string& text) {
   std::string line = text;
@@ -152,16 +85,19 @@ TEST_F(ThermopanelSession, SetBothPointsSwitchToFahrenheitAndQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(s.screen().Contains("Choice:"));
 
-  const Dump d = ReadDump(dump_);
-  ASSERT_TRUE(d.found) << "no snapshot in " << dump_;
-  ASSERT_EQ(d.visible.size(), 2u);
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(dump_, &why);
+  ASSERT_TRUE(snapshot) << why;
+  const Json& d = *snapshot;
+  const std::vector<std::string> visible = testsupport::VisibleLines(d);
+  ASSERT_EQ(visible.size(), 2u);
   // 78 F truncates to count 51 (25.5 C, 77.9 F); TL 20.0 C is 68.0 F; the
   // end writes "---- " over the temperature.
-  EXPECT_EQ(d.visible[0], Line("Temp    TH=77.9"));
-  EXPECT_EQ(d.visible[1], Line("----    TL=68.0"));
-  EXPECT_EQ(d.th, 51);
-  EXPECT_EQ(d.tl, 40);
-  EXPECT_TRUE(d.violations_empty);
+  EXPECT_EQ(visible[0], Line("Temp    TH=77.9"));
+  EXPECT_EQ(visible[1], Line("----    TL=68.0"));
+  EXPECT_EQ(d["ds1620"]["th"].number, 51);
+  EXPECT_EQ(d["ds1620"]["tl"].number, 40);
+  EXPECT_TRUE(d["violations"].items.empty()) << testsupport::Violations(d);
 }
 
 TEST_F(ThermopanelSession, RefusedEntriesSayOutOfRangeAndRing) {
@@ -185,11 +121,15 @@ TEST_F(ThermopanelSession, RefusedEntriesSayOutOfRangeAndRing) {
   const int status = s.WaitExit(kWait);
   ASSERT_TRUE(WIFEXITED(status)) << s.Output();
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const Dump d = ReadDump(dump_);
-  EXPECT_EQ(d.th, 57);
-  ASSERT_EQ(d.visible.size(), 2u);
-  EXPECT_EQ(d.visible[0].substr(0, 15), "Temp    TH=28.5");
-  EXPECT_TRUE(d.violations_empty);
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(dump_, &why);
+  ASSERT_TRUE(snapshot) << why;
+  const Json& d = *snapshot;
+  EXPECT_EQ(d["ds1620"]["th"].number, 57);
+  const std::vector<std::string> visible = testsupport::VisibleLines(d);
+  ASSERT_EQ(visible.size(), 2u);
+  EXPECT_EQ(visible[0].substr(0, 15), "Temp    TH=28.5");
+  EXPECT_TRUE(d["violations"].items.empty()) << testsupport::Violations(d);
 }
 
 // The simulator draws the LCD on the program's own terminal.
@@ -205,7 +145,10 @@ TEST_F(ThermopanelSession, PanelShowsTheLcdOnTheTerminal) {
   const int status = s.WaitExit(kWait);
   ASSERT_TRUE(WIFEXITED(status)) << s.Output();
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(ReadDump(dump_).violations_empty);
+  std::string why;
+  const std::optional<Json> snapshot = testsupport::ReadSnapshot(dump_, &why);
+  ASSERT_TRUE(snapshot) << why;
+  EXPECT_TRUE((*snapshot)["violations"].items.empty()) << testsupport::Violations(*snapshot);
 }
 
 }  // namespace
