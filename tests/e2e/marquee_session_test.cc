@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,16 +26,7 @@ const std::string kRuler = "---------|---------|---------|---------|";
 
 class MarqueeSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/marquee_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    dump_ = dir_ + "/dump.json";
-  }
-  void TearDown() override {
-    std::remove(dump_.c_str());
-    rmdir(dir_.c_str());
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()) << "no scratch directory"; }
   PtySession::Options Options() const {
     PtySession::Options o;
     o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_DUMP=" + dump_};
@@ -71,7 +61,8 @@ class MarqueeSession : public ::testing::Test {
     s.Pump(500ms);
   }
 
-  std::string dir_, dump_;
+  testsupport::TempDir dir_{"marquee_e2e"};
+  std::string dump_ = dir_.File("dump.json");
 };
 
 TEST_F(MarqueeSession, TextScrollRateStopQuit) {

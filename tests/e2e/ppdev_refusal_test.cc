@@ -108,17 +108,15 @@ class PpdevRefusal : public ::testing::TestWithParam<std::tuple<const char*, Ref
 
 TEST_P(PpdevRefusal, OneLineWhyThenNotAvailable) {
   const auto& [program, c] = GetParam();
-  char dir[] = "/tmp/ppdev_refusal_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string log = std::string(dir) + "/ppdev.log";
+  const testsupport::TempDir dir("ppdev_refusal");
+  ASSERT_FALSE(dir.path().empty()) << "no scratch directory";
+  const std::string log = dir.File("ppdev.log");
   std::vector<std::string> env = ppdev_e2e::FakeEnvironment();
   env.push_back("PPDEV_FAKE_LOG=" + log);
   env.insert(env.end(), c.env.begin(), c.env.end());
 
   const Outcome r = RunProgram(program, c.args, env);
   const std::string logged = testsupport::ReadFile(log);
-  std::remove(log.c_str());
-  rmdir(dir);
 
   ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status << " (hung or crashed?)";
   EXPECT_EQ(WEXITSTATUS(r.status), 1);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -27,18 +26,9 @@ using testsupport::Json;
 
 class PpdevSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/ppdev_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    std::remove(Dump().c_str());
-    std::remove(Log().c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string Dump() const { return dir_ + "/dump.json"; }
-  std::string Log() const { return dir_ + "/ppdev.log"; }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()) << "no scratch directory"; }
+  std::string Dump() const { return dir_.File("dump.json"); }
+  std::string Log() const { return dir_.File("ppdev.log"); }
 
   testsupport::PtySession::Options Options() const {
     testsupport::PtySession::Options o;
@@ -83,7 +73,7 @@ class PpdevSession : public ::testing::Test {
     }
   }
 
-  std::string dir_;
+  testsupport::TempDir dir_{"ppdev_e2e"};
 };
 
 TEST_F(PpdevSession, ThermopanelShowsTheThermometerAndQuits) {

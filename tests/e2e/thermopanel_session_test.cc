@@ -3,17 +3,15 @@
 // one there, quit; the screen and the simulator's snapshot at exit checked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -32,16 +30,7 @@ std::string Line(const std::string& text) {
 
 class ThermopanelSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/thermopanel_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    dump_ = dir_ + "/dump.json";
-  }
-  void TearDown() override {
-    std::remove(dump_.c_str());
-    rmdir(dir_.c_str());
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()) << "no scratch directory"; }
   PtySession::Options Options(const std::string& view = "none") const {
     PtySession::Options o;
     o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_VIEW=" + view, "LPTSIM_TEMP=23.5",
@@ -74,7 +63,8 @@ class ThermopanelSession : public ::testing::Test {
     s.Type("0");
   }
 
-  std::string dir_, dump_;
+  testsupport::TempDir dir_{"thermopanel_e2e"};
+  std::string dump_ = dir_.File("dump.json");
 };
 
 TEST_F(ThermopanelSession, SetBothPointsSwitchToFahrenheitAndQuit) {
