@@ -15,11 +15,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/pipe_session.h"
 #include "tests/support/pty_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// A program on the simulated add-on with no panel, its standard input from
+// `input` (-1: a pipe that the test closes).
+testsupport::PipeSession::Options OnTheSimulator(int input) {
+  testsupport::PipeSession::Options o;
+  o.env = {"LPT_BACKEND=sim", "LPTSIM_VIEW=none"};
+  o.input = input;
+  return o;
+}
 
 // Waits for the child; its wait status, or -1 when it had to be killed after
 // the timeout (a hang or a spin).
@@ -35,28 +45,6 @@ int WaitOrKill(pid_t pid, std::chrono::seconds timeout) {
   return -1;
 }
 
-// Runs a program with standard input from stdin_fd and standard output and
-// error thrown away, on the simulated add-on.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int stdin_fd) {
-  std::vector<std::string> store{program};
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(stdin_fd, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    setenv("LPT_BACKEND", "sim", 1);
-    setenv("LPTSIM_VIEW", "none", 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 void ExpectNormalEnd(int status, const std::string& what) {
   ASSERT_NE(status, -1) << what << " did not end by itself";
   ASSERT_TRUE(WIFEXITED(status)) << what;
@@ -67,21 +55,18 @@ TEST(ConsoleEndOfInput, ProgramsEndOnAnEmptyStandardInput) {
   for (const char* name : {"thermopanel", "marquee"}) {
     const int null = open("/dev/null", O_RDONLY);
     ASSERT_GE(null, 0);
-    const pid_t pid = Spawn(testsupport::BinaryPath(name), {}, null);
+    testsupport::PipeSession program(testsupport::BinaryPath(name), OnTheSimulator(null));
     close(null);
-    ExpectNormalEnd(WaitOrKill(pid, 30s), std::string(name) + " < /dev/null");
+    ExpectNormalEnd(program.WaitExit(30s), std::string(name) + " < /dev/null");
   }
 }
 
 TEST(ConsoleEndOfInput, ProgramsEndWhenThePipeCloses) {
   for (const char* name : {"thermopanel", "marquee"}) {
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);  // the child must not hold the writing end
-    const pid_t pid = Spawn(testsupport::BinaryPath(name), {}, fds[0]);
-    close(fds[0]);
+    testsupport::PipeSession program(testsupport::BinaryPath(name), OnTheSimulator(-1));
     std::this_thread::sleep_for(200ms);  // let it reach its menu, or not: both must work
-    close(fds[1]);
-    ExpectNormalEnd(WaitOrKill(pid, 30s), std::string(name) + " with its pipe closed");
+    program.CloseInput();
+    ExpectNormalEnd(program.WaitExit(30s), std::string(name) + " with its pipe closed");
   }
 }
 
