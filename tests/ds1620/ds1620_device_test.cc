@@ -10,20 +10,14 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
 #include "lcd/lcd.h"
 #include "lpt/lpt.h"
 #include "sim/board.h"
+#include "tests/support/sim_board.h"
 
 namespace {
 
-std::string Describe(const sim::ViolationLog& log) {
-  std::string s;
-  for (const auto& v : log) s += std::to_string(v.time_us) + " " + v.device + ": " + v.what + "\n";
-  return s;
-}
+using testsupport::Describe;
 
 bool Logged(const sim::ViolationLog& log, const std::string& device, const std::string& what) {
   for (const auto& v : log) {
@@ -39,22 +33,9 @@ std::uint16_t Code(int count) {
 
 constexpr std::uint8_t kStopConvert = 0x22;  // lets the running conversion finish, then stops
 
-class Ds1620OnBoard : public ::testing::Test {
+class Ds1620OnBoard : public testsupport::SimBoardTest {
  protected:
-  void SetUp() override {
-    host::UseVirtualClock();
-    sim::BoardConfig config;
-    config.eeprom_path = "";
-    config.view = "none";
-    config.temperature = "21.5";
-    host::SetPortBackend(host::MakeSimBackend(config));
-    board_ = host::ActiveSimBoard();
-    ASSERT_NE(board_, nullptr);
-    port = PrinterPortBase(1);
-    ASSERT_EQ(port, 0x378);
-    PortInit();
-  }
-  void TearDown() override { host::SetPortBackend(nullptr); }
+  Ds1620OnBoard() : SimBoardTest("21.5") {}
 
   // The thermostat's start-up: configuration, continuous conversion, 1 s.
   void StartUp() {
@@ -69,8 +50,6 @@ class Ds1620OnBoard : public ::testing::Test {
   void ExpectNoViolations() {
     EXPECT_TRUE(board_->violations().empty()) << Describe(board_->violations());
   }
-
-  sim::Board* board_ = nullptr;
 };
 
 TEST_F(Ds1620OnBoard, StartUpConvertsContinuously) {

@@ -8,41 +8,23 @@
 #include <string>
 
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
 #include "lcd/lcd.h"
 #include "lpt/lpt.h"
 #include "sim/board.h"
+#include "tests/support/sim_board.h"
 
 namespace {
 
-std::string Describe(const sim::ViolationLog& log) {
-  std::string s;
-  for (const auto& v : log) s += std::to_string(v.time_us) + " " + v.device + ": " + v.what + "\n";
-  return s;
-}
+using testsupport::Describe;
 
 const char kTitle[] = "PC controlled LCD demonstration";  // 31 characters
 
-class LcdOnBoard : public ::testing::Test {
+class LcdOnBoard : public testsupport::SimBoardTest {
  protected:
-  void SetUp() override {
-    host::UseVirtualClock();
-    sim::BoardConfig config;
-    config.eeprom_path = "";
-    config.view = "none";
-    host::SetPortBackend(host::MakeSimBackend(config));
-    board_ = host::ActiveSimBoard();
-    ASSERT_NE(board_, nullptr);
-    port = PrinterPortBase(1);
-    ASSERT_EQ(port, 0x378);
-    PortInit();
-  }
   void TearDown() override {
     // Every sequence here is a correct one.
     EXPECT_TRUE(board_->violations().empty()) << Describe(board_->violations());
-    host::SetPortBackend(nullptr);
+    SimBoardTest::TearDown();
   }
   const sim::Hd44780& lcd() const { return board_->lcd(); }
   // Line 0 or 1 of the display memory as text, all 40 positions.
@@ -54,8 +36,6 @@ class LcdOnBoard : public ::testing::Test {
   static std::string Padded(const std::string& text) {
     return text + std::string(40 - text.size(), ' ');
   }
-
-  sim::Board* board_ = nullptr;
 };
 
 TEST_F(LcdOnBoard, InitLeavesTwoLineModeDisplayOnClearedAtAddressZero) {

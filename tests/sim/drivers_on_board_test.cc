@@ -5,37 +5,18 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
 #include "lcd/lcd.h"
 #include "lpt/lpt.h"
 #include "sim/board.h"
+#include "tests/support/sim_board.h"
 
 namespace {
 
-std::string Describe(const sim::ViolationLog& log) {
-  std::string s;
-  for (const auto& v : log) s += std::to_string(v.time_us) + " " + v.device + ": " + v.what + "\n";
-  return s;
-}
+using testsupport::Describe;
 
-class DriversOnBoard : public ::testing::Test {
+class DriversOnBoard : public testsupport::SimBoardTest {
  protected:
-  void SetUp() override {
-    host::UseVirtualClock();
-    sim::BoardConfig config;
-    config.temperature = "23.5";
-    host::SetPortBackend(host::MakeSimBackend(config));
-    board_ = host::ActiveSimBoard();
-    ASSERT_NE(board_, nullptr);
-    LPTport = 1;
-    port = PrinterPortBase(1);
-    ASSERT_EQ(port, 0x378);
-    PortInit();
-  }
-  void TearDown() override { host::SetPortBackend(nullptr); }
-  sim::Board* board_ = nullptr;
+  DriversOnBoard() : SimBoardTest("23.5") {}
 };
 
 TEST_F(DriversOnBoard, LcdInitAndTextBreachNothing) {

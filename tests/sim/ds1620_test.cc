@@ -8,16 +8,12 @@
 #include <string>
 
 #include "tests/sim/ds1620_pins.h"
+#include "tests/support/violations.h"
 
 namespace {
 
 using simtest::WirePins;
-
-std::string Describe(const sim::ViolationLog& log) {
-  std::string s;
-  for (const auto& v : log) s += std::to_string(v.time_us) + " " + v.device + ": " + v.what + "\n";
-  return s;
-}
+using testsupport::Describe;
 
 class Chip : public ::testing::Test {
  protected:

@@ -7,16 +7,12 @@
 #include <string>
 
 #include "tests/sim/lcd_pins.h"
+#include "tests/support/violations.h"
 
 namespace {
 
 using simtest::LcdPins;
-
-std::string Describe(const sim::ViolationLog& log) {
-  std::string s;
-  for (const auto& v : log) s += std::to_string(v.time_us) + " " + v.device + ": " + v.what + "\n";
-  return s;
-}
+using testsupport::Describe;
 
 class Lcd : public ::testing::Test {
  protected:
