@@ -2,12 +2,22 @@
 // are refused.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tests/thermopanel/thermopanel_run.h"
 
 namespace thermotest {
 namespace {
+
+// The first look at the keyboard after time t, or 0 when there is none.
+std::uint64_t FirstPollAfter(const std::vector<std::uint64_t>& polls, std::uint64_t t) {
+  for (std::uint64_t when : polls) {
+    if (when > t) return when;
+  }
+  return 0;
+}
 
 TEST_F(ThermopanelTest, SetpointsAreWrittenToTheChipAndRedrawn) {
   TypeSetpoints(Sec(2), "30", "20");
@@ -113,14 +123,7 @@ TEST_F(ThermopanelTest, OutOfRangeIsRefusedForOneSecond) {
             std::string::npos);
   // The first look at the keyboard after the entry comes 1000 ms after the
   // number arrived.
-  std::uint64_t next = 0;
-  for (std::uint64_t t : last_polls_) {
-    if (t > Sec(3)) {
-      next = t;
-      break;
-    }
-  }
-  EXPECT_EQ(next, Sec(3) + Ms(1000));
+  EXPECT_EQ(FirstPollAfter(last_polls_, Sec(3)), Sec(3) + Ms(1000));
 }
 
 // The rest of a line that is not a number is dropped, so the next prompt
@@ -132,14 +135,7 @@ TEST_F(ThermopanelTest, NotANumberIsRefusedAndItsLineDropped) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Count(out(), kRefusal), 1);
   EXPECT_EQ(board().thermometer().th(), 52);
-  std::uint64_t next = 0;
-  for (std::uint64_t t : last_polls_) {
-    if (t > Sec(3)) {
-      next = t;
-      break;
-    }
-  }
-  EXPECT_EQ(next, Sec(3) + Ms(1000));
+  EXPECT_EQ(FirstPollAfter(last_polls_, Sec(3)), Sec(3) + Ms(1000));
 }
 
 TEST_F(ThermopanelTest, EndOfInputAtThePromptIsRefusedAndQuits) {
