@@ -12,11 +12,7 @@
 // CPU time from /proc/<pid>/stat and times a key at the idle menu until the
 // menu is back on the screen. CPU shares are in percent of one core; each
 // figure is printed with its goal.
-#include <poll.h>
 #include <pthread.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,14 +21,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "host/clock.h"
 #include "host/key_stream.h"
 #include "host/port_backend.h"
@@ -155,104 +149,16 @@ void ReportSteps(std::FILE* out, TimedPort& timed, const Window& w, int rate, do
 
 // ---- Part 2: the real binary under a pseudo-terminal ----
 
-std::string BesideMe(const char* name) {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  const std::string path(self, static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
-
-// utime + stime of a process, in microseconds.
-std::uint64_t ProcessCpuUs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  for (int i = 3; i < 14; ++i) fields >> field;  // state .. cmajflt
-  unsigned long long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return (utime + stime) * 1000000u / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
-}
-
-class PtyChild {
- public:
-  PtyChild(const std::string& program, const char* view) {
-    winsize ws{};
-    ws.ws_row = 30;
-    ws.ws_col = 100;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ < 0) std::abort();
-    if (pid_ == 0) {
-      setenv("LPT_BACKEND", "sim", 1);
-      setenv("LPTSIM_EEPROM", "none", 1);
-      setenv("LPTSIM_VIEW", view, 1);
-      setenv("TERM", "xterm", 1);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~PtyChild() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(master_);
-  }
-  pid_t pid() const { return pid_; }
-  void Type(const char* keys) {
-    if (write(master_, keys, std::strlen(keys)) < 0) std::abort();
-  }
-  // Reads until `text` has come since the last call; false after timeout_s.
-  bool WaitFor(const std::string& text, double timeout_s) {
-    const std::uint64_t end = NowUs() + static_cast<std::uint64_t>(timeout_s * 1e6);
-    for (;;) {
-      const auto at = out_.find(text);
-      if (at != std::string::npos) {
-        out_.erase(0, at + text.size());
-        return true;
-      }
-      if (NowUs() >= end) return false;
-      ReadSome(5);
-    }
-  }
-  // Keeps the terminal drained for a while (the panel writes to it).
-  void Drain(double seconds) {
-    const std::uint64_t end = NowUs() + static_cast<std::uint64_t>(seconds * 1e6);
-    while (NowUs() < end) ReadSome(20);
-    out_.clear();
-  }
-
- private:
-  void ReadSome(int timeout_ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return;
-    char buf[4096];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
-  }
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string out_;
-};
-
-double CpuPercentOver(PtyChild& child, double seconds) {
-  const std::uint64_t cpu0 = ProcessCpuUs(child.pid());
-  const std::uint64_t t0 = NowUs();
-  child.Drain(seconds);
-  const std::uint64_t cpu1 = ProcessCpuUs(child.pid());
-  return 100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(NowUs() - t0);
-}
-
 void RealBinary(std::FILE* out, const char* view, double window) {
-  const std::string program = BesideMe("marquee");
-  PtyChild child(program, view);
+  const std::string program = bench::BesideMe("marquee");
+  bench::PtyChild child(
+      program, {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", std::string("LPTSIM_VIEW=") + view});
   if (!child.WaitFor("Choice: ", 10)) {
     std::fprintf(out, "%s did not show its menu\n", program.c_str());
     return;
   }
   child.Drain(1.0);
-  const double idle = CpuPercentOver(child, std::max(window, 10.0));
+  const double idle = bench::CpuWhileDraining(child, std::max(window, 10.0)).Percent();
   // A key without an action at the idle menu, until the menu is back.
   std::vector<double> latency;
   for (int i = 0; i < 20; ++i) {
@@ -270,7 +176,7 @@ void RealBinary(std::FILE* out, const char* view, double window) {
   child.Type("2");
   child.WaitFor("Choice: ", 10);
   child.Drain(0.5);
-  const double scrolling = CpuPercentOver(child, std::max(window, 10.0));
+  const double scrolling = bench::CpuWhileDraining(child, std::max(window, 10.0)).Percent();
   child.Type("0");
   child.Drain(0.3);
   std::fprintf(out, "real binary, LPTSIM_VIEW=%s: idle menu CPU %.3f %% (goal <= 0.3 %%)", view,

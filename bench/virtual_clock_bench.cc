@@ -12,12 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ds1620/ds1620.h"
+#include "bench/bench_support.h"
 #include "host/clock.h"
-#include "host/port_backend.h"
 #include "host/port_sim.h"
-#include "lcd/lcd.h"
-#include "lpt/lpt.h"
 #include "thermopanel/monitoring.h"
 #include "thermopanel/panel_state.h"
 
@@ -26,18 +23,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
 
   host::UseVirtualClock();
-  sim::BoardConfig config;
-  config.eeprom_path = "";
-  config.view = "none";
-  config.temperature = "drift";
-  host::SetPortBackend(host::MakeSimBackend(config));
-  char name[] = "virtual_clock_bench";
-  char* args[] = {name, nullptr};
-  PortSelect(1, args);
-  LCDInit();
-  DS1620Config(0x00);
-  DS1620CommandOnly(kDs1620StartConvert);
-  delay(1000);
+  bench::StartThermostat("drift");
 
   PanelState state;
   MonitoringPass(state);
