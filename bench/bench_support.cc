@@ -117,7 +117,7 @@ int PtyChild::Wait() {
     if (r < 0) break;
     ReadSome(10);
   }
-  return 0;
+  return -1;
 }
 
 void PtyChild::ReadSome(int timeout_ms) {

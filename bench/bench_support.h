@@ -34,7 +34,7 @@ class PtyChild {
   // to it); what came is dropped.
   void Drain(double seconds);
   // The wait status once the program has ended, reading its terminal
-  // meanwhile, for up to 5 s; 0 if it has not ended by then (it is killed
+  // meanwhile, for up to 5 s; -1 if it has not ended by then (it is killed
   // when the object goes).
   int Wait();
 

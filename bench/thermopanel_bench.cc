@@ -67,8 +67,12 @@ void RealBinary(double monitor_seconds, int presses) {
   }
   child.Type("0");
   const int status = child.Wait();
-  std::printf("exit: %s %d\n", WIFEXITED(status) ? "status" : "signal",
-              WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+  if (status < 0) {
+    std::printf("exit: none, still running after 5 s (killed)\n");
+  } else {
+    std::printf("exit: %s %d\n", WIFEXITED(status) ? "status" : "signal",
+                WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+  }
 }
 
 double ProcessCpuSeconds() {
