@@ -52,6 +52,15 @@ class ConsoleScripted : public ::testing::Test {
     return std::string(text, static_cast<unsigned char>(buf[1]));
   }
 
+  // ScanFloat, and what it showed on the screen meanwhile.
+  int ScanShowing(float* f, std::string* shown) {
+    ::testing::internal::CaptureStdout();
+    const int result = ScanFloat(f);
+    std::fflush(stdout);
+    *shown = ::testing::internal::GetCapturedStdout();
+    return result;
+  }
+
   ScriptedKeys* keys_ = nullptr;
 };
 
@@ -272,16 +281,12 @@ TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryAreShownOnATerminal) {
   Script(std::move(keys));
   EXPECT_EQ(getch(), '1');
   float f = 0;
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "25") << "the system echoes only the rest";
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "25") << "the system echoes only the rest";
   EXPECT_EQ(f, 25.0f);
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "")
-      << "read in line mode: echoed by the system";
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "") << "read in line mode: echoed by the system";
   EXPECT_EQ(f, 31.0f);
 }
 
@@ -291,10 +296,9 @@ TEST_F(ConsoleScripted, WholeLineTypedAheadIsShownWithItsLineEnd) {
   Script(std::move(keys));
   EXPECT_EQ(getch(), '2');
   float f = 0;
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "-40\n");
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "-40\n");
   EXPECT_EQ(f, -40.0f);
   EXPECT_EQ(getch(), '7');
 }
@@ -310,16 +314,13 @@ TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryGetTheSystemsLineEditing) {
   Script(std::move(keys));
   EXPECT_EQ(getch(), '1');
   float f = 0;
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "30\n");
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "30\n");
   EXPECT_EQ(f, 30.0f) << "Backspace typed ahead was not applied";
   EXPECT_EQ(getch(), '2');
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "-5\n");
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "-5\n");
   EXPECT_EQ(f, -5.0f) << "Ctrl-U typed ahead was not applied";
 }
 
@@ -327,10 +328,9 @@ TEST_F(ConsoleScripted, NothingIsShownForAPipe) {
   Typed("1-40\n");
   EXPECT_EQ(getch(), '1');
   float f = 0;
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "");
 }
 
 // --- cgets -----------------------------------------------------------------
