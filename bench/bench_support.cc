@@ -16,10 +16,10 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
+#include "port/port_backend.h"
+#include "simport/sim_backend.h"
 #include "lcd/lcd.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 
 namespace bench {
 namespace {
@@ -141,7 +141,7 @@ void StartThermostat(const char* temperature) {
   config.eeprom_path = "";
   config.view = "none";
   config.temperature = temperature;
-  host::SetPortBackend(host::MakeSimBackend(config));
+  lpt::SetPortBackend(simport::MakeSimBackend(config));
   char name[] = "thermopanel";
   char* argv[] = {name, nullptr};
   PortSelect(1, argv);

@@ -1,6 +1,6 @@
 // The console's costs at an idle menu, on the real clock: what one kbhit()
 // costs when no key is waiting, what a menu loop that waits in
-// host::WaitForKey() costs per second, and how soon a key ends that wait.
+// console::WaitForKey() costs per second, and how soon a key ends that wait.
 //
 //   console_bench [rounds]     (default 40)
 //
@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/console.h"
-#include "host/key_stream.h"
+#include "console/console.h"
+#include "console/key_stream.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   }
   close(fds[0]);
   const int writer = fds[1];
-  host::SetKeyStream(host::MakeStdinKeyStream());
+  console::SetKeyStream(console::MakeStdinKeyStream());
 
   // kbhit with nothing waiting: one poll(2) with no wait.
   constexpr int kPolls = 200000;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     });
     const std::uint64_t cpu0 = ThreadCpuNs();
     const std::uint64_t wall0 = NowNs();
-    host::WaitForKey();
+    console::WaitForKey();
     const std::uint64_t woke = NowNs();
     cpu_ns += ThreadCpuNs() - cpu0;
     waited_s += static_cast<double>(woke - wall0) / 1e9;

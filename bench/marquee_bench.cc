@@ -28,9 +28,9 @@
 
 #include "bench/bench_support.h"
 #include "host/clock.h"
-#include "host/key_stream.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
+#include "console/key_stream.h"
+#include "port/port_backend.h"
+#include "simport/sim_backend.h"
 #include "marquee/marquee.h"
 
 namespace {
@@ -43,9 +43,9 @@ std::uint64_t NowUs() {
 }
 
 // The simulated add-on with a stopwatch on its pins.
-class TimedPort : public host::PortBackend {
+class TimedPort : public lpt::PortBackend {
  public:
-  explicit TimedPort(std::unique_ptr<host::PortBackend> inner) : inner_(std::move(inner)) {}
+  explicit TimedPort(std::unique_ptr<lpt::PortBackend> inner) : inner_(std::move(inner)) {}
 
   std::uint16_t Open(int n) override { return inner_->Open(n); }
   std::uint8_t Read(int reg) override { return inner_->Read(reg); }
@@ -53,8 +53,8 @@ class TimedPort : public host::PortBackend {
     inner_->Write(reg, value);
     const std::uint64_t now = NowUs();
     if (armed_.exchange(false)) first_write_us_ = now;
-    if (reg == host::kDataRegister) data_ = value;
-    if (reg != host::kControlRegister) return;
+    if (reg == lpt::kDataRegister) data_ = value;
+    if (reg != lpt::kControlRegister) return;
     // Control bit 0 set drives E low: the module latches on that edge. Bit 1
     // set is RS low, an instruction.
     const bool e_low = (value & 0x01) != 0;
@@ -82,7 +82,7 @@ class TimedPort : public host::PortBackend {
   }
 
  private:
-  std::unique_ptr<host::PortBackend> inner_;
+  std::unique_ptr<lpt::PortBackend> inner_;
   std::uint8_t data_ = 0;
   bool e_low_ = true;
   std::atomic<bool> armed_{false};
@@ -209,10 +209,10 @@ int main(int argc, char** argv) {
   sim::BoardConfig cfg;
   cfg.eeprom_path = "";
   cfg.view = "none";
-  auto timed_owner = std::make_unique<TimedPort>(host::MakeSimBackend(cfg));
+  auto timed_owner = std::make_unique<TimedPort>(simport::MakeSimBackend(cfg));
   TimedPort& timed = *timed_owner;
-  host::SetPortBackend(std::move(timed_owner));
-  host::SetKeyStream(host::MakeStdinKeyStream());
+  lpt::SetPortBackend(std::move(timed_owner));
+  console::SetKeyStream(console::MakeStdinKeyStream());
 
   std::thread program([] {
     char name[] = "marquee";

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "host/key_stream.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
-#include "lpt/lpt.h"
+#include "console/key_stream.h"
+#include "port/port_backend.h"
+#include "simport/sim_backend.h"
+#include "port/lpt.h"
 #include "thermopanel/thermopanel.h"
 
 namespace {
@@ -44,14 +44,14 @@ struct FirstRead {
 FirstRead g_first;
 
 // The simulated board behind a decoder of the DS1620's three wires.
-class WatchedPort : public host::PortBackend {
+class WatchedPort : public lpt::PortBackend {
  public:
-  explicit WatchedPort(std::unique_ptr<host::PortBackend> inner) : inner_(std::move(inner)) {}
+  explicit WatchedPort(std::unique_ptr<lpt::PortBackend> inner) : inner_(std::move(inner)) {}
   std::uint16_t Open(int n) override { return inner_->Open(n); }
   std::uint8_t Read(int reg) override { return inner_->Read(reg); }
   void Write(int reg, std::uint8_t value) override {
     inner_->Write(reg, value);
-    if (reg == host::kControlRegister) Watch(value);
+    if (reg == lpt::kControlRegister) Watch(value);
   }
 
  private:
@@ -81,7 +81,7 @@ class WatchedPort : public host::PortBackend {
     clk_ = clk;
   }
 
-  std::unique_ptr<host::PortBackend> inner_;
+  std::unique_ptr<lpt::PortBackend> inner_;
   bool rst_ = false, clk_ = true;
   int bits_ = 0;
   std::uint8_t command_ = 0;
@@ -89,7 +89,7 @@ class WatchedPort : public host::PortBackend {
 };
 
 // No key until the first read has been seen, then the key 0 (quit).
-class QuitAfterFirstRead : public host::KeyStream {
+class QuitAfterFirstRead : public console::KeyStream {
  public:
   long Read(unsigned char* buf, std::size_t n, int wait_ms) override {
     if (g_first.end_us == 0) {
@@ -126,8 +126,8 @@ bool RunOnce(bool virtual_clock, Result* result) {
     config.eeprom_path = "";
     config.view = "none";
     config.temperature = "21.5";
-    host::SetPortBackend(std::make_unique<WatchedPort>(host::MakeSimBackend(config)));
-    host::SetKeyStream(std::make_unique<QuitAfterFirstRead>());
+    lpt::SetPortBackend(std::make_unique<WatchedPort>(simport::MakeSimBackend(config)));
+    console::SetKeyStream(std::make_unique<QuitAfterFirstRead>());
     if (!freopen("/dev/null", "w", stdout)) _exit(3);
     char name[] = "thermopanel";
     char* argv[] = {name, nullptr};

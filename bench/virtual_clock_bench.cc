@@ -14,7 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "host/clock.h"
-#include "host/port_sim.h"
+#include "simport/sim_backend.h"
 #include "thermopanel/monitoring.h"
 #include "thermopanel/panel_state.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   const double real_s = std::chrono::duration<double>(now - start).count();
   const double virtual_s = (host::NowMicros() - virtual0) / 1e6;
-  const sim::Board* board = host::ActiveSimBoard();
+  const sim::Board* board = simport::ActiveSimBoard();
   const std::size_t violations = board != nullptr ? board->violations().size() : 0;
   const double rate = passes / real_s;
   std::printf(

@@ -1,8 +1,8 @@
 #include "ds1620/ds1620.h"
 
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "lpt/lpt.h"
+#include "port/port_access.h"
+#include "port/lpt.h"
 
 namespace {
 

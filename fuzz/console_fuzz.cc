@@ -29,12 +29,12 @@
 #include <string>
 
 #include "host/clock.h"
-#include "host/console.h"
-#include "host/key_stream.h"
+#include "console/console.h"
+#include "console/key_stream.h"
 
 namespace {
 
-class ChunkedStream : public host::KeyStream {
+class ChunkedStream : public console::KeyStream {
  public:
   ChunkedStream(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
   long Read(unsigned char* buf, std::size_t n, int) override {
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* ops = data + 1;
   const std::size_t chunk = 1 + data[1 + calls] % 16;
   std::string stream(reinterpret_cast<const char*>(data + 2 + calls), size - 2 - calls);
-  host::SetKeyStream(std::make_unique<ChunkedStream>(stream, chunk));
+  console::SetKeyStream(std::make_unique<ChunkedStream>(stream, chunk));
 
   for (std::size_t i = 0; i < calls; ++i) {
     const int op = ops[i];
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckedScan();
         break;
       default:
-        host::DiscardPendingLine();
+        console::DiscardPendingLine();
         break;
     }
   }
@@ -143,10 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float f = Untouched();
     const int r = ScanFloat(&f);
     if (r == -1) break;
-    if (r == 0) host::DiscardPendingLine();
+    if (r == 0) console::DiscardPendingLine();
   }
   if (!kbhit()) Fail("no key reported at the end of input", 0);
   if (getch() != '0') Fail("the end of input is not the key 0", 0);
-  host::SetKeyStream(std::make_unique<ChunkedStream>(std::string(), 1));
+  console::SetKeyStream(std::make_unique<ChunkedStream>(std::string(), 1));
   return 0;
 }

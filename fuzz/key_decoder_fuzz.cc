@@ -22,12 +22,12 @@
 #include <cstring>
 #include <span>
 
-#include "host/key_decoder.h"
+#include "console/key_decoder.h"
 
 namespace {
 
-using host::DecodedKey;
-using host::DecodeKey;
+using console::DecodedKey;
+using console::DecodeKey;
 
 constexpr unsigned char kEsc = 0x1B;
 

@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/line_editor.h"
+#include "console/line_editor.h"
 
 namespace {
 
-using Action = host::LineEditor::Action;
+using Action = console::LineEditor::Action;
 
 struct Model {
   std::size_t max_chars = 0;
@@ -64,7 +64,7 @@ struct Model {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const int limit = data[0];
-  host::LineEditor editor(limit);
+  console::LineEditor editor(limit);
   Model model;
   model.max_chars = static_cast<std::size_t>(limit > 1 ? limit - 1 : 0);
   std::string screen;

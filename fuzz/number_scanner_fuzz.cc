@@ -19,13 +19,13 @@
 #include <string>
 #include <string_view>
 
-#include "host/number_scanner.h"
+#include "console/number_scanner.h"
 
 namespace {
 
-using host::ScannedNumber;
-using host::ScanNumber;
-using Status = host::ScannedNumber::Status;
+using console::ScannedNumber;
+using console::ScanNumber;
+using Status = console::ScannedNumber::Status;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

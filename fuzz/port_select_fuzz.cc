@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "host/port_backend.h"
-#include "lpt/lpt.h"
+#include "port/port_backend.h"
+#include "port/lpt.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct Record {
   std::uint8_t control = 0;
 };
 
-class RecordingPort : public host::PortBackend {
+class RecordingPort : public lpt::PortBackend {
  public:
   RecordingPort(unsigned present, Record* record) : present_(present), record_(record) {}
   std::uint16_t Open(int n) override {
@@ -44,11 +44,11 @@ class RecordingPort : public host::PortBackend {
   }
   std::uint8_t Read(int reg) override {
     ++record_->reads;
-    return reg == host::kControlRegister ? record_->control : 0;
+    return reg == lpt::kControlRegister ? record_->control : 0;
   }
   void Write(int reg, std::uint8_t value) override {
     record_->writes.emplace_back(reg, value);
-    if (reg == host::kControlRegister) record_->control = value;
+    if (reg == lpt::kControlRegister) record_->control = value;
   }
 
  private:
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool want_success = want_message.empty();
 
   Record record;
-  host::SetPortBackend(std::make_unique<RecordingPort>(present, &record));
+  lpt::SetPortBackend(std::make_unique<RecordingPort>(present, &record));
   host::UseVirtualClock();
   LPTport = 0;
   port = 0;
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (jumped != 0) Fail("exit on a valid selection", std::to_string(jumped - 256));
     if (LPTport != want_port || port != kBases[want_port - 1])
       Fail("wrong port", std::to_string(LPTport));
-    if (record.writes.size() != 1 || record.writes[0].first != host::kControlRegister ||
+    if (record.writes.size() != 1 || record.writes[0].first != lpt::kControlRegister ||
         record.writes[0].second != kControlIdle || record.reads != 0) {
       Fail("port not left idle", std::to_string(record.writes.size()) + " writes");
     }
@@ -177,6 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (port_chosen ? record.opened != std::vector<int>{want_port} : !record.opened.empty()) {
     Fail("BIOS table read wrongly", std::to_string(record.opened.size()) + " reads");
   }
-  host::SetPortBackend(nullptr);
+  lpt::SetPortBackend(nullptr);
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "lpt/lpt.h"
+#include "port/port_access.h"
+#include "port/lpt.h"
 
 namespace {
 

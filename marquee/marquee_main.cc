@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "host/clock.h"
-#include "host/console.h"
+#include "console/console.h"
 #include "lcd/lcd.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 #include "marquee/marquee.h"
 #include "marquee/rate_entry.h"
 #include "marquee/text_entry.h"
@@ -54,7 +54,7 @@ int MarqueeMain(int argc, char** argv) {
         LCDCmd(shift_instruction);
         delay(static_cast<std::uint16_t>(rate));
       } else {
-        host::WaitForKey();
+        console::WaitForKey();
       }
     }
     // A two-code key is two keys: its leading zero falls through to the

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/console.h"
+#include "console/console.h"
 #include "marquee/texts.h"
 
 bool RateEntryEnds(float entry) {
@@ -20,7 +20,7 @@ std::int16_t EnterScrollRate(std::int16_t rate) {
     if (converted == 0) {
       // Text that is not a number would be found again by every read; drop
       // its line so that the repeated prompt waits for the user.
-      host::DiscardPendingLine();
+      console::DiscardPendingLine();
       continue;
     }
     if (RateEntryEnds(entry)) break;

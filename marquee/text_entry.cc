@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/console.h"
+#include "console/console.h"
 #include "marquee/texts.h"
 
 bool EnterDisplayText(char* text) {

@@ -20,7 +20,7 @@
 // Key codes: the program reads a function or cursor key as two codes (0,
 // then the PC scan code) and redraws the menu after each; a sequence it does
 // not know gives none. The sequences typed here, and the codes they give,
-// are those listed in host/key_decoder.h. Keys that would end the program
+// are those listed in console/key_decoder.h. Keys that would end the program
 // (0, Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-D in line mode) or stop the terminal's
 // output (Ctrl-S) are never typed by chance.
 #include <signal.h>

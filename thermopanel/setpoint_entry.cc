@@ -4,7 +4,7 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "host/console.h"
+#include "console/console.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void SetpointEntry(PanelState& state, Setpoint which) {
   const int scanned = ScanFloat(&value);
   if (scanned != 1) {
     // Text that is not a number would otherwise meet every later prompt.
-    if (scanned == 0) host::DiscardPendingLine();
+    if (scanned == 0) console::DiscardPendingLine();
     RefuseSetpoint();
     return;
   }

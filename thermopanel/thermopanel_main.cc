@@ -4,9 +4,9 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "host/console.h"
+#include "console/console.h"
 #include "lcd/lcd.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 #include "thermopanel/monitoring.h"
 #include "thermopanel/panel_state.h"
 #include "thermopanel/setpoint_entry.h"

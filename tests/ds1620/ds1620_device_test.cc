@@ -11,7 +11,7 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "lcd/lcd.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 #include "sim/board.h"
 #include "tests/support/sim_board.h"
 

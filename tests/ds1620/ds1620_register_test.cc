@@ -11,7 +11,7 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 #include "tests/ds1620/recording_port.h"
 
 namespace {
@@ -268,9 +268,9 @@ TEST_P(Ds1620Line, ChangesOneBitAndDoesNotWait) {
   c.op();
   ASSERT_EQ(fake_->log.size(), 2u);
   EXPECT_FALSE(fake_->log[0].write);
-  EXPECT_EQ(fake_->log[0].reg, host::kControlRegister);
+  EXPECT_EQ(fake_->log[0].reg, lpt::kControlRegister);
   EXPECT_TRUE(fake_->log[1].write);
-  EXPECT_EQ(fake_->log[1].reg, host::kControlRegister);
+  EXPECT_EQ(fake_->log[1].reg, lpt::kControlRegister);
   EXPECT_EQ(fake_->log[1].value, c.written);
   EXPECT_EQ(ElapsedUs(), 0u);
 }

@@ -5,16 +5,16 @@
 #include <memory>
 
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "lpt/lpt.h"
+#include "port/port_access.h"
+#include "port/lpt.h"
 
 namespace ds1620test {
 
 std::uint8_t RecordingPort::Read(int reg) {
   std::uint8_t v = 0x5A;  // the data register: never read by the driver
-  if (reg == host::kControlRegister) {
+  if (reg == lpt::kControlRegister) {
     v = control;
-  } else if (reg == host::kStatusRegister) {
+  } else if (reg == lpt::kStatusRegister) {
     const bool dq = status_reads < dq_script.size() ? dq_script[status_reads] : true;
     ++status_reads;
     v = dq ? 0x40 : 0xBF;
@@ -25,13 +25,13 @@ std::uint8_t RecordingPort::Read(int reg) {
 
 void RecordingPort::Write(int reg, std::uint8_t value) {
   log.push_back({true, reg, value, host::NowMicros()});
-  if (reg == host::kControlRegister) control = value;
+  if (reg == lpt::kControlRegister) control = value;
 }
 
 RecordingPort* InstallRecordingPort() {
   auto fake = std::make_unique<RecordingPort>();
   RecordingPort* raw = fake.get();
-  host::SetPortBackend(std::move(fake));
+  lpt::SetPortBackend(std::move(fake));
   port = PrinterPortBase(1);
   return raw;
 }
@@ -52,9 +52,9 @@ std::string Trace(const std::vector<Access>& log, std::uint64_t t0) {
   for (const Access& a : log) {
     if (a.t_us < t0) continue;
     char buf[8];
-    if (a.write && a.reg == host::kControlRegister) {
+    if (a.write && a.reg == lpt::kControlRegister) {
       std::snprintf(buf, sizeof buf, "%02X@", a.value);
-    } else if (!a.write && a.reg == host::kStatusRegister) {
+    } else if (!a.write && a.reg == lpt::kStatusRegister) {
       std::snprintf(buf, sizeof buf, "S@");
     } else if (a.write) {
       std::snprintf(buf, sizeof buf, "D%02X@", a.value);
@@ -86,23 +86,23 @@ Wire DecodeWire(const std::vector<Access>& log, std::uint8_t control_before, std
     const Access& a = log[i];
     if (a.t_us < t0) continue;
     if (!a.write) {
-      if (a.reg == host::kStatusRegister) {
+      if (a.reg == lpt::kStatusRegister) {
         if (!rst(control)) fault("DQ read outside a transaction", a.t_us);
         if (clk(control)) fault("DQ read while CLK is high", a.t_us);
         if (!dq(control)) fault("DQ read while the PC pulls it low", a.t_us);
         if (!w.transactions.empty()) ++w.transactions.back().samples;
         sampled = true;
-      } else if (a.reg != host::kControlRegister) {
+      } else if (a.reg != lpt::kControlRegister) {
         fault("data register read", a.t_us);
       }
       continue;
     }
-    if (a.reg != host::kControlRegister) {
+    if (a.reg != lpt::kControlRegister) {
       fault("data register written", a.t_us);
       continue;
     }
     const std::uint8_t next = a.value;
-    const bool read_before = i > 0 && !log[i - 1].write && log[i - 1].reg == host::kControlRegister;
+    const bool read_before = i > 0 && !log[i - 1].write && log[i - 1].reg == lpt::kControlRegister;
     if (!read_before) fault("control written without reading it first", a.t_us);
     if (std::popcount(static_cast<unsigned>(next ^ control)) > 1) {
       fault("more than one control bit changed", a.t_us);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "host/port_backend.h"
+#include "port/port_backend.h"
 
 namespace ds1620test {
 
 struct Access {
   bool write;
-  int reg;             // host::kDataRegister, kStatusRegister or kControlRegister
+  int reg;             // lpt::kDataRegister, kStatusRegister or kControlRegister
   std::uint8_t value;  // written, or returned by the read
   std::uint64_t t_us;  // host::NowMicros() at the access
 };
@@ -22,7 +22,7 @@ struct Access {
 // answers with the next DQ level of `dq_script` (high once the script has run
 // out, as the line's pull-up gives with no chip), with every other status bit
 // the opposite of DQ, so that only bit 6 carries the level.
-class RecordingPort : public host::PortBackend {
+class RecordingPort : public lpt::PortBackend {
  public:
   std::uint16_t Open(int n) override { return n == 1 ? 0x378 : 0; }
   std::uint8_t Read(int reg) override;

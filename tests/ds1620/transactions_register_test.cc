@@ -11,7 +11,7 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 #include "tests/ds1620/recording_port.h"
 
 namespace {

@@ -10,8 +10,8 @@
 //   k  kbhit         -> "kbhit=<0|1>"
 //   c  cgets, L = 41 -> "line=<count>:[<text>]"
 //   f  ScanFloat     -> "scan=<result> value=<value>"
-//   d  host::DiscardPendingLine -> "discarded"
-//   w  host::WaitForKey         -> "waited"
+//   d  console::DiscardPendingLine -> "discarded"
+//   w  console::WaitForKey         -> "waited"
 //   P  print "Choice: " without a line end, then poll kbhit until a key
 //   l  getch until the key "0", as the programs' menus end
 //   x  exit(3)
@@ -22,7 +22,7 @@
 #include <cstdlib>
 
 #include "host/clock.h"
-#include "host/console.h"
+#include "console/console.h"
 
 namespace {
 
@@ -64,11 +64,11 @@ int main(int argc, char** argv) {
         break;
       }
       case 'd':
-        host::DiscardPendingLine();
+        console::DiscardPendingLine();
         std::printf("discarded\n");
         break;
       case 'w':
-        host::WaitForKey();
+        console::WaitForKey();
         std::printf("waited\n");
         break;
       case 'P':

@@ -1,5 +1,5 @@
 // Running the real programs on the ppdev code path, with the kernel's ppdev
-// driver faked by libppdev_fake.so (tests/ppdev_fake) over the simulated
+// driver faked by libppdev_fake.so (tests/support/ppdev_fake) over the simulated
 // add-on.
 #pragma once
 

@@ -9,7 +9,7 @@
 
 #include "host/clock.h"
 #include "lcd/lcd.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 #include "sim/board.h"
 #include "tests/support/sim_board.h"
 

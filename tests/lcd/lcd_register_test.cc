@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "host/port_backend.h"
+#include "port/port_access.h"
+#include "port/port_backend.h"
 #include "lcd/lcd.h"
-#include "lpt/lpt.h"
+#include "port/lpt.h"
 
 namespace {
 
@@ -30,17 +30,17 @@ struct Access {
 
 // Port 1 at 0x378. The control register reads back what was last written;
 // the data and status registers read as noise the driver must never use.
-class RecordingPort : public host::PortBackend {
+class RecordingPort : public lpt::PortBackend {
  public:
   std::uint16_t Open(int n) override { return n == 1 ? 0x378 : 0; }
   std::uint8_t Read(int reg) override {
-    const std::uint8_t v = reg == host::kControlRegister ? control : 0xA5;
+    const std::uint8_t v = reg == lpt::kControlRegister ? control : 0xA5;
     log.push_back({false, reg, v, host::NowMicros()});
     return v;
   }
   void Write(int reg, std::uint8_t value) override {
     log.push_back({true, reg, value, host::NowMicros()});
-    if (reg == host::kControlRegister) control = value;
+    if (reg == lpt::kControlRegister) control = value;
   }
 
   std::uint8_t control = 0x03;
@@ -63,7 +63,7 @@ std::string WriteTrace(const std::vector<Access>& log) {
   for (const Access& a : log) {
     if (!a.write) continue;
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%02X@", a.reg == host::kDataRegister ? 'D' : 'C', a.value);
+    std::snprintf(buf, sizeof buf, "%c%02X@", a.reg == lpt::kDataRegister ? 'D' : 'C', a.value);
     if (!s.empty()) s += ' ';
     s += buf + Ms(a.t_us);
   }
@@ -89,7 +89,7 @@ std::string Latched(const std::vector<Access>& log, std::uint8_t control_before,
   for (const Access& a : log) {
     if (!a.write) continue;
     const std::uint64_t t = a.t_us;
-    if (a.reg == host::kDataRegister) {
+    if (a.reg == lpt::kDataRegister) {
       if (e_high) fault("data changed while E is high", t);
       if (fell_once && t - e_fell < 1000) fault("data held less than 1 ms after E fell", t);
       data = a.value;
@@ -128,7 +128,7 @@ class LcdRegisters : public ::testing::Test {
   void SetUp() override {
     auto fake = std::make_unique<RecordingPort>();
     fake_ = fake.get();
-    host::SetPortBackend(std::move(fake));
+    lpt::SetPortBackend(std::move(fake));
     port = PrinterPortBase(1);
     ASSERT_EQ(port, 0x378);
   }
@@ -147,14 +147,14 @@ class LcdRegisters : public ::testing::Test {
     for (std::size_t i = 0; i < log.size(); ++i) {
       const Access& a = log[i];
       if (!a.write) {
-        EXPECT_EQ(a.reg, host::kControlRegister) << "read of register " << a.reg << " at " << i;
+        EXPECT_EQ(a.reg, lpt::kControlRegister) << "read of register " << a.reg << " at " << i;
         ASSERT_LT(i + 1, log.size()) << "read without a write after it";
-        EXPECT_TRUE(log[i + 1].write && log[i + 1].reg == host::kControlRegister &&
+        EXPECT_TRUE(log[i + 1].write && log[i + 1].reg == lpt::kControlRegister &&
                     log[i + 1].t_us == a.t_us)
             << "control read at " << i << " not followed by its write";
         continue;
       }
-      if (a.reg != host::kControlRegister) continue;
+      if (a.reg != lpt::kControlRegister) continue;
       EXPECT_TRUE(i > 0 && !log[i - 1].write) << "control written without being read, at " << i;
       EXPECT_EQ(a.value & 0xFC, control & 0xFC) << "a bit other than E or RS changed, at " << i;
       control = a.value;
@@ -226,9 +226,9 @@ TEST_P(LcdLine, ChangesOneBitAndDoesNotWait) {
   c.op();
   ASSERT_EQ(fake_->log.size(), 2u);
   EXPECT_FALSE(fake_->log[0].write);
-  EXPECT_EQ(fake_->log[0].reg, host::kControlRegister);
+  EXPECT_EQ(fake_->log[0].reg, lpt::kControlRegister);
   EXPECT_TRUE(fake_->log[1].write);
-  EXPECT_EQ(fake_->log[1].reg, host::kControlRegister);
+  EXPECT_EQ(fake_->log[1].reg, lpt::kControlRegister);
   EXPECT_EQ(fake_->log[1].value, c.written) << c.name;
   EXPECT_EQ(host::NowMicros(), 0u);
 }

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "host/clock.h"
-#include "host/console.h"
-#include "host/key_stream.h"
-#include "host/port_sim.h"
+#include "console/console.h"
+#include "console/key_stream.h"
+#include "simport/sim_backend.h"
 #include "marquee/marquee.h"
 #include "sim/board.h"
 
@@ -32,7 +32,7 @@ Sample Take(const sim::Board& board) {
 }
 
 // The scripted keyboard with a look at the LCD before every read.
-class ObservedKeys : public host::KeyStream {
+class ObservedKeys : public console::KeyStream {
  public:
   ObservedKeys(testsupport::ScriptedKeys keys, std::vector<Sample>* samples)
       : keys_(std::move(keys)), samples_(samples) {}
@@ -45,7 +45,7 @@ class ObservedKeys : public host::KeyStream {
 
  private:
   void Observe() {
-    const sim::Board* board = host::ActiveSimBoard();
+    const sim::Board* board = simport::ActiveSimBoard();
     if (board == nullptr) return;
     Sample s = Take(*board);
     if (!samples_->empty()) {
@@ -97,8 +97,8 @@ Outcome RunMarquee(testsupport::ScriptedKeys keys) {
   sim::BoardConfig cfg;
   cfg.eeprom_path = "";
   cfg.view = "none";
-  host::SetPortBackend(host::MakeSimBackend(cfg));
-  host::SetKeyStream(std::make_unique<ObservedKeys>(std::move(keys), &run.samples));
+  lpt::SetPortBackend(simport::MakeSimBackend(cfg));
+  console::SetKeyStream(std::make_unique<ObservedKeys>(std::move(keys), &run.samples));
 
   char name[] = "marquee";
   char* argv[] = {name, nullptr};
@@ -106,7 +106,7 @@ Outcome RunMarquee(testsupport::ScriptedKeys keys) {
   run.status = MarqueeMain(1, argv);
   run.out = capture.Finish();
 
-  const sim::Board* board = host::ActiveSimBoard();
+  const sim::Board* board = simport::ActiveSimBoard();
   if (board != nullptr) {
     run.violations = board->violations();
     run.end = Take(*board);

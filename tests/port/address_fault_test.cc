@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "host/port_access.h"
-#include "host/port_backend.h"
+#include "port/port_access.h"
+#include "port/port_backend.h"
 
 namespace {
 
 // A port at 0x378 that ends the process with status 0 when it is touched, so
 // that a death test sees "did not die" if a faulty access got through.
-class TripwirePort : public host::PortBackend {
+class TripwirePort : public lpt::PortBackend {
  public:
   std::uint16_t Open(int n) override { return n == 1 ? 0x378 : 0; }
   std::uint8_t Read(int) override { Tripped(); }
@@ -30,7 +30,7 @@ class TripwirePort : public host::PortBackend {
 };
 
 // Records which registers the accesses reached.
-class RecordingPort : public host::PortBackend {
+class RecordingPort : public lpt::PortBackend {
  public:
   explicit RecordingPort(std::vector<std::string>* log) : log_(log) {}
   std::uint16_t Open(int n) override { return n == 2 ? 0x278 : 0; }
@@ -57,14 +57,14 @@ TEST_P(AddressFaultTest, OutsideTheOpenPortEndsTheProgram) {
   const std::uint16_t address = GetParam();
   EXPECT_DEATH(
       {
-        host::SetPortBackend(std::make_unique<TripwirePort>());
+        lpt::SetPortBackend(std::make_unique<TripwirePort>());
         if (PrinterPortBase(1) != 0x378) _exit(0);
         IoWriteByte(address, 0x55);
       },
       kFault);
   EXPECT_DEATH(
       {
-        host::SetPortBackend(std::make_unique<TripwirePort>());
+        lpt::SetPortBackend(std::make_unique<TripwirePort>());
         if (PrinterPortBase(1) != 0x378) _exit(0);
         (void)IoReadByte(address);
       },
@@ -79,22 +79,22 @@ TEST(AddressFault, NoPortOpenMeansNoRegisters) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        host::SetPortBackend(std::make_unique<TripwirePort>());
+        lpt::SetPortBackend(std::make_unique<TripwirePort>());
         IoWriteByte(0x378, 0x03);
       },
       kFault);
   EXPECT_DEATH(
       {
-        host::SetPortBackend(std::make_unique<TripwirePort>());
+        lpt::SetPortBackend(std::make_unique<TripwirePort>());
         (void)PrinterPortBase(3);  // absent: 0
         (void)IoReadByte(0x37A);
       },
       kFault);
   EXPECT_DEATH(
       {
-        host::SetPortBackend(std::make_unique<TripwirePort>());
+        lpt::SetPortBackend(std::make_unique<TripwirePort>());
         (void)PrinterPortBase(1);
-        host::SetPortBackend(std::make_unique<TripwirePort>());  // forgets the open port
+        lpt::SetPortBackend(std::make_unique<TripwirePort>());  // forgets the open port
         IoWriteByte(0x378, 0x03);
       },
       kFault);
@@ -102,7 +102,7 @@ TEST(AddressFault, NoPortOpenMeansNoRegisters) {
 
 TEST(AddressFault, TheThreeRegistersReachTheBackendAsDataStatusControl) {
   std::vector<std::string> log;
-  host::SetPortBackend(std::make_unique<RecordingPort>(&log));
+  lpt::SetPortBackend(std::make_unique<RecordingPort>(&log));
   ASSERT_EQ(PrinterPortBase(2), 0x278);
   IoWriteByte(0x278, 0xA5);
   EXPECT_EQ(IoReadByte(0x279), 0x11);
@@ -110,7 +110,7 @@ TEST(AddressFault, TheThreeRegistersReachTheBackendAsDataStatusControl) {
   EXPECT_EQ(IoReadByte(0x27A), 0x12);
   const std::vector<std::string> want = {"W0=165", "R1", "W2=3", "R2"};
   EXPECT_EQ(log, want);
-  host::SetPortBackend(nullptr);
+  lpt::SetPortBackend(nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/port_backend.h"
+#include "port/port_backend.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(DirectIoBackend, NoTableAndNoKernelListMeansNoPort) {
   if (stat("/dev/mem", &st) == 0 || stat("/proc/sys/dev/parport", &st) == 0) {
     GTEST_SKIP() << "this machine has /dev/mem or printer ports";
   }
-  auto backend = host::MakeDirectIoBackend();
+  auto backend = lpt::MakeDirectIoBackend();
   for (int n = 1; n <= 4; ++n) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(backend->Open(n), 0);

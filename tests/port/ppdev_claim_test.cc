@@ -1,5 +1,5 @@
 // The ppdev backend on a port it can have, with the kernel's driver faked
-// (tests/ppdev_fake, linked into this program so that its open/ioctl/close
+// (tests/support/ppdev_fake, linked into this program so that its open/ioctl/close
 // stand in front of the C library's): the claim, the base address, how the
 // register values reach the port, the release, and a port someone else has.
 #include <fcntl.h>
@@ -13,15 +13,15 @@
 #include <filesystem>
 #include <string>
 
-#include "host/port_backend.h"
-#include "host/port_ppdev.h"
-#include "tests/ppdev_fake/ppdev_fake.h"
+#include "port/port_backend.h"
+#include "port/ppdev_backend.h"
+#include "tests/support/ppdev_fake/ppdev_fake.h"
 
 namespace {
 
-using host::kControlRegister;
-using host::kDataRegister;
-using host::kStatusRegister;
+using lpt::kControlRegister;
+using lpt::kDataRegister;
+using lpt::kStatusRegister;
 
 sim::BoardConfig BoardWithPorts(std::vector<int> ports) {
   sim::BoardConfig c;
@@ -44,7 +44,7 @@ class PpdevClaimTest : public ::testing::Test {
   void SetUp() override { ppdev_fake::Reset(BoardWithPorts({1, 2}), {}); }
 
   // Open(n) with standard error captured.
-  std::uint16_t Open(host::PortBackend& backend, int n, std::string* error) {
+  std::uint16_t Open(lpt::PortBackend& backend, int n, std::string* error) {
     testing::internal::CaptureStderr();
     const std::uint16_t base = backend.Open(n);
     *error = testing::internal::GetCapturedStderr();
@@ -53,7 +53,7 @@ class PpdevClaimTest : public ::testing::Test {
 };
 
 TEST_F(PpdevClaimTest, ClaimsAndGivesTheKernelsBaseAddress) {
-  auto backend = host::MakePpdevBackend();
+  auto backend = lpt::MakePpdevBackend();
   std::string error;
   EXPECT_EQ(Open(*backend, 1, &error), 0x378);
   EXPECT_EQ(Open(*backend, 2, &error), 0x278);
@@ -61,7 +61,7 @@ TEST_F(PpdevClaimTest, ClaimsAndGivesTheKernelsBaseAddress) {
 }
 
 TEST_F(PpdevClaimTest, RegisterValuesReachThePortUnchanged) {
-  auto backend = host::MakePpdevBackend();
+  auto backend = lpt::MakePpdevBackend();
   std::string error;
   ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
   sim::Board& board = ppdev_fake::Board();
@@ -82,7 +82,7 @@ TEST_F(PpdevClaimTest, RegisterValuesReachThePortUnchanged) {
 }
 
 TEST_F(PpdevClaimTest, ControlBitFiveIsTheDataDirectionAndFourSixSevenAreNotWritten) {
-  auto backend = host::MakePpdevBackend();
+  auto backend = lpt::MakePpdevBackend();
   std::string error;
   ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
   sim::Board& board = ppdev_fake::Board();
@@ -97,14 +97,14 @@ TEST_F(PpdevClaimTest, ControlBitFiveIsTheDataDirectionAndFourSixSevenAreNotWrit
 TEST_F(PpdevClaimTest, ReleasedWhenTheBackendGoesAway) {
   std::string error;
   {
-    auto first = host::MakePpdevBackend();
+    auto first = lpt::MakePpdevBackend();
     ASSERT_EQ(Open(*first, 1, &error), 0x378) << error;
     // While it holds the port, a second open cannot have it.
-    auto second = host::MakePpdevBackend();
+    auto second = lpt::MakePpdevBackend();
     EXPECT_EQ(Open(*second, 1, &error), 0);
     EXPECT_EQ(error, Line("/dev/parport0", kBusy));
   }
-  auto third = host::MakePpdevBackend();
+  auto third = lpt::MakePpdevBackend();
   EXPECT_EQ(Open(*third, 1, &error), 0x378) << "the port was not given back";
   EXPECT_EQ(error, "");
 }
@@ -114,9 +114,9 @@ TEST_F(PpdevClaimTest, PortHeldByAnotherDriverIsBusyAndDoesNotHang) {
   held.busy = {0};
   held.hang = {1};
   ppdev_fake::Reset(BoardWithPorts({1, 2}), held);
-  host::PpdevPaths paths;
+  lpt::PpdevPaths paths;
   paths.claim_timeout_ms = 200;
-  auto backend = host::MakePpdevBackend(paths);
+  auto backend = lpt::MakePpdevBackend(paths);
   std::string error;
   // Registered exclusively, the claim is refused at once (lp is on the port).
   EXPECT_EQ(Open(*backend, 1, &error), 0);
@@ -160,9 +160,9 @@ TEST_F(PpdevClaimTest, BaseAddressFromTheKernelsFileOrTheConventionalOne) {
       std::fputs(c.content, f);
       std::fclose(f);
     }
-    host::PpdevPaths paths;
+    lpt::PpdevPaths paths;
     paths.proc_dir = dir;
-    auto backend = host::MakePpdevBackend(paths);
+    auto backend = lpt::MakePpdevBackend(paths);
     std::string error;
     EXPECT_EQ(Open(*backend, 1, &error), c.base);
     EXPECT_EQ(error, "");
@@ -174,7 +174,7 @@ TEST_F(PpdevClaimTest, RegisterIoctlThatFailsEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto backend = host::MakePpdevBackend();
+        auto backend = lpt::MakePpdevBackend();
         if (backend->Open(1) != 0x378) _exit(0);
         // The fake forgets the descriptor: ioctls on it now fail (ENOTTY), as
         // they would if the device went away under the program.

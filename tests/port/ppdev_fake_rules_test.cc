@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "tests/ppdev_fake/ppdev_fake.h"
+#include "tests/support/ppdev_fake/ppdev_fake.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 //
 // What cannot be shown here: a real /dev/parportN (claim, registers, the
 // printer driver holding the port). The fake kernel device of
-// tests/ppdev_fake covers those rules.
+// tests/support/ppdev_fake covers those rules.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/port_backend.h"
-#include "host/port_ppdev.h"
+#include "port/port_backend.h"
+#include "port/ppdev_backend.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct Attempt {
 
 // Opens LPT n through a fresh backend in a child process (so that a crash
 // shows as a status, and so that the child can give up root).
-Attempt OpenInChild(const host::PpdevPaths& paths, int n, bool unprivileged) {
+Attempt OpenInChild(const lpt::PpdevPaths& paths, int n, bool unprivileged) {
   int err_pipe[2], result_pipe[2];
   if (pipe(err_pipe) != 0 || pipe(result_pipe) != 0) std::abort();
   std::fflush(nullptr);
@@ -71,7 +71,7 @@ Attempt OpenInChild(const host::PpdevPaths& paths, int n, bool unprivileged) {
         _exit(0);
       }
     }
-    auto backend = host::MakePpdevBackend(paths);
+    auto backend = lpt::MakePpdevBackend(paths);
     const int before = OpenDescriptors();
     const unsigned base = backend->Open(n);
     const int leaked = OpenDescriptors() - before;
@@ -130,7 +130,7 @@ class PpdevOpenTest : public ::testing::Test {
   }
 
   std::string dir_;
-  host::PpdevPaths paths_;
+  lpt::PpdevPaths paths_;
 };
 
 const std::string kMissingHint =
@@ -173,7 +173,7 @@ TEST_F(PpdevOpenTest, FilesThatAreNotPpdevDevicesAreRefused) {
 TEST(PpdevSystemPaths, ThisMachineHasNoParport0) {
   struct stat st;
   if (stat("/dev/parport0", &st) == 0) GTEST_SKIP() << "this machine has /dev/parport0";
-  const Attempt a = OpenInChild(host::PpdevPaths{}, 1, false);
+  const Attempt a = OpenInChild(lpt::PpdevPaths{}, 1, false);
   ASSERT_TRUE(WIFEXITED(a.status) && WEXITSTATUS(a.status) == 0) << a.error;
   EXPECT_EQ(a.base, 0u);
   EXPECT_EQ(a.error, std::string(program_invocation_short_name) +

@@ -8,11 +8,11 @@
 #include <deque>
 #include <string>
 
-#include "host/key_stream.h"
+#include "console/key_stream.h"
 
 namespace testsupport {
 
-class ScriptedKeys : public host::KeyStream {
+class ScriptedKeys : public console::KeyStream {
  public:
   // Bytes that arrive at virtual time t_us (host::NowMicros()).
   ScriptedKeys& At(std::uint64_t t_us, std::string bytes);

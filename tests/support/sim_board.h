@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "host/clock.h"
-#include "host/port_access.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
-#include "lpt/lpt.h"
+#include "port/port_access.h"
+#include "port/port_backend.h"
+#include "simport/sim_backend.h"
+#include "port/lpt.h"
 #include "sim/board.h"
 #include "tests/support/violations.h"
 
@@ -30,15 +30,15 @@ class SimBoardTest : public ::testing::Test {
     config.eeprom_path = "";
     config.view = "none";
     config.temperature = temperature_;
-    host::SetPortBackend(host::MakeSimBackend(config));
-    board_ = host::ActiveSimBoard();
+    lpt::SetPortBackend(simport::MakeSimBackend(config));
+    board_ = simport::ActiveSimBoard();
     ASSERT_NE(board_, nullptr);
     LPTport = 1;
     port = PrinterPortBase(1);
     ASSERT_EQ(port, 0x378);
     PortInit();
   }
-  void TearDown() override { host::SetPortBackend(nullptr); }
+  void TearDown() override { lpt::SetPortBackend(nullptr); }
 
   sim::Board* board_ = nullptr;
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "host/clock.h"
-#include "host/key_stream.h"
-#include "host/port_backend.h"
-#include "host/port_sim.h"
+#include "console/key_stream.h"
+#include "port/port_backend.h"
+#include "simport/sim_backend.h"
 #include "thermopanel/thermopanel.h"
 
 namespace thermotest {
@@ -51,18 +51,18 @@ void ThermopanelTest::TearDown() {
     }
   }
   // The last run's keyboard holds actions on this fixture: let it go.
-  host::SetKeyStream(std::make_unique<testsupport::ScriptedKeys>());
+  console::SetKeyStream(std::make_unique<testsupport::ScriptedKeys>());
   delete keyboard_;
   keyboard_ = nullptr;
 }
 
 void ThermopanelTest::MakeBoard() {
-  host::SetPortBackend(host::MakeSimBackend(config_));
+  lpt::SetPortBackend(simport::MakeSimBackend(config_));
   board_made_ = true;
 }
 
 sim::Board& ThermopanelTest::board() {
-  sim::Board* b = host::ActiveSimBoard();
+  sim::Board* b = simport::ActiveSimBoard();
   if (b == nullptr) {
     ADD_FAILURE() << "no simulated board";
     std::abort();
@@ -73,7 +73,7 @@ sim::Board& ThermopanelTest::board() {
 int ThermopanelTest::Run() {
   if (!board_made_) MakeBoard();
   Keyboard* keyboard = keyboard_;
-  host::SetKeyStream(std::unique_ptr<host::KeyStream>(keyboard));
+  console::SetKeyStream(std::unique_ptr<console::KeyStream>(keyboard));
   keyboard_ = new Keyboard;
   char name[] = "thermopanel";
   char* argv[] = {name, nullptr};

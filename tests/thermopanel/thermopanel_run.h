@@ -49,7 +49,7 @@ constexpr const char kRefusal[] = "\nError: Out of Range\a";
 
 // The keyboard: scripted keys, timed actions, and a log of when the program
 // looked at the keyboard without waiting (once between two passes).
-class Keyboard : public host::KeyStream {
+class Keyboard : public console::KeyStream {
  public:
   testsupport::ScriptedKeys keys;
 

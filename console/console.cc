@@ -1,0 +1,97 @@
+// The console operations on a Linux terminal, a pipe or a file.
+//
+// Sent to the terminal: "ESC [ H" (cursor to the top-left corner) and
+// "ESC [ 2 J" (erase the whole screen) by clrscr; "\b \b" (back, blank,
+// back) to erase a character in cgets. Decoded from it: the keys listed in
+// key_decoder.h.
+#include "console/console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/console_input.h"
+#include "console/line_editor.h"
+
+namespace {
+
+// While standard output is the terminal nothing is buffered, so a prompt
+// without a line end is on the screen while the program polls. Set before
+// main prints anything.
+const bool g_stdout_unbuffered = [] {
+  if (isatty(STDOUT_FILENO) == 1) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  return true;
+}();
+
+console::ScreenClearedListener g_screen_cleared = nullptr;
+
+}  // namespace
+
+void clrscr() {
+  std::fputs("\x1b[H\x1b[2J", stdout);
+  if (g_screen_cleared != nullptr) g_screen_cleared();
+}
+
+int kbhit() {
+  return console::TheConsoleInput().KeyWaiting() ? 1 : 0;
+}
+
+int getch() {
+  const int key = console::TheConsoleInput().NextKey();
+  return key < 0 ? '0' : key;
+}
+
+int putch(int c) {
+  std::putchar(c);
+  return c;
+}
+
+char* cgets(char* buf) {
+  console::ConsoleInput& input = console::TheConsoleInput();
+  console::LineEditor editor(static_cast<unsigned char>(buf[0]));
+  int key = 0;
+  while (!editor.done()) {
+    key = input.NextKey();
+    if (key < 0) break;  // the input ended: the line ends with what was typed
+    switch (editor.Feed(key)) {
+      case console::LineEditor::Action::kEcho:
+        putch(editor.echo_char());
+        break;
+      case console::LineEditor::Action::kErase:
+        putch('\b');
+        putch(' ');
+        putch('\b');
+        break;
+      case console::LineEditor::Action::kNothing:
+      case console::LineEditor::Action::kDone:
+        break;
+    }
+  }
+  if (key == '\r') input.DropLineFeedAfterCr();
+  const std::string& text = editor.text();
+  buf[1] = static_cast<char>(text.size());
+  std::memcpy(buf + 2, text.data(), text.size());
+  buf[2 + text.size()] = '\0';
+  return buf + 2;
+}
+
+int ScanFloat(float* f) {
+  return console::TheConsoleInput().ScanFloat(f);
+}
+
+namespace console {
+
+void DiscardPendingLine() {
+  TheConsoleInput().DiscardPendingLine();
+}
+
+void WaitForKey() {
+  TheConsoleInput().WaitForKey();
+}
+
+void SetScreenClearedListener(ScreenClearedListener listener) {
+  g_screen_cleared = listener;
+}
+
+}  // namespace console

@@ -1,0 +1,72 @@
+// Standard input as the console's byte stream.
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "console/key_stream.h"
+#include "console/terminal_mode.h"
+
+namespace console {
+namespace {
+
+std::int64_t MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+class StdinKeyStream : public KeyStream {
+ public:
+  long Read(unsigned char* buf, std::size_t n, int wait_ms) override {
+    if (ended_) return -1;
+    const std::int64_t deadline = wait_ms > 0 ? MonotonicMs() + wait_ms : 0;
+    for (;;) {
+      int timeout = wait_ms;
+      if (wait_ms > 0) {
+        const std::int64_t left = deadline - MonotonicMs();
+        timeout = left > 0 ? static_cast<int>(left) : 0;
+      }
+      pollfd pfd{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&pfd, 1, timeout);
+      if (ready < 0 && errno != EINTR) return End();
+      if (ready <= 0) {
+        if (timeout == 0) return 0;
+        continue;  // interrupted: wait out the rest
+      }
+      const ssize_t got = read(STDIN_FILENO, buf, n);
+      if (got > 0) return static_cast<long>(got);
+      if (got == 0) return End();
+      if (errno != EINTR && errno != EAGAIN) return End();
+      if (timeout == 0) return 0;
+    }
+  }
+
+  void SetLineMode(bool on) override {
+    if (on) {
+      TerminalLineMode();
+    } else {
+      TerminalKeyMode();
+    }
+  }
+
+  bool IsTerminal() const override { return StdinIsTerminal(); }
+
+ private:
+  long End() {
+    ended_ = true;
+    return -1;
+  }
+
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<KeyStream> MakeStdinKeyStream() {
+  return std::make_unique<StdinKeyStream>();
+}
+
+}  // namespace console

@@ -1,0 +1,9 @@
+#include "host/program_name.h"
+
+#include <cerrno>
+
+namespace host {
+
+const char* ProgramName() { return program_invocation_short_name; }
+
+}  // namespace host

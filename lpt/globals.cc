@@ -1,4 +1,0 @@
-#include "lpt/lpt.h"
-
-std::int16_t LPTport = 0;
-std::uint16_t port = 0;

@@ -1,0 +1,4 @@
+#include "port/lpt.h"
+
+std::int16_t LPTport = 0;
+std::uint16_t port = 0;

@@ -1,0 +1,309 @@
+// The printer port through the kernel's ppdev driver (/dev/parportN).
+//
+// ppdev wants a claim before any register access: every register ioctl fails
+// with EINVAL on an unclaimed port. The port is registered exclusively
+// (PPEXCL, which is only accepted before the first claim) so that no other
+// driver can take it away between two line changes of a DS1620 transaction,
+// and claimed once for the whole run.
+//
+// O_NONBLOCK is not used: in ppdev it only changes the data transfer calls
+// (read/write in the IEEE 1284 modes), never the claim, and the register
+// ioctls do not block.
+#include "host/program_name.h"
+#include "port/ppdev_backend.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "host/exit_hooks.h"
+
+namespace lpt {
+namespace {
+
+constexpr std::uint16_t kConventionalBase[] = {0x378, 0x278, 0x3BC, 0x2BC};
+// PPWCONTROL and PPRCONTROL carry STROBE, AUTOFD, INIT and SELECT IN only.
+constexpr std::uint8_t kPpdevControlBits = 0x0F;
+// Control bit 5: data lines as input; ppdev sets it with PPDATADIR.
+constexpr std::uint8_t kDataInputBit = 0x20;
+
+// ---------------------------------------------------------------------------
+// Giving the port back however the program ends
+// ---------------------------------------------------------------------------
+// The kernel releases a claimed port when the last descriptor closes, so the
+// hook matters only for an orderly PPRELEASE; it uses system calls alone and
+// so is safe inside the signal handlers of exit_hooks.
+
+constexpr int kMaxClaims = 4;
+int g_claimed[kMaxClaims] = {-1, -1, -1, -1};
+
+void ReleaseClaimSlot(int slot) {
+  const int fd = g_claimed[slot];
+  if (fd < 0) return;
+  g_claimed[slot] = -1;
+  ioctl(fd, PPRELEASE);
+  close(fd);
+}
+
+void ReleaseAllClaims() {
+  for (int slot = 0; slot < kMaxClaims; ++slot) ReleaseClaimSlot(slot);
+}
+
+// The slot that now holds fd, or -1 when all are taken (the descriptor is
+// then closed by the kernel at exit, which releases it as well).
+int RememberClaim(int fd) {
+  static const bool hooked = (host::AtProgramEnd(ReleaseAllClaims), true);
+  (void)hooked;
+  for (int slot = 0; slot < kMaxClaims; ++slot) {
+    if (g_claimed[slot] < 0) {
+      g_claimed[slot] = fd;
+      return slot;
+    }
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Claiming without hanging
+// ---------------------------------------------------------------------------
+// With PPEXCL the kernel refuses the registration (ENXIO) when any other
+// device, such as the printer driver lp, is registered on the port, so the
+// claim does not wait. Should it wait all the same, parport_claim_or_block
+// sleeps interruptibly: a timer signal aimed at this thread breaks the sleep
+// with EINTR, and the timer repeats so that a signal arriving just before the
+// sleep began cannot leave it unbroken.
+
+void IgnoreTick(int) {}
+
+std::uint64_t MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// PPCLAIM, given up after timeout_ms with errno EINTR.
+int ClaimWithin(int fd, int timeout_ms) {
+  struct sigaction tick_action {};
+  struct sigaction old_action {};
+  tick_action.sa_handler = IgnoreTick;
+  sigemptyset(&tick_action.sa_mask);
+  tick_action.sa_flags = 0;  // no SA_RESTART: the sleeping ioctl must return
+  sigaction(SIGALRM, &tick_action, &old_action);
+  sigset_t alarm_only, old_mask;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &alarm_only, &old_mask);  // a blocked tick would not wake it
+
+  sigevent to_this_thread{};
+  to_this_thread.sigev_notify = SIGEV_THREAD_ID;
+  to_this_thread.sigev_signo = SIGALRM;
+  to_this_thread._sigev_un._tid = gettid();
+  timer_t timer;
+  const bool timer_made = timer_create(CLOCK_MONOTONIC, &to_this_thread, &timer) == 0;
+  if (timer_made) {
+    itimerspec every{};
+    every.it_value.tv_nsec = 50 * 1000000L;
+    every.it_interval = every.it_value;
+    timer_settime(timer, 0, &every, nullptr);
+  }
+
+  const std::uint64_t give_up = MonotonicMs() + static_cast<std::uint64_t>(timeout_ms);
+  int result;
+  do {
+    result = ioctl(fd, PPCLAIM);
+  } while (result != 0 && errno == EINTR && MonotonicMs() < give_up);
+  const int claim_errno = errno;
+
+  if (timer_made) timer_delete(timer);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGALRM, &old_action, nullptr);
+  errno = claim_errno;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+
+void Complain(const std::string& device, const char* reason, const char* hint) {
+  std::fprintf(stderr, "%s: %s: %s%s%s%s\n", host::ProgramName(), device.c_str(), reason,
+               hint ? " (" : "", hint ? hint : "", hint ? ")" : "");
+}
+
+const char* OpenHint(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "is the user in group lp?";
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+      return "no such printer port, or the ppdev module is not loaded: modprobe ppdev; "
+             "LPT_BACKEND=sim runs the simulated add-on";
+    case EBUSY:
+      return "held by another program";
+    default:
+      return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The kernel's base address
+// ---------------------------------------------------------------------------
+
+// The first of the tab-separated numbers in base-addr, when it is a usable
+// 16-bit I/O address. Read with open/read (not stdio), like the device, so
+// that a test double of the kernel can stand in for both.
+std::optional<std::uint16_t> ReadKernelBase(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[64];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long base = std::strtoul(text, &end, 10);
+  if (end == text || errno != 0 || base == 0 || base > 0xFFFC) return std::nullopt;
+  return static_cast<std::uint16_t>(base);
+}
+
+// ---------------------------------------------------------------------------
+// The backend
+// ---------------------------------------------------------------------------
+
+class PpdevBackend : public PortBackend {
+ public:
+  explicit PpdevBackend(PpdevPaths paths) : paths_(std::move(paths)) {}
+  ~PpdevBackend() override { Close(); }
+
+  std::uint16_t Open(int n) override {
+    Close();
+    const std::string device = paths_.device_prefix + std::to_string(n - 1);
+    const std::string base_file =
+        paths_.proc_dir + "/parport" + std::to_string(n - 1) + "/base-addr";
+
+    const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      Complain(device, std::strerror(err), OpenHint(err));
+      return 0;
+    }
+    if (ioctl(fd, PPEXCL) != 0) {
+      const int err = errno;
+      Complain(device, std::strerror(err),
+               err == ENOTTY || err == EINVAL ? "not a ppdev printer-port device" : nullptr);
+      close(fd);
+      return 0;
+    }
+    if (ClaimWithin(fd, paths_.claim_timeout_ms) != 0) {
+      const int err = errno;
+      const bool port_exists = ReadKernelBase(base_file).has_value();
+      if (err == EINTR || err == EBUSY || (err == ENXIO && port_exists)) {
+        Complain(device, "busy: held by another driver",
+                 "the printer driver lp or another program; rmmod lp frees it from lp");
+      } else {
+        Complain(device, std::strerror(err), OpenHint(err));
+      }
+      close(fd);
+      return 0;
+    }
+
+    fd_ = fd;
+    device_ = device;
+    slot_ = RememberClaim(fd);
+    data_input_ = -1;
+    const int lpt = n >= 1 && n <= 4 ? n : 1;
+    return ReadKernelBase(base_file).value_or(kConventionalBase[lpt - 1]);
+  }
+
+  std::uint8_t Read(int reg) override {
+    unsigned char value = 0;
+    switch (reg) {
+      case kDataRegister:
+        Ioctl(PPRDATA, &value, "PPRDATA");
+        return value;
+      case kStatusRegister:
+        Ioctl(PPRSTATUS, &value, "PPRSTATUS");
+        return value;
+      default:
+        Ioctl(PPRCONTROL, &value, "PPRCONTROL");
+        return static_cast<std::uint8_t>((value & kPpdevControlBits) |
+                                         (data_input_ == 1 ? kDataInputBit : 0));
+    }
+  }
+
+  void Write(int reg, std::uint8_t value) override {
+    unsigned char byte = value;
+    switch (reg) {
+      case kDataRegister:
+        Ioctl(PPWDATA, &byte, "PPWDATA");
+        return;
+      case kStatusRegister:
+        return;  // read-only on the port; the line functions never write it
+      default: {
+        const int input = (value & kDataInputBit) ? 1 : 0;
+        if (input != data_input_) {
+          int direction = input;
+          Ioctl(PPDATADIR, &direction, "PPDATADIR");
+          data_input_ = input;
+        }
+        byte = static_cast<unsigned char>(value & kPpdevControlBits);
+        Ioctl(PPWCONTROL, &byte, "PPWCONTROL");
+        return;
+      }
+    }
+  }
+
+ private:
+  void Ioctl(unsigned long request, void* arg, const char* name) {
+    if (ioctl(fd_, request, arg) == 0) return;
+    const int err = errno;
+    std::fprintf(stderr, "%s: %s: %s failed: %s\n", host::ProgramName(), device_.c_str(), name,
+                 std::strerror(err));
+    std::exit(1);
+  }
+
+  void Close() {
+    if (fd_ < 0) return;
+    if (slot_ >= 0) {
+      if (g_claimed[slot_] == fd_) ReleaseClaimSlot(slot_);  // unless the exit hook did
+    } else {
+      ioctl(fd_, PPRELEASE);
+      close(fd_);
+    }
+    fd_ = -1;
+    slot_ = -1;
+  }
+
+  PpdevPaths paths_;
+  int fd_ = -1;
+  int slot_ = -1;
+  std::string device_;
+  int data_input_ = -1;  // direction last set with PPDATADIR, -1 = not yet
+};
+
+}  // namespace
+
+std::unique_ptr<PortBackend> MakePpdevBackend(const PpdevPaths& paths) {
+  return std::make_unique<PpdevBackend>(paths);
+}
+
+std::unique_ptr<PortBackend> MakePpdevBackend() {
+  return MakePpdevBackend(PpdevPaths{});
+}
+
+}  // namespace lpt

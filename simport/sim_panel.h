@@ -1,0 +1,36 @@
+// The simulated add-on's panel on a terminal (LPTSIM_VIEW): drawn beside the
+// console's text on standard output ("auto", when it is a terminal) or full
+// screen on a terminal device of its own (a path). Sends, per redraw, one
+// write(2) of: ESC 7 (save cursor), ESC [ r ; c H (position) and text for
+// each line, ESC 8 (restore cursor); on a terminal of its own, ESC [ H ESC [
+// 2 J once when it starts.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/board.h"
+
+namespace simport {
+
+class SimPanel {
+ public:
+  // nullptr when the setting asks for no panel (or standard output is not a
+  // terminal for "auto"); a device that cannot be opened is reported on
+  // standard error.
+  static std::unique_ptr<SimPanel> Make(const std::string& view);
+  ~SimPanel();
+
+  // Draws the panel if what it shows (or the terminal's size) changed since
+  // the last drawing, or always with force (the screen was cleared).
+  void Refresh(const sim::Board& board, bool force);
+
+ private:
+  SimPanel(int fd, bool own_terminal);
+
+  int fd_;
+  bool own_terminal_;
+  std::string last_;  // the bytes of the last drawing
+};
+
+}  // namespace simport

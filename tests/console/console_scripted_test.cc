@@ -1,0 +1,408 @@
+// The console's readers on a scripted keyboard and the virtual clock: keys
+// and numbers taken from one stream in order, escape sequences, the end of
+// input, and cgets' editing as the screen shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "host/clock.h"
+#include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/key_stream.h"
+#include "tests/support/scripted_keys.h"
+
+namespace {
+
+using testsupport::ScriptedKeys;
+
+constexpr std::uint64_t kSecond = 1000000;
+
+class ConsoleScripted : public ::testing::Test {
+ protected:
+  void SetUp() override { host::UseVirtualClock(); }
+  void TearDown() override { console::SetKeyStream(std::make_unique<ScriptedKeys>()); }
+
+  // Installs the script; the console keeps it, the test keeps a view.
+  ScriptedKeys& Script(std::unique_ptr<ScriptedKeys> keys) {
+    keys_ = keys.get();
+    console::SetKeyStream(std::move(keys));
+    return *keys_;
+  }
+  ScriptedKeys& Typed(const std::string& bytes) {
+    auto keys = std::make_unique<ScriptedKeys>();
+    keys->At(0, bytes);
+    return Script(std::move(keys));
+  }
+
+  // cgets with the limit the programs use, and what it echoed.
+  std::string Cgets(int limit, std::string* echo) {
+    char buf[260] = {};
+    buf[0] = static_cast<char>(limit);
+    ::testing::internal::CaptureStdout();
+    char* text = cgets(buf);
+    std::fflush(stdout);
+    *echo = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, buf + 2);
+    EXPECT_EQ(static_cast<unsigned char>(buf[1]), std::strlen(text))
+        << "count and zero byte disagree";
+    return std::string(text, static_cast<unsigned char>(buf[1]));
+  }
+
+  // ScanFloat, and what it showed on the screen meanwhile.
+  int ScanShowing(float* f, std::string* shown) {
+    ::testing::internal::CaptureStdout();
+    const int result = ScanFloat(f);
+    std::fflush(stdout);
+    *shown = ::testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  ScriptedKeys* keys_ = nullptr;
+};
+
+// --- keys ----------------------------------------------------------------
+
+TEST_F(ConsoleScripted, KbhitNeverWaitsAndConsumesNothing) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(2 * kSecond, "x");
+  Script(std::move(keys));
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(host::NowMicros(), 0u) << "kbhit waited";
+  host::AdvanceVirtualClock(2 * kSecond);
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(getch(), 'x');
+}
+
+TEST_F(ConsoleScripted, GetchWaitsForTheNextKey) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(3 * kSecond, "q");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), 'q');
+  EXPECT_EQ(host::NowMicros(), 3 * kSecond);
+}
+
+TEST_F(ConsoleScripted, FunctionKeyIsTwoResults) {
+  Typed(
+      "\x1b[A\x1bOP\x1b[24~\x1b"
+      "b7");
+  const int want[] = {0, 0x48, 0, 0x3B, 0, 0x86, 0, 0x30, '7'};
+  for (int w : want) {
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), w);
+  }
+}
+
+TEST_F(ConsoleScripted, LoneEscapeIsDecidedAfterTheWait) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "\x1b").At(5 * kSecond, "1");
+  Script(std::move(keys));
+  EXPECT_EQ(kbhit(), 0) << "an ESC alone may still start a sequence";
+  host::AdvanceVirtualClock(console::kEscapeWaitMs * 1000);
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(getch(), 0x1B);
+  EXPECT_EQ(getch(), '1');
+}
+
+TEST_F(ConsoleScripted, GetchDecidesLoneEscapeAfterWaiting) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "\x1b").At(5 * kSecond, "[A");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), 0x1B);
+  EXPECT_LT(host::NowMicros(), 5 * kSecond) << "getch waited past the escape wait";
+  EXPECT_EQ(getch(), '[');
+  EXPECT_EQ(getch(), 'A');
+}
+
+TEST_F(ConsoleScripted, SequenceSplitWithinTheWaitIsOneKey) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "\x1b[").At(20000, "1;5C");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), 0);
+  EXPECT_EQ(getch(), 0x74);  // Ctrl+Right
+}
+
+TEST_F(ConsoleScripted, UnknownSequenceNeverReachesTheMenu) {
+  Typed("\x1b[99~\x1b[?1;2c\x1b[200~2");
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(getch(), '2');
+}
+
+TEST_F(ConsoleScripted, UnknownSequenceAloneIsNoKey) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "\x1b[99~").At(kSecond, "z");
+  Script(std::move(keys));
+  EXPECT_EQ(kbhit(), 0);
+}
+
+TEST_F(ConsoleScripted, EndOfInputReadsAsKeyZeroForever) {
+  Typed("7");
+  EXPECT_EQ(getch(), '7');
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), '0');
+  }
+}
+
+TEST_F(ConsoleScripted, EndOfInputInsideASequence) {
+  Typed("\x1b[1;5");
+  EXPECT_EQ(getch(), '0') << "a sequence cut short by the end is swallowed";
+  EXPECT_NE(kbhit(), 0);
+}
+
+TEST_F(ConsoleScripted, WaitForKeyWaitsUntilTheKeyArrives) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(7 * kSecond, "k");
+  Script(std::move(keys));
+  console::WaitForKey();
+  EXPECT_EQ(host::NowMicros(), 7 * kSecond);
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(getch(), 'k');
+}
+
+TEST_F(ConsoleScripted, WaitForKeyReturnsAtTheEndOfInput) {
+  Script(std::make_unique<ScriptedKeys>());
+  console::WaitForKey();
+  EXPECT_EQ(getch(), '0');
+}
+
+TEST_F(ConsoleScripted, WaitForKeyPastALoneEscape) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "\x1b").At(9 * kSecond, "x");
+  Script(std::move(keys));
+  console::WaitForKey();
+  EXPECT_LT(host::NowMicros(), 9 * kSecond);
+  EXPECT_EQ(getch(), 0x1B);
+}
+
+// --- numbers and keys from one stream --------------------------------------
+
+TEST_F(ConsoleScripted, RestOfTheLineServesTheNextNumberNotTheKeys) {
+  Typed("12.5 -3\nx");
+  float f = 0;
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_EQ(f, 12.5f);
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(getch(), 'x') << "getch saw text the number reader left pending";
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_EQ(f, -3.0f);
+}
+
+TEST_F(ConsoleScripted, KeysTakenByGetchAreNotNumbers) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "1").After(kSecond, "25\n").After(kSecond, "0");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), '1');
+  float f = 0;
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_EQ(f, 25.0f);
+  EXPECT_EQ(getch(), '0');
+  EXPECT_NE(keys_->unread(), 1u);
+}
+
+TEST_F(ConsoleScripted, BlankLinesAreSkippedUntilANumber) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "\n").After(kSecond, "   \n").After(kSecond, "\t42\n");
+  Script(std::move(keys));
+  float f = 0;
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_EQ(f, 42.0f);
+  EXPECT_EQ(host::NowMicros(), 2 * kSecond);
+}
+
+TEST_F(ConsoleScripted, NotANumberLeavesTheTextPendingUntilDiscarded) {
+  Typed("abc 5\n42\nk");
+  float f = 7.0f;
+  EXPECT_EQ(ScanFloat(&f), 0);
+  EXPECT_EQ(f, 7.0f);
+  EXPECT_EQ(ScanFloat(&f), 0) << "the text stays pending";
+  EXPECT_EQ(f, 7.0f);
+  console::DiscardPendingLine();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_EQ(f, 42.0f);
+  console::DiscardPendingLine();
+  console::DiscardPendingLine();  // nothing pending: no effect, no wait
+  EXPECT_EQ(getch(), 'k');
+}
+
+TEST_F(ConsoleScripted, EndOfInputForTheNumberReader) {
+  Typed("  \n \n");
+  float f = 3.0f;
+  EXPECT_EQ(ScanFloat(&f), EOF);
+  EXPECT_EQ(f, 3.0f);
+  EXPECT_EQ(ScanFloat(&f), EOF);
+  EXPECT_EQ(getch(), '0');
+}
+
+TEST_F(ConsoleScripted, LastLineWithoutLineEnd) {
+  Typed("8.25");
+  float f = 0;
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_EQ(f, 8.25f);
+  EXPECT_EQ(ScanFloat(&f), EOF);
+}
+
+TEST_F(ConsoleScripted, NumberReaderUsesLineModeAndGivesKeyModeBack) {
+  auto keys = std::make_unique<ScriptedKeys>();
+  keys->At(0, "a").After(kSecond, "5\n");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), 'a');
+  EXPECT_FALSE(keys_->line_mode());
+  float f = 0;
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_FALSE(keys_->line_mode()) << "key mode not given back after the entry";
+}
+
+TEST_F(ConsoleScripted, CrLfEndsOneNumberLine) {
+  Typed("abc\r\n9\r\n");
+  float f = 0;
+  EXPECT_EQ(ScanFloat(&f), 0);
+  console::DiscardPendingLine();
+  ASSERT_EQ(ScanFloat(&f), 1);
+  EXPECT_EQ(f, 9.0f);
+  console::DiscardPendingLine();
+  EXPECT_EQ(getch(), '0') << "a line end leaked to the keys";
+}
+
+// A keyboard behind a terminal: what it sends in key mode was never echoed.
+class TerminalKeys : public ScriptedKeys {
+ public:
+  bool IsTerminal() const override { return true; }
+};
+
+TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryAreShownOnATerminal) {
+  auto keys = std::make_unique<TerminalKeys>();
+  keys->At(0, "125").After(kSecond, "\n").After(kSecond, "31\n");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), '1');
+  float f = 0;
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "25") << "the system echoes only the rest";
+  EXPECT_EQ(f, 25.0f);
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "") << "read in line mode: echoed by the system";
+  EXPECT_EQ(f, 31.0f);
+}
+
+TEST_F(ConsoleScripted, WholeLineTypedAheadIsShownWithItsLineEnd) {
+  auto keys = std::make_unique<TerminalKeys>();
+  keys->At(0, "2-40\r7");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), '2');
+  float f = 0;
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "-40\n");
+  EXPECT_EQ(f, -40.0f);
+  EXPECT_EQ(getch(), '7');
+}
+
+TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryGetTheSystemsLineEditing) {
+  // "1", then a burst: "12x", three Backspaces, "30", Enter, "2", "4",
+  // Ctrl-U, "-5", Enter; all of it read in key mode, before line mode.
+  auto keys = std::make_unique<TerminalKeys>();
+  keys->At(0,
+           "112x\x7f\x08\x7f"
+           "30\r2"
+           "4\x15-5\r");
+  Script(std::move(keys));
+  EXPECT_EQ(getch(), '1');
+  float f = 0;
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "30\n");
+  EXPECT_EQ(f, 30.0f) << "Backspace typed ahead was not applied";
+  EXPECT_EQ(getch(), '2');
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "-5\n");
+  EXPECT_EQ(f, -5.0f) << "Ctrl-U typed ahead was not applied";
+}
+
+TEST_F(ConsoleScripted, NothingIsShownForAPipe) {
+  Typed("1-40\n");
+  EXPECT_EQ(getch(), '1');
+  float f = 0;
+  std::string shown;
+  ASSERT_EQ(ScanShowing(&f, &shown), 1);
+  EXPECT_EQ(shown, "");
+}
+
+// --- cgets -----------------------------------------------------------------
+
+TEST_F(ConsoleScripted, CgetsEchoesAndErases) {
+  Typed(
+      "ab\x7f"
+      "c\x08\x08\x08x\x1b[Dyz\r");
+  std::string echo;
+  EXPECT_EQ(Cgets(41, &echo), "yz");
+  EXPECT_EQ(echo, "ab\b \bc\b \b\b \bx\b \byz");
+}
+
+TEST_F(ConsoleScripted, CgetsIgnoresOtherFunctionKeysWhole) {
+  Typed(
+      "a\x1b[B\x1b[6~\x1bOQ\x1b"
+      "b\r");  // Down, PgDn (0x51), F2, Alt+B (0x30)
+  std::string echo;
+  EXPECT_EQ(Cgets(41, &echo), "a");
+  EXPECT_EQ(echo, "a");
+}
+
+TEST_F(ConsoleScripted, CgetsStoresFortyOfFortyOne) {
+  const std::string typed(45, 'w');
+  Typed(typed +
+        "\x7f"
+        "e\n");
+  std::string echo;
+  const std::string want = std::string(39, 'w') + "e";
+  EXPECT_EQ(Cgets(41, &echo), want);
+  EXPECT_EQ(echo, std::string(40, 'w') + "\b \be");
+}
+
+TEST_F(ConsoleScripted, CgetsEmptyLineAndControlCharacters) {
+  // ESC before a control character is the Escape key itself.
+  Typed("\r\x01\x1b\x02\t\r");
+  std::string echo;
+  EXPECT_EQ(Cgets(41, &echo), "");
+  EXPECT_EQ(echo, "");
+  EXPECT_EQ(Cgets(41, &echo), "\x01\x1b\x02\t");
+  EXPECT_EQ(echo, "\x01\x1b\x02\t");
+}
+
+TEST_F(ConsoleScripted, CgetsCrLfIsOneEnter) {
+  Typed("hi\r\nK");
+  std::string echo;
+  EXPECT_EQ(Cgets(41, &echo), "hi");
+  EXPECT_EQ(getch(), 'K');
+}
+
+TEST_F(ConsoleScripted, CgetsAtTheEndOfInputKeepsWhatWasTyped) {
+  Typed("half");
+  std::string echo;
+  EXPECT_EQ(Cgets(41, &echo), "half");
+  EXPECT_EQ(Cgets(41, &echo), "");
+}
+
+// --- output ------------------------------------------------------------------
+
+int g_cleared = 0;
+
+TEST_F(ConsoleScripted, ClrscrHomesClearsAndTellsTheListener) {
+  g_cleared = 0;
+  console::SetScreenClearedListener([] { ++g_cleared; });
+  ::testing::internal::CaptureStdout();
+  std::printf("menu");
+  clrscr();
+  EXPECT_EQ(putch('x'), 'x');
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "menu\x1b[H\x1b[2Jx");
+  EXPECT_EQ(g_cleared, 1);
+  console::SetScreenClearedListener(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The key decoder on the byte strings terminals send. Expected codes are the
+// PC keyboard's (BIOS scan codes), and the sequences those of xterm, the
+// linux console, VT220 and rxvt.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Decodes all of bytes, as the console does at the end of input, and returns
+// every code in order.
+std::vector<int> DecodeAll(const std::string& bytes) {
+  std::vector<int> codes;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::span<const unsigned char> rest(
+        reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at);
+    console::DecodedKey k = console::DecodeKey(rest, false);
+    if (k.need_more) k = console::DecodeKey(rest, true);
+    EXPECT_FALSE(k.need_more);
+    EXPECT_GT(k.consumed, 0u);
+    if (k.consumed == 0) break;
+    for (int i = 0; i < k.count; ++i) codes.push_back(k.codes[i]);
+    at += k.consumed;
+  }
+  return codes;
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<int> codes;
+};
+
+void CheckAll(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.codes) << c.what;
+}
+
+TEST(KeyDecoder, PlainBytesAreThemselves) {
+  CheckAll({
+      {"letters and digits", "aZ09", {'a', 'Z', '0', '9'}},
+      {"Enter as CR, Ctrl-J as LF", "\r\n", {13, 10}},
+      {"Backspace as DEL and Ctrl-H", "\x7f\x08", {0x7F, 0x08}},
+      {"8-bit bytes", "\xe0\xff", {0xE0, 0xFF}},
+      {"NUL is the PC's Ctrl-2", std::string(1, '\0'), {0, 0x03}},
+  });
+}
+
+TEST(KeyDecoder, CursorAndEditingKeys) {
+  CheckAll({
+      {"arrows, CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 0x48, 0, 0x50, 0, 0x4D, 0, 0x4B}},
+      {"arrows, SS3 (application cursor mode)",
+       "\x1bOA\x1bOB\x1bOC\x1bOD",
+       {0, 0x48, 0, 0x50, 0, 0x4D, 0, 0x4B}},
+      {"Home/End, xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F}},
+      {"Home/End, VT220 and linux", "\x1b[1~\x1b[4~", {0, 0x47, 0, 0x4F}},
+      {"Home/End, rxvt", "\x1b[7~\x1b[8~", {0, 0x47, 0, 0x4F}},
+      {"Insert, Delete", "\x1b[2~\x1b[3~", {0, 0x52, 0, 0x53}},
+      {"Page Up, Page Down", "\x1b[5~\x1b[6~", {0, 0x49, 0, 0x51}},
+      {"Shift-Tab", "\x1b[Z", {0, 0x0F}},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeys) {
+  CheckAll({
+      {"F1-F4, SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E}},
+      {"F1-F5, VT220",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+       {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E, 0, 0x3F}},
+      {"F1-F5, linux console",
+       "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E, 0, 0x3F}},
+      {"F6-F10",
+       "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+       {0, 0x40, 0, 0x41, 0, 0x42, 0, 0x43, 0, 0x44}},
+      {"F11, F12", "\x1b[23~\x1b[24~", {0, 0x85, 0, 0x86}},
+  });
+}
+
+TEST(KeyDecoder, ModifiedKeysGiveThePcCombinationCodes) {
+  CheckAll({
+      {"Shift+F1, xterm", "\x1b[1;2P", {0, 0x54}},
+      {"Ctrl+F1, xterm", "\x1b[1;5P", {0, 0x5E}},
+      {"Alt+F1, xterm", "\x1b[1;3P", {0, 0x68}},
+      {"Shift+F10", "\x1b[21;2~", {0, 0x5D}},
+      {"Ctrl+F12", "\x1b[24;5~", {0, 0x8A}},
+      {"Alt+F11", "\x1b[23;3~", {0, 0x8B}},
+      {"Ctrl+Alt+F5: Alt wins, as on the PC", "\x1b[15;7~", {0, 0x6C}},
+      {"Ctrl+Left, Ctrl+Right", "\x1b[1;5D\x1b[1;5C", {0, 0x73, 0, 0x74}},
+      {"Ctrl+Up, Ctrl+Down", "\x1b[1;5A\x1b[1;5B", {0, 0x8D, 0, 0x91}},
+      {"Ctrl+Home, Ctrl+End", "\x1b[1;5H\x1b[1;5F", {0, 0x77, 0, 0x75}},
+      {"Ctrl+PgUp, Ctrl+PgDn", "\x1b[5;5~\x1b[6;5~", {0, 0x84, 0, 0x76}},
+      {"Alt+Up, Alt+Left", "\x1b[1;3A\x1b[1;3D", {0, 0x98, 0, 0x9B}},
+      {"Meta counts as Alt", "\x1b[1;9B", {0, 0xA0}},
+      {"Shift+Left is Left", "\x1b[1;2D", {0, 0x4B}},
+      {"SS3 with a modifier digit", "\x1bO5A\x1bO2P", {0, 0x8D, 0, 0x54}},
+      {"rxvt Shift+Insert, Ctrl+Delete, Ctrl+Shift+Home",
+       "\x1b[2$\x1b[3^\x1b[1@",
+       {0, 0x52, 0, 0x93, 0, 0x77}},
+      {"rxvt Shift+Up, Ctrl+Left", "\x1b[a\x1bOd", {0, 0x48, 0, 0x73}},
+  });
+}
+
+TEST(KeyDecoder, AltKeysGiveThePcAltCodes) {
+  CheckAll({
+      {"Alt+B, Alt+N, Alt+M",
+       "\x1b"
+       "b\x1bn\x1bm",
+       {0, 0x30, 0, 0x31, 0, 0x32}},
+      {"top row", "\x1bq\x1bp", {0, 0x10, 0, 0x19}},
+      {"home row",
+       "\x1b"
+       "a\x1bl",
+       {0, 0x1E, 0, 0x26}},
+      {"bottom row", "\x1bz\x1bm", {0, 0x2C, 0, 0x32}},
+      {"Alt+Shift+letter", "\x1bQ\x1bZ", {0, 0x10, 0, 0x2C}},
+      {"digits",
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       {0, 0x78, 0, 0x80, 0, 0x81}},
+      {"punctuation", "\x1b,\x1b.\x1b/\x1b-\x1b=", {0, 0x33, 0, 0x34, 0, 0x35, 0, 0x82, 0, 0x83}},
+      {"Alt+Backspace, Alt+Enter", "\x1b\x7f\x1b\r", {0, 0x0E, 0, 0x1C}},
+  });
+}
+
+TEST(KeyDecoder, EscapeKeyAndCutShortSequences) {
+  CheckAll({
+      {"lone ESC at the end", "\x1b", {0x1B}},
+      {"ESC ESC: two Escape keys", "\x1b\x1b", {0x1B, 0x1B}},
+      {"ESC before a control byte", "\x1b\x01", {0x1B, 0x01}},
+      {"ESC before a blank", "\x1b ", {0x1B, ' '}},
+      {"ESC then an arrow", "\x1b\x1b[A", {0x1B, 0, 0x48}},
+      {"ESC [ alone is Alt+[", "\x1b[", {0, 0x1A}},
+      {"ESC O alone is Alt+O", "\x1bO", {0, 0x18}},
+      {"ESC O before a control byte", "\x1bO\r", {0, 0x18, 13}},
+      {"CSI cut short by the end", "\x1b[1;5", {}},
+  });
+}
+
+TEST(KeyDecoder, UnknownSequencesYieldNoKeys) {
+  CheckAll({
+      {"unknown tilde number", "\x1b[99~5", {'5'}},
+      {"device attributes reply", "\x1b[?1;2c1", {'1'}},
+      {"bracketed paste marks", "\x1b[200~x\x1b[201~", {'x'}},
+      {"cursor position report", "\x1b[12;40R", {}},
+      {"focus in and out", "\x1b[I\x1b[O", {}},
+      {"keypad 5 (begin)", "\x1b[E\x1bOE", {}},
+      {"CSI with an intermediate", "\x1b[1 q2", {'2'}},
+      {"SS3 unknown final", "\x1bOz3", {'3'}},
+      {"linux console unknown", "\x1b[[Z4", {'4'}},
+  });
+}
+
+TEST(KeyDecoder, MalformedSequenceEndsBeforeTheOffendingByte) {
+  CheckAll({
+      {"control byte inside CSI", "\x1b[1\r", {13}},
+      {"ESC inside CSI", "\x1b[2\x1b[A", {0, 0x48}},
+      {"long parameters", "\x1b[" + std::string(40, '1') + "~x", {'x'}},
+  });
+}
+
+TEST(KeyDecoder, KeypadInApplicationMode) {
+  CheckAll({
+      {"digits", "\x1bOp\x1bOy", {'0', '9'}},
+      {"operators", "\x1bOj\x1bOk\x1bOm\x1bOo\x1bOn", {'*', '+', '-', '/', '.'}},
+      {"Enter", "\x1bOM", {13}},
+  });
+}
+
+struct Prefix {
+  const char* bytes;
+  bool need_more;
+};
+
+TEST(KeyDecoder, AsksForMoreOnlyInsideASequence) {
+  const Prefix cases[] = {
+      {"\x1b", true},
+      {"\x1b[", true},
+      {"\x1b[1", true},
+      {"\x1b[1;", true},
+      {"\x1b[1;5", true},
+      {"\x1bO", true},
+      {"\x1bO5", true},
+      {"\x1b[[", true},
+      {"\x1b[2", true},
+      {"a", false},
+      {"\x1b[A", false},
+      {"\x1b"
+       "b",
+       false},
+      {"\x1b\x1b", false},
+      {"\x1b[1~", false},
+  };
+  for (const Prefix& c : cases) {
+    const std::string s(c.bytes);
+    const console::DecodedKey k = console::DecodeKey(
+        std::span(reinterpret_cast<const unsigned char*>(s.data()), s.size()), false);
+    EXPECT_EQ(k.need_more, c.need_more) << "bytes: " << testing::PrintToString(s);
+  }
+  EXPECT_TRUE(console::DecodeKey({}, false).need_more);
+  EXPECT_TRUE(console::DecodeKey({}, true).need_more);
+}
+
+TEST(KeyDecoder, TakesOnlyTheFirstKey) {
+  const std::string s = "\x1b[Dxyz";
+  const console::DecodedKey k =
+      console::DecodeKey(std::span(reinterpret_cast<const unsigned char*>(s.data()), s.size()), false);
+  EXPECT_EQ(k.consumed, 3u);
+  EXPECT_EQ(k.count, 2);
+}
+
+}  // namespace

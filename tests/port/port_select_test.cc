@@ -1,0 +1,163 @@
+// Port selection from the command line: messages, exit status, chosen port,
+// and the port left untouched on every failure.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/clock.h"
+#include "port/port_backend.h"
+#include "port/lpt.h"
+
+namespace {
+
+// A printer port whose BIOS table is given by the test; every register access
+// is reported on a pipe at once, so the parent sees them even after exit(1).
+class RecordingPort : public lpt::PortBackend {
+ public:
+  RecordingPort(std::array<std::uint16_t, 4> bases, int report_fd) : bases_(bases), fd_(report_fd) {}
+  std::uint16_t Open(int n) override { return bases_[n - 1]; }
+  std::uint8_t Read(int reg) override {
+    Report("R", reg, 0);
+    return reg == lpt::kControlRegister ? control_ : 0;
+  }
+  void Write(int reg, std::uint8_t v) override {
+    Report("W", reg, v);
+    if (reg == lpt::kControlRegister) control_ = v;
+  }
+
+ private:
+  void Report(const char* what, int reg, int v) {
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "%s%d=%02x@%llu\n", what, reg, v,
+                          static_cast<unsigned long long>(host::NowMicros()));
+    (void)!write(fd_, line, static_cast<std::size_t>(n));
+  }
+  std::array<std::uint16_t, 4> bases_;
+  int fd_;
+  std::uint8_t control_ = 0xFF;
+};
+
+struct Outcome {
+  int status = -1;      // exit status
+  std::string out;      // standard output
+  std::string access;   // register accesses, one per line
+  std::string result;   // on success: "LPTn base=... control=... us=..."
+};
+
+std::string ReadAll(int fd) {
+  std::string s;
+  char buf[1024];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+  close(fd);
+  return s;
+}
+
+Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4> bases) {
+  int out_pipe[2], access_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(access_pipe) != 0) std::abort();
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out_pipe[0]);
+    close(access_pipe[0]);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    host::UseVirtualClock();
+    lpt::SetPortBackend(std::make_unique<RecordingPort>(bases, access_pipe[1]));
+    args.insert(args.begin(), "thermopanel");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    PortSelect(static_cast<int>(args.size()), argv.data());
+    std::printf("LPT%d base=%04x control=%02x us=%llu", LPTport, port,
+                lpt::ActivePortBackend().Read(lpt::kControlRegister),
+                static_cast<unsigned long long>(host::NowMicros()));
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(out_pipe[1]);
+  close(access_pipe[1]);
+  Outcome o;
+  o.out = ReadAll(out_pipe[0]);
+  o.access = ReadAll(access_pipe[0]);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  if (o.status == 0) {
+    auto at = o.out.find("LPT");
+    o.result = o.out.substr(at);
+    o.out = o.out.substr(0, at);
+  }
+  return o;
+}
+
+constexpr std::array<std::uint16_t, 4> kAllPorts = {0x378, 0x278, 0x3BC, 0x2BC};
+
+struct Failure {
+  std::vector<std::string> args;
+  std::array<std::uint16_t, 4> bases;
+  const char* message;
+};
+
+class PortSelectFailure : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(PortSelectFailure, PrintsMessageExitsOneAndLeavesPortAlone) {
+  const Failure& f = GetParam();
+  Outcome o = RunPortSelect(f.args, f.bases);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, f.message);
+  EXPECT_EQ(o.access, "") << "the port must not be touched before PortInit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PortSelectFailure,
+    ::testing::Values(
+        Failure{{"/"}, kAllPorts, "Invalid port number\n"},
+        Failure{{"/0"}, kAllPorts, "Invalid port number\n"},
+        Failure{{"/5"}, kAllPorts, "Invalid port number\n"},
+        Failure{{"/x"}, kAllPorts, "Invalid port number\n"},
+        Failure{{"/\xB2"}, kAllPorts, "Invalid port number\n"},
+        Failure{{"2"}, kAllPorts, "Parameter error\n"},
+        Failure{{"-2"}, kAllPorts, "Parameter error\n"},
+        Failure{{"-2", "/1"}, kAllPorts, "Parameter error\n"},
+        Failure{{""}, kAllPorts, "Parameter error\n"},
+        Failure{{}, {0, 0x278, 0, 0}, "LPT1 not available\n"},
+        Failure{{"/3"}, {0x378, 0x278, 0, 0}, "LPT3 not available\n"},
+        Failure{{"/4"}, {0x378, 0, 0, 0}, "LPT4 not available\n"}));
+
+struct Success {
+  std::vector<std::string> args;
+  int lpt;
+  std::uint16_t base;
+};
+
+class PortSelectSuccess : public ::testing::TestWithParam<Success> {};
+
+TEST_P(PortSelectSuccess, SelectsPortWaitsAndIdlesTheLines) {
+  const Success& s = GetParam();
+  Outcome o = RunPortSelect(s.args, kAllPorts);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "") << "nothing is printed on success";
+  char want[64];
+  std::snprintf(want, sizeof want, "LPT%d base=%04x control=03", s.lpt, s.base);
+  EXPECT_EQ(o.result.substr(0, std::string(want).size()), want);
+  // 250 ms, then PortInit writes the control register once and waits 10 ms.
+  EXPECT_EQ(o.access, "W2=03@250000\nR2=00@260000\n");
+  unsigned long long us = std::stoull(o.result.substr(o.result.find("us=") + 3));
+  EXPECT_GE(us, 260000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PortSelectSuccess,
+    ::testing::Values(Success{{}, 1, 0x378}, Success{{"/1"}, 1, 0x378}, Success{{"/2"}, 2, 0x278},
+                      Success{{"/3"}, 3, 0x3BC}, Success{{"/4"}, 4, 0x2BC},
+                      Success{{"/12"}, 1, 0x378}, Success{{"/4abc"}, 4, 0x2BC},
+                      Success{{"/2", "junk", "/3"}, 2, 0x278}));
+
+}  // namespace
