@@ -16,10 +16,10 @@
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "port/port_backend.h"
-#include "simport/sim_backend.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
+#include "port/port_backend.h"
+#include "simport/sim_backend.h"
 
 namespace bench {
 namespace {

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "host/clock.h"
 #include "console/key_stream.h"
+#include "host/clock.h"
+#include "marquee/marquee.h"
 #include "port/port_backend.h"
 #include "simport/sim_backend.h"
-#include "marquee/marquee.h"
 
 namespace {
 

@@ -83,8 +83,8 @@ int main() {
   const double start = NowNs();
   std::size_t bytes = 0;
   for (int i = 0; i < n; ++i) {
-    bytes += sim::PanelDrawing(sim::PanelLines(board), sim::PlacePanel(30, 100, 22, 7, false))
-                 .size();
+    bytes +=
+        sim::PanelDrawing(sim::PanelLines(board), sim::PlacePanel(30, 100, 22, 7, false)).size();
   }
   std::printf("%-34s %8.0f ns per drawing (%zu bytes each)\n", "panel rendering",
               (NowNs() - start) / n, bytes / n);

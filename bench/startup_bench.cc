@@ -23,11 +23,11 @@
 #include <memory>
 #include <vector>
 
-#include "host/clock.h"
 #include "console/key_stream.h"
+#include "host/clock.h"
+#include "port/lpt.h"
 #include "port/port_backend.h"
 #include "simport/sim_backend.h"
-#include "port/lpt.h"
 #include "thermopanel/thermopanel.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "console/console_input.h"
 #include "console/line_editor.h"
+#include "host/screen_events.h"
 
 namespace {
 
@@ -24,13 +25,11 @@ const bool g_stdout_unbuffered = [] {
   return true;
 }();
 
-console::ScreenClearedListener g_screen_cleared = nullptr;
-
 }  // namespace
 
 void clrscr() {
   std::fputs("\x1b[H\x1b[2J", stdout);
-  if (g_screen_cleared != nullptr) g_screen_cleared();
+  host::AnnounceScreenCleared();
 }
 
 int kbhit() {
@@ -88,10 +87,6 @@ void DiscardPendingLine() {
 
 void WaitForKey() {
   TheConsoleInput().WaitForKey();
-}
-
-void SetScreenClearedListener(ScreenClearedListener listener) {
-  g_screen_cleared = listener;
 }
 
 }  // namespace console

@@ -26,7 +26,7 @@
 #pragma once
 
 // Clears the screen and puts the cursor at the top-left corner: writes
-// "ESC [ H" "ESC [ 2 J", then calls the screen-cleared listener.
+// "ESC [ H" "ESC [ 2 J", then announces it (host/screen_events.h).
 void clrscr();
 
 // Non-zero when a key is waiting (or the input has ended). Never waits: one
@@ -79,10 +79,5 @@ void DiscardPendingLine();
 // no background work to do). Burns no CPU; returns at once when a key is
 // already waiting or the input has ended.
 void WaitForKey();
-
-// Called after every clrscr(); used by the simulated add-on's panel to redraw
-// itself. One listener; nullptr removes it.
-using ScreenClearedListener = void (*)();
-void SetScreenClearedListener(ScreenClearedListener listener);
 
 }  // namespace console

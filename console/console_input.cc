@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <span>
 
-#include "host/clock.h"
 #include "console/key_decoder.h"
 #include "console/number_scanner.h"
+#include "host/clock.h"
 
 namespace console {
 namespace {

@@ -1,8 +1,8 @@
 #include "ds1620/ds1620.h"
 
 #include "host/clock.h"
-#include "port/port_access.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
 
 namespace {
 

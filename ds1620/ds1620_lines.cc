@@ -2,8 +2,8 @@
 // that changes one bit. /RST (bit 2) is not inverted by the port; CLK (bit 3)
 // and the DQ drive (bit 1) are, so driving them high clears the bit.
 #include "ds1620/ds1620.h"
-#include "port/port_access.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
 
 namespace {
 

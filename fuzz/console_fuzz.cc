@@ -28,9 +28,9 @@
 #include <memory>
 #include <string>
 
-#include "host/clock.h"
 #include "console/console.h"
 #include "console/key_stream.h"
+#include "host/clock.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "port/port_backend.h"
 #include "port/lpt.h"
+#include "port/port_backend.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 namespace host {
 
-const char* ProgramName() { return program_invocation_short_name; }
+const char* ProgramName() {
+  return program_invocation_short_name;
+}
 
 }  // namespace host

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/clock.h"
-#include "port/port_access.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
 
 namespace {
 

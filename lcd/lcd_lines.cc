@@ -1,9 +1,9 @@
 // The LCD's two control lines, each a read-modify-write of the control
 // register that changes one bit. E and RS are inverted by the port: driving a
 // line high clears its bit.
-#include "port/port_access.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
 
 namespace {
 

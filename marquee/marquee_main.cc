@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/clock.h"
 #include "console/console.h"
+#include "host/clock.h"
 #include "lcd/lcd.h"
-#include "port/lpt.h"
 #include "marquee/marquee.h"
 #include "marquee/rate_entry.h"
 #include "marquee/text_entry.h"
 #include "marquee/texts.h"
+#include "port/lpt.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Routes the drivers' register accesses to the backend in use, and refuses any
 // address outside the opened port's three registers before it reaches a
 // machine.
-#include "host/program_name.h"
 #include "port/port_access.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/program_name.h"
 #include "port/port_backend.h"
 
 namespace {
@@ -17,7 +17,9 @@ int RegisterOf(std::uint16_t address, const char* what) {
   if (g_open_base != 0 && address >= g_open_base && address <= g_open_base + 2) {
     return address - g_open_base;
   }
-  std::fprintf(stderr, "%s: internal error: %s of I/O address 0x%04X, which is not a register of the open printer port (base 0x%04X)\n",
+  std::fprintf(stderr,
+               "%s: internal error: %s of I/O address 0x%04X, which is not a register of the open "
+               "printer port (base 0x%04X)\n",
                host::ProgramName(), what, address, g_open_base);
   std::abort();
 }
@@ -25,7 +27,9 @@ int RegisterOf(std::uint16_t address, const char* what) {
 }  // namespace
 
 namespace lpt {
-void ForgetOpenPort() { g_open_base = 0; }
+void ForgetOpenPort() {
+  g_open_base = 0;
+}
 }  // namespace lpt
 
 std::uint16_t PrinterPortBase(int n) {

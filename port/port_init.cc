@@ -1,6 +1,6 @@
 #include "host/clock.h"
-#include "port/port_access.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
 
 void PortInit() {
   IoWriteByte(port + kControlOffset, kControlIdle);

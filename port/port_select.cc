@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "host/clock.h"
-#include "port/port_access.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
 
 // Only the first argument is looked at, and of it only its first two
 // characters; nothing touches the port before PortInit, so every failure

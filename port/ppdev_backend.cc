@@ -9,7 +9,6 @@
 // O_NONBLOCK is not used: in ppdev it only changes the data transfer calls
 // (read/write in the IEEE 1284 modes), never the claim, and the register
 // ioctls do not block.
-#include "host/program_name.h"
 #include "port/ppdev_backend.h"
 
 #include <fcntl.h>
@@ -28,6 +27,7 @@
 #include <string>
 
 #include "host/exit_hooks.h"
+#include "host/program_name.h"
 
 namespace lpt {
 namespace {

@@ -2,7 +2,6 @@
 // register access goes to the board with the time of the clock in use, and
 // the board's observability (snapshot at the end, waveform, panel) is wired
 // to the program's end and the console here.
-#include "host/program_name.h"
 #include "simport/sim_backend.h"
 
 #include <fcntl.h>
@@ -13,8 +12,9 @@
 #include <cstring>
 
 #include "host/clock.h"
-#include "console/console.h"
 #include "host/exit_hooks.h"
+#include "host/program_name.h"
+#include "host/screen_events.h"
 #include "simport/sim_panel.h"
 
 namespace simport {
@@ -24,7 +24,7 @@ sim::Board* g_active = nullptr;
 SimPanel* g_panel = nullptr;  // the active board's panel, if any
 
 // clrscr wiped the panel with the rest of the screen.
-void OnScreenCleared() {
+void OnScreenCleared(void*) {
   if (g_active != nullptr && g_panel != nullptr) g_panel->Refresh(*g_active, true);
 }
 
@@ -45,8 +45,8 @@ void AtEnd() {
   const std::string json = board->SnapshotJson(host::NowMicros());
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    const std::string msg =
-        std::string(host::ProgramName()) + ": LPTSIM_DUMP=" + path + ": " + std::strerror(errno) + "\n";
+    const std::string msg = std::string(host::ProgramName()) + ": LPTSIM_DUMP=" + path + ": " +
+                            std::strerror(errno) + "\n";
     (void)!write(STDERR_FILENO, msg.data(), msg.size());
     return;
   }
@@ -72,7 +72,7 @@ class SimBackend : public lpt::PortBackend {
     PrintMessages(board_);
     panel_ = SimPanel::Make(config.view);
     g_panel = panel_.get();
-    if (panel_) console::SetScreenClearedListener(OnScreenCleared);
+    if (panel_) host::OnScreenCleared(OnScreenCleared, nullptr);
   }
   ~SimBackend() override {
     if (g_active == &board_) {
@@ -112,12 +112,15 @@ namespace {
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {
   std::vector<std::string> problems;
   const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
-  for (const std::string& p : problems) std::fprintf(stderr, "%s: %s\n", host::ProgramName(), p.c_str());
+  for (const std::string& p : problems)
+    std::fprintf(stderr, "%s: %s\n", host::ProgramName(), p.c_str());
   return MakeSimBackend(config);
 }
 }  // namespace
 
-void RegisterSimBackend() { lpt::RegisterBackend("sim", MakeSimBackendFromEnvironment); }
+void RegisterSimBackend() {
+  lpt::RegisterBackend("sim", MakeSimBackendFromEnvironment);
+}
 
 sim::Board* ActiveSimBoard() {
   return g_active;

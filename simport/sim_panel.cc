@@ -1,4 +1,3 @@
-#include "host/program_name.h"
 #include "simport/sim_panel.h"
 
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/program_name.h"
 #include "port/port_backend.h"
 #include "sim/panel_render.h"
 

@@ -1,5 +1,5 @@
-#include "thermopanel/thermopanel.h"
 #include "simport/sim_backend.h"
+#include "thermopanel/thermopanel.h"
 
 int main(int argc, char** argv) {
   simport::RegisterSimBackend();  // LPT_BACKEND=sim: the simulated add-on

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "console/console.h"
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "console/console.h"
 
 namespace {
 

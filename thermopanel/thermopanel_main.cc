@@ -2,9 +2,9 @@
 // TL on the LCD, kept up to date while the console menu waits for a key.
 #include <cstdio>
 
+#include "console/console.h"
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
-#include "console/console.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
 #include "thermopanel/monitoring.h"

@@ -9,10 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "host/clock.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/key_stream.h"
+#include "host/clock.h"
+#include "host/screen_events.h"
 #include "tests/support/scripted_keys.h"
 
 namespace {
@@ -392,9 +393,9 @@ TEST_F(ConsoleScripted, CgetsAtTheEndOfInputKeepsWhatWasTyped) {
 
 int g_cleared = 0;
 
-TEST_F(ConsoleScripted, ClrscrHomesClearsAndTellsTheListener) {
+TEST_F(ConsoleScripted, ClrscrHomesClearsAndAnnouncesIt) {
   g_cleared = 0;
-  console::SetScreenClearedListener([] { ++g_cleared; });
+  host::OnScreenCleared([](void*) { ++g_cleared; }, nullptr);
   ::testing::internal::CaptureStdout();
   std::printf("menu");
   clrscr();
@@ -402,7 +403,7 @@ TEST_F(ConsoleScripted, ClrscrHomesClearsAndTellsTheListener) {
   std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "menu\x1b[H\x1b[2Jx");
   EXPECT_EQ(g_cleared, 1);
-  console::SetScreenClearedListener(nullptr);
+  host::OnScreenCleared(nullptr, nullptr);
 }
 
 }  // namespace

@@ -208,8 +208,8 @@ TEST(KeyDecoder, AsksForMoreOnlyInsideASequence) {
 
 TEST(KeyDecoder, TakesOnlyTheFirstKey) {
   const std::string s = "\x1b[Dxyz";
-  const console::DecodedKey k =
-      console::DecodeKey(std::span(reinterpret_cast<const unsigned char*>(s.data()), s.size()), false);
+  const console::DecodedKey k = console::DecodeKey(
+      std::span(reinterpret_cast<const unsigned char*>(s.data()), s.size()), false);
   EXPECT_EQ(k.consumed, 3u);
   EXPECT_EQ(k.count, 2);
 }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "host/clock.h"
-#include "port/port_access.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
 
 namespace ds1620test {
 

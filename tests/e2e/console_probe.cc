@@ -21,8 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/clock.h"
 #include "console/console.h"
+#include "host/clock.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "port/port_access.h"
-#include "port/port_backend.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
+#include "port/port_backend.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "host/clock.h"
 #include "console/console.h"
 #include "console/key_stream.h"
-#include "simport/sim_backend.h"
+#include "host/clock.h"
 #include "marquee/marquee.h"
 #include "sim/board.h"
+#include "simport/sim_backend.h"
 
 namespace marqueetest {
 namespace {

@@ -1,5 +1,6 @@
 // Port selection from the command line: messages, exit status, chosen port,
 // and the port left untouched on every failure.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "host/clock.h"
-#include "port/port_backend.h"
 #include "port/lpt.h"
+#include "port/port_backend.h"
 
 namespace {
 
@@ -20,7 +19,8 @@ namespace {
 // is reported on a pipe at once, so the parent sees them even after exit(1).
 class RecordingPort : public lpt::PortBackend {
  public:
-  RecordingPort(std::array<std::uint16_t, 4> bases, int report_fd) : bases_(bases), fd_(report_fd) {}
+  RecordingPort(std::array<std::uint16_t, 4> bases, int report_fd)
+      : bases_(bases), fd_(report_fd) {}
   std::uint16_t Open(int n) override { return bases_[n - 1]; }
   std::uint8_t Read(int reg) override {
     Report("R", reg, 0);
@@ -44,10 +44,10 @@ class RecordingPort : public lpt::PortBackend {
 };
 
 struct Outcome {
-  int status = -1;      // exit status
-  std::string out;      // standard output
-  std::string access;   // register accesses, one per line
-  std::string result;   // on success: "LPTn base=... control=... us=..."
+  int status = -1;     // exit status
+  std::string out;     // standard output
+  std::string access;  // register accesses, one per line
+  std::string result;  // on success: "LPTn base=... control=... us=..."
 };
 
 std::string ReadAll(int fd) {
@@ -117,19 +117,18 @@ TEST_P(PortSelectFailure, PrintsMessageExitsOneAndLeavesPortAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, PortSelectFailure,
-    ::testing::Values(
-        Failure{{"/"}, kAllPorts, "Invalid port number\n"},
-        Failure{{"/0"}, kAllPorts, "Invalid port number\n"},
-        Failure{{"/5"}, kAllPorts, "Invalid port number\n"},
-        Failure{{"/x"}, kAllPorts, "Invalid port number\n"},
-        Failure{{"/\xB2"}, kAllPorts, "Invalid port number\n"},
-        Failure{{"2"}, kAllPorts, "Parameter error\n"},
-        Failure{{"-2"}, kAllPorts, "Parameter error\n"},
-        Failure{{"-2", "/1"}, kAllPorts, "Parameter error\n"},
-        Failure{{""}, kAllPorts, "Parameter error\n"},
-        Failure{{}, {0, 0x278, 0, 0}, "LPT1 not available\n"},
-        Failure{{"/3"}, {0x378, 0x278, 0, 0}, "LPT3 not available\n"},
-        Failure{{"/4"}, {0x378, 0, 0, 0}, "LPT4 not available\n"}));
+    ::testing::Values(Failure{{"/"}, kAllPorts, "Invalid port number\n"},
+                      Failure{{"/0"}, kAllPorts, "Invalid port number\n"},
+                      Failure{{"/5"}, kAllPorts, "Invalid port number\n"},
+                      Failure{{"/x"}, kAllPorts, "Invalid port number\n"},
+                      Failure{{"/\xB2"}, kAllPorts, "Invalid port number\n"},
+                      Failure{{"2"}, kAllPorts, "Parameter error\n"},
+                      Failure{{"-2"}, kAllPorts, "Parameter error\n"},
+                      Failure{{"-2", "/1"}, kAllPorts, "Parameter error\n"},
+                      Failure{{""}, kAllPorts, "Parameter error\n"},
+                      Failure{{}, {0, 0x278, 0, 0}, "LPT1 not available\n"},
+                      Failure{{"/3"}, {0x378, 0x278, 0, 0}, "LPT3 not available\n"},
+                      Failure{{"/4"}, {0x378, 0, 0, 0}, "LPT4 not available\n"}));
 
 struct Success {
   std::vector<std::string> args;
@@ -153,11 +152,11 @@ TEST_P(PortSelectSuccess, SelectsPortWaitsAndIdlesTheLines) {
   EXPECT_GE(us, 260000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, PortSelectSuccess,
-    ::testing::Values(Success{{}, 1, 0x378}, Success{{"/1"}, 1, 0x378}, Success{{"/2"}, 2, 0x278},
-                      Success{{"/3"}, 3, 0x3BC}, Success{{"/4"}, 4, 0x2BC},
-                      Success{{"/12"}, 1, 0x378}, Success{{"/4abc"}, 4, 0x2BC},
-                      Success{{"/2", "junk", "/3"}, 2, 0x278}));
+INSTANTIATE_TEST_SUITE_P(CommandLines, PortSelectSuccess,
+                         ::testing::Values(Success{{}, 1, 0x378}, Success{{"/1"}, 1, 0x378},
+                                           Success{{"/2"}, 2, 0x278}, Success{{"/3"}, 3, 0x3BC},
+                                           Success{{"/4"}, 4, 0x2BC}, Success{{"/12"}, 1, 0x378},
+                                           Success{{"/4abc"}, 4, 0x2BC},
+                                           Success{{"/2", "junk", "/3"}, 2, 0x278}));
 
 }  // namespace

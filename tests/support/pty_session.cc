@@ -18,7 +18,9 @@
 
 namespace testsupport {
 
-std::string BinaryPath(const std::string& name) { return std::string(LPTDEMO_BIN_DIR) + "/" + name; }
+std::string BinaryPath(const std::string& name) {
+  return std::string(LPTDEMO_BIN_DIR) + "/" + name;
+}
 
 PtySession::PtySession(const std::string& program, const Options& options)
     : screen_(options.rows, options.cols) {
@@ -89,7 +91,8 @@ bool PtySession::WaitFor(const std::string& text, std::chrono::milliseconds time
       mark_ = at + text.size();
       return true;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     ReadSome(static_cast<int>(std::min<long long>(left.count(), 50)));
   }
@@ -133,6 +136,8 @@ std::string PtySession::SttySettings() const {
   return s;
 }
 
-void PtySession::SendSignal(int sig) { kill(pid_, sig); }
+void PtySession::SendSignal(int sig) {
+  kill(pid_, sig);
+}
 
 }  // namespace testsupport

@@ -18,8 +18,8 @@ std::string BinaryPath(const std::string& name);
 class PtySession {
  public:
   struct Options {
-    std::vector<std::string> args;          // argv[1..]
-    std::vector<std::string> env;           // "NAME=value" added to the environment
+    std::vector<std::string> args;  // argv[1..]
+    std::vector<std::string> env;   // "NAME=value" added to the environment
     int rows = 30;
     int cols = 100;
   };
@@ -34,7 +34,8 @@ class PtySession {
 
   // Reads output until `text` has appeared in the raw output since the last
   // successful wait (or the start), or the timeout passes. True when it did.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool WaitFor(const std::string& text,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   // Reads output for a while (lets the program run).
   void Pump(std::chrono::milliseconds duration);

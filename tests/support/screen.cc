@@ -20,7 +20,8 @@ void Screen::Feed(const std::string& bytes) {
               const unsigned char lead = static_cast<unsigned char>(utf8_[0]);
               int n = static_cast<int>(utf8_.size());
               cp = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-              for (int i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8_[i]) & 0x3F);
+              for (int i = 1; i < n; ++i)
+                cp = (cp << 6) | (static_cast<unsigned char>(utf8_[i]) & 0x3F);
               Put(cp);
             }
             continue;
@@ -134,12 +135,24 @@ void Screen::Csi(const std::string& params, char final) {
       row_ = std::clamp(arg(0, 1) - 1, 0, rows_ - 1);
       col_ = std::clamp(arg(1, 1) - 1, 0, cols_ - 1);
       break;
-    case 'A': row_ = std::max(0, row_ - arg(0, 1)); break;
-    case 'B': row_ = std::min(rows_ - 1, row_ + arg(0, 1)); break;
-    case 'C': col_ = std::min(cols_ - 1, col_ + arg(0, 1)); break;
-    case 'D': col_ = std::max(0, col_ - arg(0, 1)); break;
-    case 'G': col_ = std::clamp(arg(0, 1) - 1, 0, cols_ - 1); break;
-    case 'd': row_ = std::clamp(arg(0, 1) - 1, 0, rows_ - 1); break;
+    case 'A':
+      row_ = std::max(0, row_ - arg(0, 1));
+      break;
+    case 'B':
+      row_ = std::min(rows_ - 1, row_ + arg(0, 1));
+      break;
+    case 'C':
+      col_ = std::min(cols_ - 1, col_ + arg(0, 1));
+      break;
+    case 'D':
+      col_ = std::max(0, col_ - arg(0, 1));
+      break;
+    case 'G':
+      col_ = std::clamp(arg(0, 1) - 1, 0, cols_ - 1);
+      break;
+    case 'd':
+      row_ = std::clamp(arg(0, 1) - 1, 0, rows_ - 1);
+      break;
     case 'J': {
       int mode = p.empty() ? 0 : p[0];
       if (mode == 2 || mode == 3) {
@@ -160,9 +173,16 @@ void Screen::Csi(const std::string& params, char final) {
       for (int c = from; c <= to; ++c) cells_[row_][c] = U' ';
       break;
     }
-    case 's': saved_row_ = row_; saved_col_ = col_; break;
-    case 'u': row_ = saved_row_; col_ = saved_col_; break;
-    default: break;  // m (colours) and the rest change nothing we check
+    case 's':
+      saved_row_ = row_;
+      saved_col_ = col_;
+      break;
+    case 'u':
+      row_ = saved_row_;
+      col_ = saved_col_;
+      break;
+    default:
+      break;  // m (colours) and the rest change nothing we check
   }
 }
 

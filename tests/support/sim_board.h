@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "host/clock.h"
+#include "port/lpt.h"
 #include "port/port_access.h"
 #include "port/port_backend.h"
-#include "simport/sim_backend.h"
-#include "port/lpt.h"
 #include "sim/board.h"
+#include "simport/sim_backend.h"
 #include "tests/support/violations.h"
 
 namespace testsupport {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/clock.h"
 #include "console/key_stream.h"
+#include "host/clock.h"
 #include "port/port_backend.h"
 #include "simport/sim_backend.h"
 #include "thermopanel/thermopanel.h"

@@ -1,0 +1,18 @@
+#include "host/screen_events.h"
+
+namespace host {
+namespace {
+ScreenClearedHandler g_handler = nullptr;
+void* g_context = nullptr;
+}  // namespace
+
+void OnScreenCleared(ScreenClearedHandler handler, void* context) {
+  g_handler = handler;
+  g_context = context;
+}
+
+void AnnounceScreenCleared() {
+  if (g_handler != nullptr) g_handler(g_context);
+}
+
+}  // namespace host
