@@ -34,9 +34,8 @@ class InputBuffer {
 
   void TakeFront(std::size_t n);
   // Puts text in place of the first n bytes, all of them unechoed (n <=
-  // unechoed()); text
-  // counts as unechoed too (it is what the system's editing would have made
-  // of them, not yet shown).
+  // unechoed()). text counts as unechoed too: it is what the system's
+  // editing would have made of them, not yet shown.
   void ReplaceUnechoedFront(std::size_t n, std::string_view text);
   // Everything in the buffer is on the screen now.
   void MarkAllEchoed() { unechoed_ = 0; }
