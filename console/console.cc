@@ -33,11 +33,11 @@ void clrscr() {
 }
 
 int kbhit() {
-  return console::TheConsoleInput().KeyWaiting() ? 1 : 0;
+  return console::TheConsoleInput().keys().KeyWaiting() ? 1 : 0;
 }
 
 int getch() {
-  const int key = console::TheConsoleInput().NextKey();
+  const int key = console::TheConsoleInput().keys().NextKey();
   return key < 0 ? '0' : key;
 }
 
@@ -47,11 +47,11 @@ int putch(int c) {
 }
 
 char* cgets(char* buf) {
-  console::ConsoleInput& input = console::TheConsoleInput();
+  console::KeyReader& keys = console::TheConsoleInput().keys();
   console::LineEditor editor(static_cast<unsigned char>(buf[0]));
   int key = 0;
   while (!editor.done()) {
-    key = input.NextKey();
+    key = keys.NextKey();
     if (key < 0) break;  // the input ended: the line ends with what was typed
     switch (editor.Feed(key)) {
       case console::LineEditor::Action::kEcho:
@@ -67,7 +67,7 @@ char* cgets(char* buf) {
         break;
     }
   }
-  if (key == '\r') input.DropLineFeedAfterCr();
+  if (key == '\r') keys.DropLineFeedAfterCr();
   const std::string& text = editor.text();
   buf[1] = static_cast<char>(text.size());
   std::memcpy(buf + 2, text.data(), text.size());
@@ -76,17 +76,17 @@ char* cgets(char* buf) {
 }
 
 int ScanFloat(float* f) {
-  return console::TheConsoleInput().ScanFloat(f);
+  return console::TheConsoleInput().numbers().ScanFloat(f);
 }
 
 namespace console {
 
 void DiscardPendingLine() {
-  TheConsoleInput().DiscardPendingLine();
+  TheConsoleInput().numbers().DiscardPendingLine();
 }
 
 void WaitForKey() {
-  TheConsoleInput().WaitForKey();
+  TheConsoleInput().keys().WaitForKey();
 }
 
 }  // namespace console

@@ -1,6 +1,5 @@
 // Standard input as the console's byte stream.
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,26 +7,23 @@
 
 #include "console/key_stream.h"
 #include "console/terminal_mode.h"
+#include "host/clock.h"
 
 namespace console {
 namespace {
-
-std::int64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 class StdinKeyStream : public KeyStream {
  public:
   long Read(unsigned char* buf, std::size_t n, int wait_ms) override {
     if (ended_) return -1;
-    const std::int64_t deadline = wait_ms > 0 ? MonotonicMs() + wait_ms : 0;
+    // poll waits in real time, also when the tests run the virtual clock.
+    const std::uint64_t deadline =
+        wait_ms > 0 ? host::MonotonicMillis() + static_cast<std::uint64_t>(wait_ms) : 0;
     for (;;) {
       int timeout = wait_ms;
       if (wait_ms > 0) {
-        const std::int64_t left = deadline - MonotonicMs();
-        timeout = left > 0 ? static_cast<int>(left) : 0;
+        const std::uint64_t now = host::MonotonicMillis();
+        timeout = now < deadline ? static_cast<int>(deadline - now) : 0;
       }
       pollfd pfd{STDIN_FILENO, POLLIN, 0};
       const int ready = poll(&pfd, 1, timeout);

@@ -24,14 +24,7 @@ namespace {
 bool g_virtual = false;
 std::uint64_t g_virtual_us = 0;
 
-std::uint64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u +
-         static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-const std::uint64_t g_start_ns = MonotonicNs();
+const std::uint64_t g_start_ns = host::MonotonicNanos();
 
 host::WakeMargin g_margin;
 
@@ -81,15 +74,15 @@ void SleepUntil(std::uint64_t deadline_ns) {
   static const bool prepared = (PrepareThisThread(), true);
   (void)prepared;
   const std::uint64_t aim = deadline_ns - static_cast<std::uint64_t>(g_margin.margin_ns());
-  if (MonotonicNs() < aim) {
+  if (host::MonotonicNanos() < aim) {
     timespec ts;
     ts.tv_sec = static_cast<time_t>(aim / 1000000000u);
     ts.tv_nsec = static_cast<long>(aim % 1000000000u);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
-    g_margin.Record(static_cast<std::int64_t>(MonotonicNs() - aim));
+    g_margin.Record(static_cast<std::int64_t>(host::MonotonicNanos() - aim));
   }
-  while (MonotonicNs() < deadline_ns) CpuRelax();
+  while (host::MonotonicNanos() < deadline_ns) CpuRelax();
 }
 
 }  // namespace
@@ -100,14 +93,21 @@ void delay(std::uint16_t ms) {
     g_virtual_us += static_cast<std::uint64_t>(ms) * 1000u;
     return;
   }
-  SleepUntil(MonotonicNs() + static_cast<std::uint64_t>(ms) * 1000000u);
+  SleepUntil(host::MonotonicNanos() + static_cast<std::uint64_t>(ms) * 1000000u);
 }
 
 namespace host {
 
+std::uint64_t MonotonicNanos() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
 std::uint64_t NowMicros() {
   if (g_virtual) return g_virtual_us;
-  return (MonotonicNs() - g_start_ns) / 1000u;
+  return (host::MonotonicNanos() - g_start_ns) / 1000u;
 }
 
 void UseVirtualClock() {

@@ -4,6 +4,9 @@
 // Two clocks: the real monotonic clock (default) and a virtual clock for
 // tests, in which delay() advances virtual time and returns at once, so a test
 // can check every wait of a sequence exactly and runs in no real time.
+// A timeout the kernel keeps (a poll, an interrupted ioctl given up after a
+// while) runs in real time whichever clock is in use, so it is measured on
+// the real monotonic clock itself.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,13 @@ namespace host {
 // Microseconds since the program started (or since the virtual clock was
 // switched on), on the clock in use.
 std::uint64_t NowMicros();
+
+// The real monotonic clock (CLOCK_MONOTONIC), in nanoseconds and in
+// milliseconds, whichever clock is in use.
+std::uint64_t MonotonicNanos();
+inline std::uint64_t MonotonicMillis() {
+  return MonotonicNanos() / 1000000u;
+}
 
 // Switches to the virtual clock starting at time 0 (tests). Idempotent reset.
 void UseVirtualClock();

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "host/clock.h"
 #include "host/exit_hooks.h"
 #include "host/program_name.h"
 
@@ -86,13 +87,6 @@ int RememberClaim(int fd) {
 
 void IgnoreTick(int) {}
 
-std::uint64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-         static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 // PPCLAIM, given up after timeout_ms with errno EINTR.
 int ClaimWithin(int fd, int timeout_ms) {
   struct sigaction tick_action {};
@@ -119,11 +113,11 @@ int ClaimWithin(int fd, int timeout_ms) {
     timer_settime(timer, 0, &every, nullptr);
   }
 
-  const std::uint64_t give_up = MonotonicMs() + static_cast<std::uint64_t>(timeout_ms);
+  const std::uint64_t give_up = host::MonotonicMillis() + static_cast<std::uint64_t>(timeout_ms);
   int result;
   do {
     result = ioctl(fd, PPCLAIM);
-  } while (result != 0 && errno == EINTR && MonotonicMs() < give_up);
+  } while (result != 0 && errno == EINTR && host::MonotonicMillis() < give_up);
   const int claim_errno = errno;
 
   if (timer_made) timer_delete(timer);

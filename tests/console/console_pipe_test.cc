@@ -11,9 +11,13 @@
 
 #include "console/console.h"
 #include "console/key_stream.h"
+#include "tests/console/scan_checks.h"
 #include "tests/support/scripted_keys.h"
 
 namespace {
+
+using consoletest::ReadsNoNumber;
+using consoletest::ReadsNumber;
 
 // Puts a pipe on standard input for one test; the test writes its end.
 class ConsolePipe : public ::testing::Test {
@@ -41,36 +45,34 @@ class ConsolePipe : public ::testing::Test {
     if (writer_ >= 0) close(writer_);
     writer_ = -1;
   }
+  // The whole input, then its end.
+  void Send(const std::string& bytes) {
+    Write(bytes);
+    CloseWriter();
+  }
 
   int saved_stdin_ = -1;
   int writer_ = -1;
 };
 
 TEST_F(ConsolePipe, NumberThenKeysInOrder) {
-  Write("25\n1\x1b[A");
-  CloseWriter();
-  float f = 0;
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 25.0f);
+  Send("25\n1\x1b[A");
+  ASSERT_TRUE(ReadsNumber(25.0f));
   EXPECT_EQ(getch(), '1');
   EXPECT_EQ(getch(), 0);
   EXPECT_EQ(getch(), 0x48);
   EXPECT_NE(kbhit(), 0) << "the end of input reads as a key";
   EXPECT_EQ(getch(), '0');
   EXPECT_EQ(getch(), '0');
-  EXPECT_EQ(ScanFloat(&f), EOF);
+  EXPECT_TRUE(ReadsNoNumber(EOF));
 }
 
 TEST_F(ConsolePipe, TwoNumbersOnOneLineAndKeysAfterIt) {
-  Write("1-12.5 13\n2");
-  CloseWriter();
+  Send("1-12.5 13\n2");
   EXPECT_EQ(getch(), '1');
-  float f = 0;
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, -12.5f);
+  ASSERT_TRUE(ReadsNumber(-12.5f));
   EXPECT_EQ(getch(), '2') << "the key after the line, not the rest of the line";
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 13.0f);
+  ASSERT_TRUE(ReadsNumber(13.0f));
   EXPECT_EQ(getch(), '0');
 }
 
@@ -87,21 +89,16 @@ TEST_F(ConsolePipe, KbhitDoesNotWaitOnAnOpenEmptyPipe) {
 }
 
 TEST_F(ConsolePipe, RefusedEntryDiscardedWithItsCrLf) {
-  Write("abc\r\n7\r\nq");
-  CloseWriter();
-  float f = 1.0f;
-  EXPECT_EQ(ScanFloat(&f), 0);
-  EXPECT_EQ(f, 1.0f);
+  Send("abc\r\n7\r\nq");
+  EXPECT_TRUE(ReadsNoNumber(0));
   console::DiscardPendingLine();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 7.0f);
+  ASSERT_TRUE(ReadsNumber(7.0f));
   console::DiscardPendingLine();
   EXPECT_EQ(getch(), 'q');
 }
 
 TEST_F(ConsolePipe, CgetsLineThenKeys) {
-  Write("Hello world\r\n3");
-  CloseWriter();
+  Send("Hello world\r\n3");
   char buf[43] = {41};
   ::testing::internal::CaptureStdout();
   const std::string text = cgets(buf);
@@ -133,16 +130,13 @@ TEST_F(ConsolePipe, LongInterleavedSession) {
     CloseWriter();
   });
   for (int i = 0; i < kRounds; ++i) {
-    float a = 0, b = 0;
-    ASSERT_EQ(ScanFloat(&a), 1) << i;
-    ASSERT_EQ(a, static_cast<float>(i));
+    ASSERT_TRUE(ReadsNumber(static_cast<float>(i))) << i;
     ASSERT_EQ(getch(), 'a' + i % 26) << i;
     if (i % 7 == 0) {
       ASSERT_EQ(getch(), 0) << i;
       ASSERT_EQ(getch(), 0x50) << i;
     }
-    ASSERT_EQ(ScanFloat(&b), 1) << i;
-    ASSERT_EQ(b, static_cast<float>(-i));
+    ASSERT_TRUE(ReadsNumber(static_cast<float>(-i))) << i;
     console::DiscardPendingLine();
   }
   writer.join();

@@ -14,10 +14,13 @@
 #include "console/key_stream.h"
 #include "host/clock.h"
 #include "host/screen_events.h"
+#include "tests/console/scan_checks.h"
 #include "tests/support/scripted_keys.h"
 
 namespace {
 
+using consoletest::ReadsNoNumber;
+using consoletest::ReadsNumber;
 using testsupport::ScriptedKeys;
 
 constexpr std::uint64_t kSecond = 1000000;
@@ -27,17 +30,17 @@ class ConsoleScripted : public ::testing::Test {
   void SetUp() override { host::UseVirtualClock(); }
   void TearDown() override { console::SetKeyStream(std::make_unique<ScriptedKeys>()); }
 
-  // Installs the script; the console keeps it, the test keeps a view.
-  ScriptedKeys& Script(std::unique_ptr<ScriptedKeys> keys) {
+  // Puts an empty script (a ScriptedKeys of type Keys) on the console, for
+  // the test to fill before its first call: the console keeps it, the test
+  // keeps a view.
+  template <class Keys = ScriptedKeys>
+  ScriptedKeys& Arrivals() {
+    auto keys = std::make_unique<Keys>();
     keys_ = keys.get();
     console::SetKeyStream(std::move(keys));
     return *keys_;
   }
-  ScriptedKeys& Typed(const std::string& bytes) {
-    auto keys = std::make_unique<ScriptedKeys>();
-    keys->At(0, bytes);
-    return Script(std::move(keys));
-  }
+  ScriptedKeys& Typed(const std::string& bytes) { return Arrivals().At(0, bytes); }
 
   // cgets with the limit the programs use, and what it echoed.
   std::string Cgets(int limit, std::string* echo) {
@@ -53,13 +56,18 @@ class ConsoleScripted : public ::testing::Test {
     return std::string(text, static_cast<unsigned char>(buf[1]));
   }
 
-  // ScanFloat, and what it showed on the screen meanwhile.
-  int ScanShowing(float* f, std::string* shown) {
+  // ScanFloat read want, and the screen showed shown meanwhile.
+  static ::testing::AssertionResult ReadsShowing(float want, const std::string& shown) {
     ::testing::internal::CaptureStdout();
-    const int result = ScanFloat(f);
+    const ::testing::AssertionResult read = ReadsNumber(want);
     std::fflush(stdout);
-    *shown = ::testing::internal::GetCapturedStdout();
-    return result;
+    const std::string screen = ::testing::internal::GetCapturedStdout();
+    if (!read) return read;
+    if (screen != shown) {
+      return ::testing::AssertionFailure()
+             << "the screen showed \"" << screen << "\", not \"" << shown << "\"";
+    }
+    return ::testing::AssertionSuccess();
   }
 
   ScriptedKeys* keys_ = nullptr;
@@ -68,9 +76,7 @@ class ConsoleScripted : public ::testing::Test {
 // --- keys ----------------------------------------------------------------
 
 TEST_F(ConsoleScripted, KbhitNeverWaitsAndConsumesNothing) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(2 * kSecond, "x");
-  Script(std::move(keys));
+  Arrivals().At(2 * kSecond, "x");
   EXPECT_EQ(kbhit(), 0);
   EXPECT_EQ(kbhit(), 0);
   EXPECT_EQ(host::NowMicros(), 0u) << "kbhit waited";
@@ -81,9 +87,7 @@ TEST_F(ConsoleScripted, KbhitNeverWaitsAndConsumesNothing) {
 }
 
 TEST_F(ConsoleScripted, GetchWaitsForTheNextKey) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(3 * kSecond, "q");
-  Script(std::move(keys));
+  Arrivals().At(3 * kSecond, "q");
   EXPECT_EQ(getch(), 'q');
   EXPECT_EQ(host::NowMicros(), 3 * kSecond);
 }
@@ -100,9 +104,7 @@ TEST_F(ConsoleScripted, FunctionKeyIsTwoResults) {
 }
 
 TEST_F(ConsoleScripted, LoneEscapeIsDecidedAfterTheWait) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "\x1b").At(5 * kSecond, "1");
-  Script(std::move(keys));
+  Arrivals().At(0, "\x1b").At(5 * kSecond, "1");
   EXPECT_EQ(kbhit(), 0) << "an ESC alone may still start a sequence";
   host::AdvanceVirtualClock(console::kEscapeWaitMs * 1000);
   EXPECT_NE(kbhit(), 0);
@@ -111,9 +113,7 @@ TEST_F(ConsoleScripted, LoneEscapeIsDecidedAfterTheWait) {
 }
 
 TEST_F(ConsoleScripted, GetchDecidesLoneEscapeAfterWaiting) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "\x1b").At(5 * kSecond, "[A");
-  Script(std::move(keys));
+  Arrivals().At(0, "\x1b").At(5 * kSecond, "[A");
   EXPECT_EQ(getch(), 0x1B);
   EXPECT_LT(host::NowMicros(), 5 * kSecond) << "getch waited past the escape wait";
   EXPECT_EQ(getch(), '[');
@@ -121,9 +121,7 @@ TEST_F(ConsoleScripted, GetchDecidesLoneEscapeAfterWaiting) {
 }
 
 TEST_F(ConsoleScripted, SequenceSplitWithinTheWaitIsOneKey) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "\x1b[").At(20000, "1;5C");
-  Script(std::move(keys));
+  Arrivals().At(0, "\x1b[").At(20000, "1;5C");
   EXPECT_EQ(getch(), 0);
   EXPECT_EQ(getch(), 0x74);  // Ctrl+Right
 }
@@ -135,9 +133,7 @@ TEST_F(ConsoleScripted, UnknownSequenceNeverReachesTheMenu) {
 }
 
 TEST_F(ConsoleScripted, UnknownSequenceAloneIsNoKey) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "\x1b[99~").At(kSecond, "z");
-  Script(std::move(keys));
+  Arrivals().At(0, "\x1b[99~").At(kSecond, "z");
   EXPECT_EQ(kbhit(), 0);
 }
 
@@ -157,9 +153,7 @@ TEST_F(ConsoleScripted, EndOfInputInsideASequence) {
 }
 
 TEST_F(ConsoleScripted, WaitForKeyWaitsUntilTheKeyArrives) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(7 * kSecond, "k");
-  Script(std::move(keys));
+  Arrivals().At(7 * kSecond, "k");
   console::WaitForKey();
   EXPECT_EQ(host::NowMicros(), 7 * kSecond);
   EXPECT_NE(kbhit(), 0);
@@ -167,15 +161,13 @@ TEST_F(ConsoleScripted, WaitForKeyWaitsUntilTheKeyArrives) {
 }
 
 TEST_F(ConsoleScripted, WaitForKeyReturnsAtTheEndOfInput) {
-  Script(std::make_unique<ScriptedKeys>());
+  Arrivals();
   console::WaitForKey();
   EXPECT_EQ(getch(), '0');
 }
 
 TEST_F(ConsoleScripted, WaitForKeyPastALoneEscape) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "\x1b").At(9 * kSecond, "x");
-  Script(std::move(keys));
+  Arrivals().At(0, "\x1b").At(9 * kSecond, "x");
   console::WaitForKey();
   EXPECT_LT(host::NowMicros(), 9 * kSecond);
   EXPECT_EQ(getch(), 0x1B);
@@ -185,47 +177,32 @@ TEST_F(ConsoleScripted, WaitForKeyPastALoneEscape) {
 
 TEST_F(ConsoleScripted, RestOfTheLineServesTheNextNumberNotTheKeys) {
   Typed("12.5 -3\nx");
-  float f = 0;
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 12.5f);
+  ASSERT_TRUE(ReadsNumber(12.5f));
   EXPECT_NE(kbhit(), 0);
   EXPECT_EQ(getch(), 'x') << "getch saw text the number reader left pending";
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, -3.0f);
+  ASSERT_TRUE(ReadsNumber(-3.0f));
 }
 
 TEST_F(ConsoleScripted, KeysTakenByGetchAreNotNumbers) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "1").After(kSecond, "25\n").After(kSecond, "0");
-  Script(std::move(keys));
+  Arrivals().At(0, "1").After(kSecond, "25\n").After(kSecond, "0");
   EXPECT_EQ(getch(), '1');
-  float f = 0;
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 25.0f);
+  ASSERT_TRUE(ReadsNumber(25.0f));
   EXPECT_EQ(getch(), '0');
   EXPECT_NE(keys_->unread(), 1u);
 }
 
 TEST_F(ConsoleScripted, BlankLinesAreSkippedUntilANumber) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "\n").After(kSecond, "   \n").After(kSecond, "\t42\n");
-  Script(std::move(keys));
-  float f = 0;
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 42.0f);
+  Arrivals().At(0, "\n").After(kSecond, "   \n").After(kSecond, "\t42\n");
+  ASSERT_TRUE(ReadsNumber(42.0f));
   EXPECT_EQ(host::NowMicros(), 2 * kSecond);
 }
 
 TEST_F(ConsoleScripted, NotANumberLeavesTheTextPendingUntilDiscarded) {
   Typed("abc 5\n42\nk");
-  float f = 7.0f;
-  EXPECT_EQ(ScanFloat(&f), 0);
-  EXPECT_EQ(f, 7.0f);
-  EXPECT_EQ(ScanFloat(&f), 0) << "the text stays pending";
-  EXPECT_EQ(f, 7.0f);
+  EXPECT_TRUE(ReadsNoNumber(0));
+  EXPECT_TRUE(ReadsNoNumber(0)) << "the text stays pending";
   console::DiscardPendingLine();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 42.0f);
+  ASSERT_TRUE(ReadsNumber(42.0f));
   console::DiscardPendingLine();
   console::DiscardPendingLine();  // nothing pending: no effect, no wait
   EXPECT_EQ(getch(), 'k');
@@ -233,39 +210,30 @@ TEST_F(ConsoleScripted, NotANumberLeavesTheTextPendingUntilDiscarded) {
 
 TEST_F(ConsoleScripted, EndOfInputForTheNumberReader) {
   Typed("  \n \n");
-  float f = 3.0f;
-  EXPECT_EQ(ScanFloat(&f), EOF);
-  EXPECT_EQ(f, 3.0f);
-  EXPECT_EQ(ScanFloat(&f), EOF);
+  EXPECT_TRUE(ReadsNoNumber(EOF));
+  EXPECT_TRUE(ReadsNoNumber(EOF));
   EXPECT_EQ(getch(), '0');
 }
 
 TEST_F(ConsoleScripted, LastLineWithoutLineEnd) {
   Typed("8.25");
-  float f = 0;
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 8.25f);
-  EXPECT_EQ(ScanFloat(&f), EOF);
+  ASSERT_TRUE(ReadsNumber(8.25f));
+  EXPECT_TRUE(ReadsNoNumber(EOF));
 }
 
 TEST_F(ConsoleScripted, NumberReaderUsesLineModeAndGivesKeyModeBack) {
-  auto keys = std::make_unique<ScriptedKeys>();
-  keys->At(0, "a").After(kSecond, "5\n");
-  Script(std::move(keys));
+  Arrivals().At(0, "a").After(kSecond, "5\n");
   EXPECT_EQ(getch(), 'a');
   EXPECT_FALSE(keys_->line_mode());
-  float f = 0;
-  ASSERT_EQ(ScanFloat(&f), 1);
+  ASSERT_TRUE(ReadsNumber(5.0f));
   EXPECT_FALSE(keys_->line_mode()) << "key mode not given back after the entry";
 }
 
 TEST_F(ConsoleScripted, CrLfEndsOneNumberLine) {
   Typed("abc\r\n9\r\n");
-  float f = 0;
-  EXPECT_EQ(ScanFloat(&f), 0);
+  EXPECT_TRUE(ReadsNoNumber(0));
   console::DiscardPendingLine();
-  ASSERT_EQ(ScanFloat(&f), 1);
-  EXPECT_EQ(f, 9.0f);
+  ASSERT_TRUE(ReadsNumber(9.0f));
   console::DiscardPendingLine();
   EXPECT_EQ(getch(), '0') << "a line end leaked to the keys";
 }
@@ -277,61 +245,36 @@ class TerminalKeys : public ScriptedKeys {
 };
 
 TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryAreShownOnATerminal) {
-  auto keys = std::make_unique<TerminalKeys>();
-  keys->At(0, "125").After(kSecond, "\n").After(kSecond, "31\n");
-  Script(std::move(keys));
+  Arrivals<TerminalKeys>().At(0, "125").After(kSecond, "\n").After(kSecond, "31\n");
   EXPECT_EQ(getch(), '1');
-  float f = 0;
-  std::string shown;
-  ASSERT_EQ(ScanShowing(&f, &shown), 1);
-  EXPECT_EQ(shown, "25") << "the system echoes only the rest";
-  EXPECT_EQ(f, 25.0f);
-  ASSERT_EQ(ScanShowing(&f, &shown), 1);
-  EXPECT_EQ(shown, "") << "read in line mode: echoed by the system";
-  EXPECT_EQ(f, 31.0f);
+  ASSERT_TRUE(ReadsShowing(25.0f, "25")) << "the system echoes only the rest";
+  ASSERT_TRUE(ReadsShowing(31.0f, "")) << "read in line mode: echoed by the system";
 }
 
 TEST_F(ConsoleScripted, WholeLineTypedAheadIsShownWithItsLineEnd) {
-  auto keys = std::make_unique<TerminalKeys>();
-  keys->At(0, "2-40\r7");
-  Script(std::move(keys));
+  Arrivals<TerminalKeys>().At(0, "2-40\r7");
   EXPECT_EQ(getch(), '2');
-  float f = 0;
-  std::string shown;
-  ASSERT_EQ(ScanShowing(&f, &shown), 1);
-  EXPECT_EQ(shown, "-40\n");
-  EXPECT_EQ(f, -40.0f);
+  ASSERT_TRUE(ReadsShowing(-40.0f, "-40\n"));
   EXPECT_EQ(getch(), '7');
 }
 
 TEST_F(ConsoleScripted, KeysTypedAheadOfAnEntryGetTheSystemsLineEditing) {
   // "1", then a burst: "12x", three Backspaces, "30", Enter, "2", "4",
   // Ctrl-U, "-5", Enter; all of it read in key mode, before line mode.
-  auto keys = std::make_unique<TerminalKeys>();
-  keys->At(0,
-           "112x\x7f\x08\x7f"
-           "30\r2"
-           "4\x15-5\r");
-  Script(std::move(keys));
+  Arrivals<TerminalKeys>().At(0,
+                              "112x\x7f\x08\x7f"
+                              "30\r2"
+                              "4\x15-5\r");
   EXPECT_EQ(getch(), '1');
-  float f = 0;
-  std::string shown;
-  ASSERT_EQ(ScanShowing(&f, &shown), 1);
-  EXPECT_EQ(shown, "30\n");
-  EXPECT_EQ(f, 30.0f) << "Backspace typed ahead was not applied";
+  ASSERT_TRUE(ReadsShowing(30.0f, "30\n")) << "Backspace typed ahead was not applied";
   EXPECT_EQ(getch(), '2');
-  ASSERT_EQ(ScanShowing(&f, &shown), 1);
-  EXPECT_EQ(shown, "-5\n");
-  EXPECT_EQ(f, -5.0f) << "Ctrl-U typed ahead was not applied";
+  ASSERT_TRUE(ReadsShowing(-5.0f, "-5\n")) << "Ctrl-U typed ahead was not applied";
 }
 
 TEST_F(ConsoleScripted, NothingIsShownForAPipe) {
   Typed("1-40\n");
   EXPECT_EQ(getch(), '1');
-  float f = 0;
-  std::string shown;
-  ASSERT_EQ(ScanShowing(&f, &shown), 1);
-  EXPECT_EQ(shown, "");
+  ASSERT_TRUE(ReadsShowing(-40.0f, ""));
 }
 
 // --- cgets -----------------------------------------------------------------

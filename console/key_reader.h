@@ -1,0 +1,45 @@
+// The key reader behind kbhit, getch and cgets: takes bytes from the front of
+// the input buffer and decodes them into PC keys (key_decoder.h), with the
+// stream in key mode.
+#pragma once
+
+#include "console/escape_wait.h"
+#include "console/input_buffer.h"
+#include "console/key_decoder.h"
+#include "console/stream_mode.h"
+
+namespace console {
+
+class KeyReader {
+ public:
+  KeyReader(InputBuffer& buffer, StreamMode& mode);
+
+  // kbhit: true when a key is waiting or the input has ended. Never waits;
+  // reads at most once from the stream, with no wait.
+  bool KeyWaiting();
+  // getch: the next key code, waiting for it; -1 once the input has ended
+  // and every key before the end has been taken.
+  int NextKey();
+  // Waits in the stream's Read until KeyWaiting() would be true.
+  void WaitForKey();
+  // After a CR ended a line: drops a LF that directly follows it, if it is
+  // there already (waits for nothing).
+  void DropLineFeedAfterCr();
+
+ private:
+  // The key at the front of the buffer; an open sequence is decided once the
+  // input has ended or its wait is over.
+  DecodedKey DecodeFront() const;
+  // Waits for the rest of the open sequence, as long as its wait has left.
+  void AwaitRestOfSequence();
+
+  InputBuffer& buffer_;
+  StreamMode& mode_;
+  // The scan code owed after NextKey returned the 0 of a two-code key, -1
+  // when none is. While one is owed it is the next key, whatever the buffer
+  // holds.
+  int second_code_ = -1;
+  EscapeWait escape_wait_;
+};
+
+}  // namespace console
