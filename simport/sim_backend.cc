@@ -62,6 +62,9 @@ class SimBackend : public lpt::PortBackend {
   ~SimBackend() override {
     host::CancelScreenCleared(OnScreenCleared, this);
     host::CancelAtProgramEnd(AtEnd, this);
+    // A backend of the program's own goes only at its end, and may go before
+    // the exit hooks run (static objects are destroyed in either order).
+    if (owned_ && !ended_) AtEnd(this);
   }
 
   std::uint16_t Open(int n) override { return board_.Open(n); }
@@ -82,9 +85,10 @@ class SimBackend : public lpt::PortBackend {
   // At the program's end, however it ends: the rest of the waveform and the
   // snapshot.
   static void AtEnd(void* self) {
-    sim::Board& board = static_cast<SimBackend*>(self)->board_;
-    board.FlushTrace();
-    WriteSnapshot(board);
+    SimBackend& backend = *static_cast<SimBackend*>(self);
+    backend.ended_ = true;
+    backend.board_.FlushTrace();
+    WriteSnapshot(backend.board_);
   }
 
   // clrscr wiped the panel with the rest of the screen.
@@ -96,6 +100,7 @@ class SimBackend : public lpt::PortBackend {
   std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
   sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
+  bool ended_ = false;  // the end-of-run work is done
 };
 
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {
