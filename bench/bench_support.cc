@@ -136,12 +136,17 @@ CpuUse CpuWhileDraining(PtyChild& child, double seconds) {
   return {cpu1 - cpu0, SecondsSince(t0)};
 }
 
-void StartThermostat(const char* temperature) {
+namespace {
+sim::BoardConfig ThermostatBoard(const char* temperature) {
   sim::BoardConfig config;
-  config.eeprom_path = "";
   config.view = "none";
   config.temperature = temperature;
-  lpt::SetPortBackend(simport::MakeSimBackend(config));
+  return config;
+}
+}  // namespace
+
+Thermostat::Thermostat(const char* temperature) : board_(ThermostatBoard(temperature)) {
+  lpt::SetPortBackend(simport::MakeSimBackend(board_));
   char name[] = "thermopanel";
   char* argv[] = {name, nullptr};
   PortSelect(1, argv);
@@ -149,6 +154,10 @@ void StartThermostat(const char* temperature) {
   DS1620Config(0x00);
   DS1620CommandOnly(kDs1620StartConvert);
   delay(1000);
+}
+
+Thermostat::~Thermostat() {
+  lpt::SetPortBackend(nullptr);
 }
 
 }  // namespace bench

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/board.h"
+
 namespace bench {
 
 // The program `name` in the folder of this benchmark's own binary.
@@ -55,10 +57,22 @@ struct CpuUse {
 };
 CpuUse CpuWhileDraining(PtyChild& child, double seconds);
 
-// thermopanel's start-up on the simulated add-on (a volatile chip, no panel,
-// the sensor at `temperature` as LPTSIM_TEMP takes it) on the clock in use,
-// up to its first monitoring pass: port 1 and its waits, LCDInit, continuous
-// conversion and the first conversion's second.
-void StartThermostat(const char* temperature);
+// thermopanel started on a simulated add-on of its own (the EEPROM in
+// memory, no panel, the sensor at `temperature` as LPTSIM_TEMP takes it), on
+// the clock in use, up to its first monitoring pass: port 1 and its waits,
+// LCDInit, continuous conversion and the first conversion's second. The board
+// is behind the port for as long as the object lives.
+class Thermostat {
+ public:
+  explicit Thermostat(const char* temperature);
+  ~Thermostat();
+  Thermostat(const Thermostat&) = delete;
+  Thermostat& operator=(const Thermostat&) = delete;
+
+  const sim::Board& board() const { return board_; }
+
+ private:
+  sim::Board board_;
+};
 
 }  // namespace bench

@@ -207,9 +207,9 @@ int main(int argc, char** argv) {
   std::freopen("/dev/null", "w", stdout);
 
   sim::BoardConfig cfg;
-  cfg.eeprom_path = "";
   cfg.view = "none";
-  auto timed_owner = std::make_unique<TimedPort>(simport::MakeSimBackend(cfg));
+  sim::Board board(cfg);
+  auto timed_owner = std::make_unique<TimedPort>(simport::MakeSimBackend(board));
   TimedPort& timed = *timed_owner;
   lpt::SetPortBackend(std::move(timed_owner));
   console::SetKeyStream(console::MakeStdinKeyStream());
@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
 
   Type("0");
   program.join();
+  lpt::SetPortBackend(nullptr);  // before the board goes
 
   std::fprintf(out, "marquee on the simulated add-on, real clock, windows of %.1f s\n", window);
   ReportSteps(out, timed, fast, 10, 2.0);

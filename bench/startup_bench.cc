@@ -123,10 +123,10 @@ bool RunOnce(bool virtual_clock, Result* result) {
     close(fds[0]);
     if (virtual_clock) host::UseVirtualClock();
     sim::BoardConfig config;
-    config.eeprom_path = "";
     config.view = "none";
     config.temperature = "21.5";
-    lpt::SetPortBackend(std::make_unique<WatchedPort>(simport::MakeSimBackend(config)));
+    sim::Board board(config);  // lives until _exit
+    lpt::SetPortBackend(std::make_unique<WatchedPort>(simport::MakeSimBackend(board)));
     console::SetKeyStream(std::make_unique<QuitAfterFirstRead>());
     if (!freopen("/dev/null", "w", stdout)) _exit(3);
     char name[] = "thermopanel";

@@ -83,7 +83,7 @@ double ProcessCpuSeconds() {
 }
 
 void InProcessPasses(int passes) {
-  bench::StartThermostat("23.5");
+  const bench::Thermostat thermostat("23.5");
 
   PanelState state;
   const auto r0 = Clock::now();

@@ -14,7 +14,6 @@
 
 #include "bench/bench_support.h"
 #include "host/clock.h"
-#include "simport/sim_backend.h"
 #include "thermopanel/monitoring.h"
 #include "thermopanel/panel_state.h"
 
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
 
   host::UseVirtualClock();
-  bench::StartThermostat("drift");
+  const bench::Thermostat thermostat("drift");
 
   PanelState state;
   MonitoringPass(state);
@@ -39,8 +38,7 @@ int main(int argc, char** argv) {
   }
   const double real_s = std::chrono::duration<double>(now - start).count();
   const double virtual_s = (host::NowMicros() - virtual0) / 1e6;
-  const sim::Board* board = simport::ActiveSimBoard();
-  const std::size_t violations = board != nullptr ? board->violations().size() : 0;
+  const std::size_t violations = thermostat.board().violations().size();
   const double rate = passes / real_s;
   std::printf(
       "virtual clock: %.0f monitoring passes per real second (%ld passes, %.0f s of board time "

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "sim/eeprom_file.h"
-#include "sim/eeprom_store.h"
+#include "sim/eeprom_file_store.h"
 
 namespace {
 

@@ -11,8 +11,17 @@ namespace host {
 namespace {
 
 constexpr int kMaxHooks = 8;
-ExitHook g_hooks[kMaxHooks];
+
+// One registration: a plain hook, or a hook on a context.
+struct Hook {
+  ExitHook plain = nullptr;
+  ContextExitHook on_context = nullptr;
+  void* context = nullptr;
+};
+
+Hook g_hooks[kMaxHooks];
 std::atomic<int> g_count{0};
+std::atomic<bool> g_installed{false};
 std::atomic<bool> g_ran{false};
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
@@ -38,19 +47,62 @@ void Install() {
   }
 }
 
-}  // namespace
+// The ending signals held off while the list changes, so a handler never
+// sees it half changed.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kEndingSignals) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
-void AtProgramEnd(ExitHook hook) {
-  if (g_count.load() == 0) Install();
+ private:
+  sigset_t saved_;
+};
+
+void Add(const Hook& hook) {
+  if (!g_installed.exchange(true)) Install();
+  SignalsHeld held;
   const int i = g_count.load();
   if (i >= kMaxHooks) std::abort();
   g_hooks[i] = hook;
   g_count.store(i + 1);
 }
 
+}  // namespace
+
+void AtProgramEnd(ExitHook hook) {
+  Add(Hook{hook, nullptr, nullptr});
+}
+
+void AtProgramEnd(ContextExitHook hook, void* context) {
+  Add(Hook{nullptr, hook, context});
+}
+
+void CancelAtProgramEnd(ContextExitHook hook, void* context) {
+  SignalsHeld held;
+  const int count = g_count.load();
+  for (int i = count - 1; i >= 0; --i) {
+    if (g_hooks[i].on_context != hook || g_hooks[i].context != context) continue;
+    for (int j = i; j + 1 < count; ++j) g_hooks[j] = g_hooks[j + 1];
+    g_count.store(count - 1);
+    return;
+  }
+}
+
 void RunExitHooks() {
   if (g_ran.exchange(true)) return;
-  for (int i = g_count.load() - 1; i >= 0; --i) g_hooks[i]();
+  for (int i = g_count.load() - 1; i >= 0; --i) {
+    const Hook& h = g_hooks[i];
+    if (h.plain != nullptr) {
+      h.plain();
+    } else {
+      h.on_context(h.context);
+    }
+  }
 }
 
 }  // namespace host

@@ -12,10 +12,17 @@
 namespace host {
 
 using ExitHook = void (*)();
+// A hook on an object: called with the context it was registered with.
+using ContextExitHook = void (*)(void* context);
 
 // Registers a hook; the first registration installs the atexit handler and the
-// signal handlers. At most 8 hooks.
+// signal handlers. At most 8 hooks registered at a time.
 void AtProgramEnd(ExitHook hook);
+void AtProgramEnd(ContextExitHook hook, void* context);
+
+// Unregisters a hook with its context (an object going away before the
+// program ends); nothing if it is not registered.
+void CancelAtProgramEnd(ContextExitHook hook, void* context);
 
 // Runs the hooks now (used by the handlers; also callable by tests).
 void RunExitHooks();

@@ -11,6 +11,10 @@ void OnScreenCleared(ScreenClearedHandler handler, void* context) {
   g_context = context;
 }
 
+void CancelScreenCleared(ScreenClearedHandler handler, void* context) {
+  if (g_handler == handler && g_context == context) OnScreenCleared(nullptr, nullptr);
+}
+
 void AnnounceScreenCleared() {
   if (g_handler != nullptr) g_handler(g_context);
 }

@@ -9,6 +9,8 @@ namespace host {
 // The context is handed back to the handler unchanged.
 using ScreenClearedHandler = void (*)(void* context);
 void OnScreenCleared(ScreenClearedHandler handler, void* context);
+// Removes the subscriber if it is still this one (its object goes away).
+void CancelScreenCleared(ScreenClearedHandler handler, void* context);
 
 // Calls the subscriber, if any.
 void AnnounceScreenCleared();

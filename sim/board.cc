@@ -1,6 +1,7 @@
 #include "sim/board.h"
 
 #include "sim/board_impl.h"
+#include "sim/eeprom_file_store.h"
 #include "sim/temperature_source.h"
 #include "sim/vcd_trace.h"
 
@@ -9,6 +10,11 @@ namespace sim {
 namespace {
 constexpr std::uint16_t kBiosBases[4] = {0x378, 0x278, 0x3BC, 0x2BC};
 }  // namespace
+
+std::unique_ptr<EepromStore> MakeEepromStore(const BoardConfig& config) {
+  if (config.eeprom_path.empty()) return std::make_unique<MemoryEepromStore>();
+  return std::make_unique<FileEepromStore>(config.eeprom_path);
+}
 
 Board::Board(BoardConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {
   Impl& b = *impl_;
@@ -118,7 +124,7 @@ void Board::AdvanceTo(std::uint64_t t_us) {
 std::vector<std::string> Board::TakeMessages() {
   std::vector<std::string> out;
   out.swap(impl_->messages);
-  for (auto& m : impl_->ds.TakeMessages()) out.push_back(std::move(m));
+  for (auto& m : impl_->eeprom->TakeMessages()) out.push_back(std::move(m));
   return out;
 }
 

@@ -4,8 +4,10 @@
 // two devices on the pins. Times are microseconds on whatever clock the
 // caller uses; the board keeps no clock of its own.
 //
-// Required public interface (used by host/port_sim.cc and the tests); the
-// implementation may add to it.
+// A board is a plain object: whoever needs one builds it from a BoardConfig
+// (the sim backend from the LPTSIM_* variables, a test field by field) and
+// hands it to whatever drives it. The DS1620's EEPROM lives in the store the
+// configuration asks for: the file eeprom_path names, or memory only.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +71,6 @@ class Board {
 
   const BoardConfig& config() const;
 
-  // Added interface.
   // Opens port n as the program does: remembers it for the snapshot's "base"
   // and returns BaseAddress(n).
   std::uint16_t Open(int n);
@@ -82,7 +83,7 @@ class Board {
   std::uint64_t reads() const;
   // Brings the devices to time t_us without a pin change (conversions due).
   void AdvanceTo(std::uint64_t t_us);
-  // Messages for the user's standard error (EEPROM file, trace file), each
+  // Messages for the user's standard error (EEPROM store, trace file), each
   // taken once.
   std::vector<std::string> TakeMessages();
   // Writes out the buffered waveform (at the program's end).

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "sim/board.h"
+#include "sim/eeprom_store.h"
 #include "sim/vcd_trace.h"
 
 namespace sim {
@@ -22,14 +23,22 @@ constexpr std::uint8_t kAckBit = 0x40;
 
 }  // namespace board_detail
 
+// The DS1620's EEPROM as the configuration asks: the file eeprom_path names,
+// or memory only when it is "".
+std::unique_ptr<EepromStore> MakeEepromStore(const BoardConfig& config);
+
 struct Board::Impl {
   using Pins = sim::Pins;
   explicit Impl(BoardConfig c)
-      : config(std::move(c)), lcd(config.lcd_columns, &log), ds(config.eeprom_path, &log) {}
+      : config(std::move(c)),
+        lcd(config.lcd_columns, &log),
+        eeprom(MakeEepromStore(config)),
+        ds(*eeprom, &log) {}
 
   BoardConfig config;
   ViolationLog log;
   Hd44780 lcd;
+  std::unique_ptr<EepromStore> eeprom;  // before ds, which loads from it
   Ds1620 ds;
   std::unique_ptr<VcdTrace> trace;
   std::vector<std::string> messages;

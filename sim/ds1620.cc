@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sim/eeprom_store.h"
-
 namespace sim {
 namespace {
 
@@ -51,22 +49,14 @@ const char* CommandName(std::uint8_t command) {
 
 }  // namespace
 
-Ds1620::Ds1620(std::string eeprom_path, ViolationLog* log)
-    : eeprom_path_(std::move(eeprom_path)), log_(log) {
+Ds1620::Ds1620(EepromStore& eeprom, ViolationLog* log) : eeprom_(eeprom), log_(log) {
   sensor_ = [](std::uint64_t) { return kDefaultSensedCelsius; };
-  if (eeprom_path_.empty()) return;
-  const EepromLoad load = LoadEepromFile(eeprom_path_);
-  eeprom_writable_ = load.writable;
-  if (!load.problem.empty()) {
-    messages_.push_back("DS1620 EEPROM file " + eeprom_path_ + ": " + load.problem);
-  }
-  if (load.found) {
-    s_.th = load.contents.th;
-    s_.tl = load.contents.tl;
-    s_.cpu = (load.contents.config_bits & kDs1620Cpu) != 0;
-    s_.one_shot = (load.contents.config_bits & kDs1620OneShot) != 0;
-  }
-  saved_ = Nonvolatile();
+  // Power-up: the registers kept in EEPROM come back; the flags do not.
+  const EepromContents kept = eeprom_.Load(Nonvolatile());
+  s_.th = kept.th;
+  s_.tl = kept.tl;
+  s_.cpu = (kept.config_bits & kDs1620Cpu) != 0;
+  s_.one_shot = (kept.config_bits & kDs1620OneShot) != 0;
 }
 
 void Ds1620::Log(std::uint64_t t_us, std::string what) {
@@ -80,12 +70,6 @@ EepromContents Ds1620::Nonvolatile() const {
   c.config_bits =
       static_cast<std::uint8_t>((s_.cpu ? kDs1620Cpu : 0) | (s_.one_shot ? kDs1620OneShot : 0));
   return c;
-}
-
-std::vector<std::string> Ds1620::TakeMessages() {
-  std::vector<std::string> out;
-  out.swap(messages_);
-  return out;
 }
 
 void Ds1620::SetSensedCelsius(double celsius) {
@@ -283,16 +267,7 @@ void Ds1620::StartEepromWrite(std::uint64_t t_us) {
   s_.eeprom_written = true;
   s_.eeprom_started_us = t_us;
   ++s_.eeprom_writes;
-  const EepromContents now = Nonvolatile();
-  if (eeprom_path_.empty() || !eeprom_writable_ || now == saved_) return;
-  std::string error;
-  if (SaveEepromFile(eeprom_path_, now, &error)) {
-    saved_ = now;
-    save_failed_ = false;
-  } else if (!save_failed_) {
-    save_failed_ = true;
-    messages_.push_back("DS1620 EEPROM file not saved: " + error);
-  }
+  eeprom_.Save(Nonvolatile());
 }
 
 void Ds1620::StartConversion(std::uint64_t t_us) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/eeprom_file.h"
+#include "sim/eeprom_store.h"
 #include "sim/violation.h"
 
 namespace sim {
@@ -66,9 +66,10 @@ class Ds1620 {
   // The sensed temperature in degrees Celsius as a function of the time.
   using Sensor = std::function<double(std::uint64_t t_us)>;
 
-  // eeprom_path: file keeping TH, TL and the nonvolatile configuration bits
-  // across runs; "" for a volatile chip with factory values.
-  Ds1620(std::string eeprom_path, ViolationLog* log);
+  // eeprom: where TH, TL and the nonvolatile configuration bits are kept
+  // between power-ups; loaded here, saved at every EEPROM write. Not owned;
+  // it outlives the chip.
+  Ds1620(EepromStore& eeprom, ViolationLog* log);
 
   // The levels of /RST, CLK and the PC's drive of DQ at time t_us; call on
   // every change.
@@ -91,7 +92,6 @@ class Ds1620 {
   bool tcom() const;
   std::uint64_t transactions() const;
 
-  // Added interface.
   // A sensed temperature that changes with time (LPTSIM_TEMP drift or file).
   void SetSensor(Sensor sensor);
   // Finishes the conversions and the EEPROM write due by t_us.
@@ -100,9 +100,6 @@ class Ds1620 {
   bool transaction_open() const { return rst_; }
   // True while the chip drives DQ (either level).
   bool DrivesDq() const { return driving_; }
-  // Messages for the user about the EEPROM file (could not be read, damaged,
-  // could not be saved), taken once each.
-  std::vector<std::string> TakeMessages();
 
  private:
   enum class Phase { kCommand, kRead, kWrite, kIgnore };
@@ -119,14 +116,10 @@ class Ds1620 {
   void Log(std::uint64_t t_us, std::string what);
   EepromContents Nonvolatile() const;
 
-  std::string eeprom_path_;
-  bool eeprom_writable_ = true;
-  EepromContents saved_;  // what the file holds (or would hold)
-  bool save_failed_ = false;
+  EepromStore& eeprom_;
   ViolationLog* log_;
   Sensor sensor_;
   Ds1620State s_;
-  std::vector<std::string> messages_;
   std::uint64_t now_us_ = 0;
 
   // Pins as last seen.

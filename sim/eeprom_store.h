@@ -1,28 +1,61 @@
-// Reading and atomically replacing the EEPROM file (format in eeprom_file.h).
+// Where the DS1620 keeps its nonvolatile memory (TH, TL, the CPU and 1SHOT
+// bits) from one power-up of the board to the next. The chip loads it once
+// when it powers up and saves it at every EEPROM write; neither call can fail
+// as the chip sees it, since the chip's own EEPROM always holds what was
+// written. A store that cannot keep the contents says so in its messages.
+//
+// Two stores: MemoryEepromStore (below: kept as long as the object lives,
+// the tests' default) and FileEepromStore (sim/eeprom_file_store.h: the file
+// LPTSIM_EEPROM names).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/eeprom_file.h"
 
 namespace sim {
 
-struct EepromLoad {
-  bool found = false;    // the file existed and held valid contents
-  bool writable = true;  // false: a foreign file, which is never overwritten
-  EepromContents contents;
-  std::string problem;  // "" or one line saying what was wrong and what is done
+class EepromStore {
+ public:
+  virtual ~EepromStore() = default;
+
+  // What the EEPROM holds at power-up: what was last saved, or `as_shipped`
+  // when nothing has been (or it cannot be read).
+  virtual EepromContents Load(const EepromContents& as_shipped) = 0;
+
+  // One EEPROM write: the EEPROM now holds `contents`.
+  virtual void Save(const EepromContents& contents) = 0;
+
+  // Messages for the user's standard error (could not be read, damaged, not
+  // saved), each taken once.
+  virtual std::vector<std::string> TakeMessages() = 0;
 };
 
-// Reads `path`. A missing file is no problem (the chip is as shipped); a
-// damaged one is reported and will be replaced at the next write; a foreign
-// one is reported and left alone for the whole run.
-EepromLoad LoadEepromFile(const std::string& path);
+// The EEPROM in memory only: a chip that loads from it after another chip
+// saved to it finds what that one wrote.
+class MemoryEepromStore : public EepromStore {
+ public:
+  MemoryEepromStore() = default;
+  // A store that already holds `contents`, as if saved before.
+  explicit MemoryEepromStore(const EepromContents& contents) : contents_(contents) {}
 
-// Replaces `path` so that a crash or kill at any moment leaves either the old
-// or the new contents: the new bytes go to a temporary file in the same
-// directory, are synced, and the temporary file is renamed over the old one.
-// Creates missing directories. On failure returns false with *error set.
-bool SaveEepromFile(const std::string& path, const EepromContents& contents, std::string* error);
+  EepromContents Load(const EepromContents& as_shipped) override {
+    return contents_.value_or(as_shipped);
+  }
+  void Save(const EepromContents& contents) override {
+    contents_ = contents;
+    ++saves_;
+  }
+  std::vector<std::string> TakeMessages() override { return {}; }
+
+  const std::optional<EepromContents>& contents() const { return contents_; }
+  int saves() const { return saves_; }
+
+ private:
+  std::optional<EepromContents> contents_;  // nothing until the first save
+  int saves_ = 0;
+};
 
 }  // namespace sim

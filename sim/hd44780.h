@@ -53,8 +53,9 @@ class Hd44780 {
   // The visible window of a line: `columns` codes starting at the shift.
   std::string VisibleCodes(int line) const;
   int address() const;  // address counter (0x00-0x27, 0x40-0x67)
-  int shift()
-      const;  // window's first position: 0 unshifted, 1 after one left shift, 39 after one right
+  // The window's first position: 0 unshifted, 1 after one left shift, 39
+  // after one right shift.
+  int shift() const;
   bool display_on() const;
   bool cursor_on() const;
   bool blink_on() const;
@@ -65,8 +66,9 @@ class Hd44780 {
   std::uint64_t instructions() const;  // instructions executed
   std::uint64_t characters() const;    // data writes executed
 
-  // Added queries.
+  // The whole state, for snapshots and the panel.
   const Hd44780State& state() const { return s_; }
+  // Character generator memory, byte 0-63 (eight characters of eight rows).
   std::uint8_t cgram(int index) const { return s_.cgram[static_cast<std::size_t>(index & 63)]; }
   bool address_in_cgram() const { return s_.address_in_cgram; }
   bool entry_shift() const { return s_.entry_shift; }

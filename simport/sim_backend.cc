@@ -1,7 +1,7 @@
 // The simulated add-on (sim/) behind the port-access interface: every
 // register access goes to the board with the time of the clock in use, and
 // the board's observability (snapshot at the end, waveform, panel) is wired
-// to the program's end and the console here.
+// to the program's end and to the clearing of the screen here.
 #include "simport/sim_backend.h"
 
 #include <fcntl.h>
@@ -20,29 +20,18 @@
 namespace simport {
 namespace {
 
-sim::Board* g_active = nullptr;
-SimPanel* g_panel = nullptr;  // the active board's panel, if any
-
-// clrscr wiped the panel with the rest of the screen.
-void OnScreenCleared(void*) {
-  if (g_active != nullptr && g_panel != nullptr) g_panel->Refresh(*g_active, true);
-}
-
 void PrintMessages(sim::Board& board) {
   for (const std::string& m : board.TakeMessages()) {
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), m.c_str());
   }
 }
 
-// At the program's end, however it ends: the snapshot and the rest of the
-// waveform. Plain write(2), as this may run inside a signal handler.
-void AtEnd() {
-  sim::Board* board = g_active;
-  if (board == nullptr) return;
-  board->FlushTrace();
-  const std::string& path = board->config().dump_path;
+// The snapshot to LPTSIM_DUMP. Plain write(2), as this may run inside a
+// signal handler.
+void WriteSnapshot(const sim::Board& board) {
+  const std::string& path = board.config().dump_path;
   if (path.empty()) return;
-  const std::string json = board->SnapshotJson(host::NowMicros());
+  const std::string json = board.SnapshotJson(host::NowMicros());
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     const std::string msg = std::string(host::ProgramName()) + ": LPTSIM_DUMP=" + path + ": " +
@@ -62,23 +51,20 @@ void AtEnd() {
 
 class SimBackend : public lpt::PortBackend {
  public:
-  explicit SimBackend(const sim::BoardConfig& config) : board_(config) {
-    g_active = &board_;
-    static bool hooked = false;
-    if (!hooked) {
-      hooked = true;
-      host::AtProgramEnd(AtEnd);
-    }
+  // `owned`: the board when the backend made it itself, else nullptr.
+  SimBackend(sim::Board& board, std::unique_ptr<sim::Board> owned)
+      : owned_(std::move(owned)), board_(board) {
+    host::AtProgramEnd(AtEnd, this);
     PrintMessages(board_);
-    panel_ = SimPanel::Make(config.view);
-    g_panel = panel_.get();
-    if (panel_) host::OnScreenCleared(OnScreenCleared, nullptr);
+    panel_ = SimPanel::Make(board_.config().view);
+    if (panel_) host::OnScreenCleared(OnScreenCleared, this);
   }
   ~SimBackend() override {
-    if (g_active == &board_) {
-      g_active = nullptr;
-      g_panel = nullptr;
-    }
+    host::CancelScreenCleared(OnScreenCleared, this);
+    host::CancelAtProgramEnd(AtEnd, this);
+    // A backend of the program's own goes only at its end, and may go before
+    // the exit hooks run (static objects are destroyed in either order).
+    if (owned_ && !ended_) AtEnd(this);
   }
 
   std::uint16_t Open(int n) override { return board_.Open(n); }
@@ -95,35 +81,46 @@ class SimBackend : public lpt::PortBackend {
     if (panel_) panel_->Refresh(board_, false);
   }
 
-  sim::Board& board() { return board_; }
-
  private:
-  sim::Board board_;
+  // At the program's end, however it ends: the rest of the waveform and the
+  // snapshot.
+  static void AtEnd(void* self) {
+    SimBackend& backend = *static_cast<SimBackend*>(self);
+    backend.ended_ = true;
+    backend.board_.FlushTrace();
+    WriteSnapshot(backend.board_);
+  }
+
+  // clrscr wiped the panel with the rest of the screen.
+  static void OnScreenCleared(void* self) {
+    SimBackend& backend = *static_cast<SimBackend*>(self);
+    backend.panel_->Refresh(backend.board_, true);
+  }
+
+  std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
+  sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
+  bool ended_ = false;  // the end-of-run work is done
 };
 
-}  // namespace
-
-std::unique_ptr<lpt::PortBackend> MakeSimBackend(const sim::BoardConfig& config) {
-  return std::make_unique<SimBackend>(config);
-}
-
-namespace {
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {
   std::vector<std::string> problems;
   const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
   for (const std::string& p : problems)
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), p.c_str());
-  return MakeSimBackend(config);
+  auto board = std::make_unique<sim::Board>(config);
+  sim::Board& ref = *board;
+  return std::make_unique<SimBackend>(ref, std::move(board));
 }
+
 }  // namespace
+
+std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board) {
+  return std::make_unique<SimBackend>(board, nullptr);
+}
 
 void RegisterSimBackend() {
   lpt::RegisterBackend("sim", MakeSimBackendFromEnvironment);
-}
-
-sim::Board* ActiveSimBoard() {
-  return g_active;
 }
 
 }  // namespace simport

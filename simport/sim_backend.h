@@ -8,15 +8,15 @@
 
 namespace simport {
 
-// A backend on a board made from `config`, timed by host::NowMicros().
-std::unique_ptr<lpt::PortBackend> MakeSimBackend(const sim::BoardConfig& config);
+// A backend on `board`, timed by host::NowMicros(). The board is the
+// caller's: it must outlive the backend. While the backend lives it prints
+// the board's messages on standard error, draws the panel board.config().view
+// asks for, and at the program's end (host::AtProgramEnd) flushes the
+// waveform and writes the snapshot to board.config().dump_path.
+std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board);
 
-// Adds "sim" to the backends LPT_BACKEND may name: a board configured from
-// the LPTSIM_* variables.
+// Adds "sim" to the backends LPT_BACKEND may name: a backend owning a board
+// configured from the LPTSIM_* variables.
 void RegisterSimBackend();
-
-// The board behind the backend in use, or nullptr when it is not the
-// simulated one (tests and the panel look at it).
-sim::Board* ActiveSimBoard();
 
 }  // namespace simport

@@ -1,16 +1,8 @@
 #include "tests/marquee/marquee_run.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <memory>
-
-#include "console/console.h"
-#include "console/key_stream.h"
 #include "host/clock.h"
 #include "marquee/marquee.h"
 #include "sim/board.h"
-#include "simport/sim_backend.h"
 
 namespace marqueetest {
 namespace {
@@ -31,86 +23,33 @@ Sample Take(const sim::Board& board) {
   return s;
 }
 
-// The scripted keyboard with a look at the LCD before every read.
-class ObservedKeys : public console::KeyStream {
- public:
-  ObservedKeys(testsupport::ScriptedKeys keys, std::vector<Sample>* samples)
-      : keys_(std::move(keys)), samples_(samples) {}
-
-  long Read(unsigned char* buf, std::size_t n, int wait_ms) override {
-    Observe();
-    return keys_.Read(buf, n, wait_ms);
-  }
-  void SetLineMode(bool on) override { keys_.SetLineMode(on); }
-
- private:
-  void Observe() {
-    const sim::Board* board = simport::ActiveSimBoard();
-    if (board == nullptr) return;
-    Sample s = Take(*board);
-    if (!samples_->empty()) {
-      const Sample& last = samples_->back();
-      if (last.t_us == s.t_us && last.instructions == s.instructions &&
-          last.characters == s.characters) {
-        return;
-      }
+// A sample of the LCD, unless neither the time nor the LCD changed since
+// the last one.
+void Observe(const sim::Board& board, std::vector<Sample>* samples) {
+  Sample s = Take(board);
+  if (!samples->empty()) {
+    const Sample& last = samples->back();
+    if (last.t_us == s.t_us && last.instructions == s.instructions &&
+        last.characters == s.characters) {
+      return;
     }
-    samples_->push_back(std::move(s));
   }
-
-  testsupport::ScriptedKeys keys_;
-  std::vector<Sample>* samples_;
-};
-
-// Standard output into a file for the length of the run.
-class CapturedStdout {
- public:
-  CapturedStdout() {
-    std::fflush(stdout);
-    file_ = std::tmpfile();
-    saved_ = dup(STDOUT_FILENO);
-    dup2(fileno(file_), STDOUT_FILENO);
-  }
-  std::string Finish() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    std::string text;
-    std::rewind(file_);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
-    std::fclose(file_);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-  int saved_;
-};
+  samples->push_back(std::move(s));
+}
 
 }  // namespace
 
 Outcome RunMarquee(testsupport::ScriptedKeys keys) {
   Outcome run;
-  host::UseVirtualClock();
-  sim::BoardConfig cfg;
-  cfg.eeprom_path = "";
-  cfg.view = "none";
-  lpt::SetPortBackend(simport::MakeSimBackend(cfg));
-  console::SetKeyStream(std::make_unique<ObservedKeys>(std::move(keys), &run.samples));
-
-  char name[] = "marquee";
-  char* argv[] = {name, nullptr};
-  CapturedStdout capture;
-  run.status = MarqueeMain(1, argv);
-  run.out = capture.Finish();
-
-  const sim::Board* board = simport::ActiveSimBoard();
-  if (board != nullptr) {
-    run.violations = board->violations();
-    run.end = Take(*board);
-  }
+  testsupport::ProgramRun program;
+  program.MakeBoard();
+  const sim::Board& board = program.board();
+  program.keyboard().keys = std::move(keys);
+  program.keyboard().BeforeEachRead([&board, &run] { Observe(board, &run.samples); });
+  run.status = program.Run(MarqueeMain, "marquee");
+  run.out = program.out();
+  run.violations = board.violations();
+  run.end = Take(board);
   return run;
 }
 
@@ -125,12 +64,6 @@ const Sample& At(const Outcome& run, std::uint64_t t) {
 
 std::string Padded(const std::string& text) {
   return text + std::string(40 - text.size(), ' ');
-}
-
-int Count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
 }
 
 }  // namespace marqueetest

@@ -1,6 +1,7 @@
-// Runs marquee in the test process: the simulated add-on on the virtual
-// clock, a scripted person at the keyboard, standard output captured, and the
-// LCD sampled every time the program looks at the keyboard.
+// Runs marquee in the test process (tests/support/program_run.h): the
+// simulated add-on on the virtual clock, a scripted person at the keyboard,
+// standard output captured, and the LCD sampled every time the program looks
+// at the keyboard.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,13 @@
 #include <vector>
 
 #include "sim/violation.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scripted_keys.h"
 
 namespace marqueetest {
 
-constexpr std::uint64_t Ms(std::uint64_t ms) {
-  return ms * 1000u;
-}
+using testsupport::Count;
+using testsupport::Ms;
 
 // The LCD as the program left it when it next read the keyboard.
 struct Sample {
@@ -49,8 +50,5 @@ std::string Padded(const std::string& text);
 
 // The last sample taken at or before t (the first one if none is).
 const Sample& At(const Outcome& run, std::uint64_t t);
-
-// How often `needle` occurs in `hay`.
-int Count(const std::string& hay, const std::string& needle);
 
 }  // namespace marqueetest

@@ -28,7 +28,8 @@ class Chip : public ::testing::Test {
     wire_.Wait(10000);
   }
   sim::ViolationLog log_;
-  sim::Ds1620 chip_{"", &log_};
+  sim::MemoryEepromStore eeprom_;
+  sim::Ds1620 chip_{eeprom_, &log_};
   WirePins wire_{&chip_};
 };
 
@@ -310,7 +311,8 @@ TEST(ChipBreaches, EachIsRecordedOnce) {
   for (const Breach& b : kBreaches) {
     SCOPED_TRACE(b.name);
     sim::ViolationLog log;
-    sim::Ds1620 chip("", &log);
+    sim::MemoryEepromStore eeprom;
+    sim::Ds1620 chip(eeprom, &log);
     WirePins wire(&chip);
     wire.CommandWrite(0x0C, 0x02);  // CPU set: no stand-alone conversions
     wire.Wait(10000);
@@ -324,7 +326,8 @@ TEST(ChipBreaches, EachIsRecordedOnce) {
 
 TEST(ChipBreaches, AWriteCutShortChangesNothing) {
   sim::ViolationLog log;
-  sim::Ds1620 chip("", &log);
+  sim::MemoryEepromStore eeprom;
+  sim::Ds1620 chip(eeprom, &log);
   WirePins wire(&chip);
   wire.Command(0x01);
   wire.WriteBits(0x000, 8);
@@ -335,7 +338,8 @@ TEST(ChipBreaches, AWriteCutShortChangesNothing) {
 
 TEST(ChipClock, GoingBackKeepsConversionsAndWritesTimed) {
   sim::ViolationLog log;
-  sim::Ds1620 chip("", &log);
+  sim::MemoryEepromStore eeprom;
+  sim::Ds1620 chip(eeprom, &log);
   chip.SetSensedCelsius(30.0);
   WirePins late(&chip, 9000000);
   late.CommandWrite(0x01, 70);
@@ -350,7 +354,8 @@ TEST(ChipClock, GoingBackKeepsConversionsAndWritesTimed) {
 
 TEST(ChipStandAlone, ClockPulseWithCpuClearStartsAConversion) {
   sim::ViolationLog log;
-  sim::Ds1620 chip("", &log);
+  sim::MemoryEepromStore eeprom;
+  sim::Ds1620 chip(eeprom, &log);
   chip.SetSensedCelsius(18.0);
   WirePins wire(&chip);
   wire.ClkLow();

@@ -1,5 +1,6 @@
-// The DS1620's nonvolatile memory in its file: the format, damaged and
-// foreign files, a restart of the chip, and kill -9 in the middle of writes.
+// The DS1620's nonvolatile memory in its stores: a restart of the chip on
+// the memory store and the file store; the file's format, damaged and foreign
+// files, and kill -9 in the middle of writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,11 +8,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "sim/ds1620.h"
 #include "sim/eeprom_file.h"
+#include "sim/eeprom_file_store.h"
 #include "sim/eeprom_store.h"
 #include "tests/sim/ds1620_pins.h"
 #include "tests/support/temp_dir.h"
@@ -95,17 +98,25 @@ TEST(EepromFormat, TellsForeignFromBroken) {
   }
 }
 
-class EepromOnDisk : public ::testing::Test {
+// A restart is a new chip on the same store: the memory store (a test's
+// board) and the file store (LPTSIM_EEPROM) keep the same things.
+class EepromRestart : public ::testing::TestWithParam<const char*> {
  protected:
+  std::unique_ptr<sim::EepromStore> MakeStore() {
+    if (std::string(GetParam()) == "memory") return std::make_unique<sim::MemoryEepromStore>();
+    return std::make_unique<sim::FileEepromStore>(dir_.File("state/lptdemo/ds1620.eeprom"));
+  }
   testsupport::TempDir dir_;
-  std::string path_ = dir_.File("state/lptdemo/ds1620.eeprom");
 };
 
-TEST_F(EepromOnDisk, TripPointsAndModeBitsSurviveARestart) {
+TEST_P(EepromRestart, TripPointsAndModeBitsSurviveARestart) {
+  const std::unique_ptr<sim::EepromStore> store = MakeStore();
   {
     sim::ViolationLog log;
-    sim::Ds1620 chip(path_, &log);
-    EXPECT_TRUE(chip.TakeMessages().empty());  // no file yet: as shipped
+    sim::Ds1620 chip(*store, &log);
+    EXPECT_TRUE(store->TakeMessages().empty());  // nothing kept yet: as shipped
+    EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
+    EXPECT_EQ(chip.tl(), sim::kDs1620FactoryTl);
     simtest::WirePins wire(&chip);
     wire.CommandWrite(0x01, 0x192);  // TH -55
     wire.Wait(10000);
@@ -114,17 +125,58 @@ TEST_F(EepromOnDisk, TripPointsAndModeBitsSurviveARestart) {
     wire.CommandWrite(0x0C, 0x03 | 0x60);
     wire.Wait(10000);
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(chip.TakeMessages().empty());
+    EXPECT_TRUE(store->TakeMessages().empty());
   }
+  // The file store reads the file again: a store object of its own.
+  const std::unique_ptr<sim::EepromStore> reopened =
+      std::string(GetParam()) == "memory" ? nullptr : MakeStore();
+  sim::EepromStore& after = reopened ? *reopened : *store;
   sim::ViolationLog log;
-  sim::Ds1620 chip(path_, &log);
-  EXPECT_TRUE(chip.TakeMessages().empty());
+  sim::Ds1620 chip(after, &log);
+  EXPECT_TRUE(after.TakeMessages().empty());
   EXPECT_EQ(chip.th(), -110);
   EXPECT_EQ(chip.tl(), -50);
   // CPU and 1SHOT are kept; the flags are not (power was lost).
   EXPECT_EQ(chip.config() & 0x63, 0x03);
   simtest::WirePins wire(&chip);
   EXPECT_EQ(wire.CommandRead(0xA1), 0x192u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, EepromRestart, ::testing::Values("memory", "file"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(EepromMemory, EveryWriteTransactionIsSaved) {
+  sim::MemoryEepromStore store(EepromContents{61, -7, 0});
+  sim::ViolationLog log;
+  sim::Ds1620 chip(store, &log);
+  EXPECT_EQ(chip.th(), 61);
+  EXPECT_EQ(chip.tl(), -7);
+  EXPECT_EQ(store.saves(), 0);  // power-up reads only
+  simtest::WirePins wire(&chip);
+  wire.CommandWrite(0x01, 61);  // the same TH again is still an EEPROM write
+  wire.Wait(10000);
+  wire.CommandWrite(0x0C, 0x02);
+  EXPECT_EQ(store.saves(), 2);
+  ASSERT_TRUE(store.contents().has_value());
+  EXPECT_EQ(*store.contents(), (EepromContents{61, -7, 2}));
+  EXPECT_TRUE(log.empty());
+}
+
+class EepromOnDisk : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir_;
+  std::string path_ = dir_.File("state/lptdemo/ds1620.eeprom");
+};
+
+TEST_F(EepromOnDisk, WritingWhatTheChipShippedWithCreatesNoFile) {
+  sim::FileEepromStore store(path_);
+  sim::Ds1620 chip(store, nullptr);
+  simtest::WirePins wire(&chip);
+  wire.CommandWrite(0x0C, 0x00);  // CPU and 1SHOT clear, as shipped
+  wire.Wait(10000);
+  EXPECT_EQ(access(path_.c_str(), F_OK), -1);
+  wire.CommandWrite(0x01, 70);
+  EXPECT_EQ(sim::LoadEepromFile(path_).contents, (EepromContents{70, sim::kDs1620FactoryTl, 0}));
 }
 
 TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {
@@ -134,8 +186,9 @@ TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {
   bytes[bytes.find("th 10")] = 'X';
   WriteFile(path_, bytes);
 
-  sim::Ds1620 chip(path_, nullptr);
-  const auto messages = chip.TakeMessages();
+  sim::FileEepromStore store(path_);
+  sim::Ds1620 chip(store, nullptr);
+  const auto messages = store.TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(path_), std::string::npos) << messages[0];
   EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
@@ -150,8 +203,9 @@ TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {
 TEST_F(EepromOnDisk, AForeignFileIsNeverOverwritten) {
   const std::string foreign = dir_.File("notes.txt");
   WriteFile(foreign, "my shopping list\n");
-  sim::Ds1620 chip(foreign, nullptr);
-  ASSERT_EQ(chip.TakeMessages().size(), 1u);
+  sim::FileEepromStore store(foreign);
+  sim::Ds1620 chip(store, nullptr);
+  ASSERT_EQ(store.TakeMessages().size(), 1u);
   EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x01, 70);
@@ -161,13 +215,14 @@ TEST_F(EepromOnDisk, AForeignFileIsNeverOverwritten) {
 
 TEST_F(EepromOnDisk, AnUnwritableDirectoryIsReportedOnce) {
   WriteFile(dir_.File("plain"), "x");
-  sim::Ds1620 chip(dir_.File("plain/ds1620.eeprom"), nullptr);
+  sim::FileEepromStore store(dir_.File("plain/ds1620.eeprom"));
+  sim::Ds1620 chip(store, nullptr);
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x01, 70);
   wire.Wait(10000);
   wire.CommandWrite(0x01, 71);
   int not_saved = 0;
-  for (const std::string& m : chip.TakeMessages()) {
+  for (const std::string& m : store.TakeMessages()) {
     if (m.find("not saved") != std::string::npos) ++not_saved;
   }
   EXPECT_EQ(not_saved, 1);

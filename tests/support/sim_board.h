@@ -1,11 +1,13 @@
 // The simulated add-on for the drivers' tests: the board behind LPT1 on the
 // virtual clock, with the port's lines idle as PortSelect leaves them (its
-// waits left out). A volatile chip and no panel. The test links lpt, host and
-// sim.
+// waits left out). The fixture builds the board (its EEPROM in memory, no
+// panel) and hands it to the sim backend. The test links port, host, sim and
+// simport.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -27,12 +29,10 @@ class SimBoardTest : public ::testing::Test {
   void SetUp() override {
     host::UseVirtualClock();
     sim::BoardConfig config;
-    config.eeprom_path = "";
     config.view = "none";
     config.temperature = temperature_;
-    lpt::SetPortBackend(simport::MakeSimBackend(config));
-    board_ = simport::ActiveSimBoard();
-    ASSERT_NE(board_, nullptr);
+    board_ = std::make_unique<sim::Board>(config);
+    lpt::SetPortBackend(simport::MakeSimBackend(*board_));
     LPTport = 1;
     port = PrinterPortBase(1);
     ASSERT_EQ(port, 0x378);
@@ -40,7 +40,7 @@ class SimBoardTest : public ::testing::Test {
   }
   void TearDown() override { lpt::SetPortBackend(nullptr); }
 
-  sim::Board* board_ = nullptr;
+  std::unique_ptr<sim::Board> board_;  // outlives the backend: TearDown removes that first
 
  private:
   std::string temperature_;

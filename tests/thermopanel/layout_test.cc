@@ -21,7 +21,7 @@ class LayoutTest : public ThermopanelTest, public ::testing::WithParamInterface<
 
 TEST_P(LayoutTest, LinesAfterFullRedraw) {
   const LayoutCase& c = GetParam();
-  config_.temperature = c.sensed_celsius;
+  config().temperature = c.sensed_celsius;
   TypeSetpoints(Sec(2), "30", "20");
   if (c.fahrenheit) keys().At(Sec(5), "4");
   LcdSample shown;

@@ -11,7 +11,7 @@ namespace thermotest {
 namespace {
 
 TEST_F(ThermopanelTest, LongSessionOnADriftingTemperature) {
-  config_.temperature = "drift";
+  config().temperature = "drift";
   const char* const rounds[][2] = {
       {"1", "30\n"},  {"2", "15.5\n"}, {"4", ""},      {"1", "80\n"},   {"2", "abc\n"},
       {"2", "-40\n"}, {"3", ""},       {"1", "126\n"}, {"x", ""},       {"2", "10 35\n"},

@@ -61,7 +61,7 @@ TEST_F(ThermopanelTest, StartWithThAndTlAtMinusHalfDrawsBothLines) {
 }
 
 TEST_F(ThermopanelTest, StartWithEverythingAtMinusHalfDrawsBothLines) {
-  config_.temperature = "-0.5";
+  config().temperature = "-0.5";
   TypeSetpoints(Sec(2), "-0.5", "-0.5");
   keys().At(Sec(6), "0");
   ASSERT_EQ(Run(), 0);
@@ -77,7 +77,7 @@ TEST_F(ThermopanelTest, StartWithEverythingAtMinusHalfDrawsBothLines) {
 // After a change of scale with a temperature count of 0 the update is
 // skipped; the redraw of the same pass writes the temperature in the new unit.
 TEST_F(ThermopanelTest, ScaleChangeAtZeroDegreesShowsTheNewUnit) {
-  config_.temperature = "0";
+  config().temperature = "0";
   TypeSetpoints(Sec(2), "30", "20");
   keys().At(Sec(6), "4");
   LcdSample shown;
@@ -106,7 +106,7 @@ class TemperatureChangeTest : public ThermopanelTest,
 
 TEST_P(TemperatureChangeTest, RewritesOnlyTheTemperature) {
   const ChangeCase& c = GetParam();
-  config_.temperature = c.from;
+  config().temperature = c.from;
   TypeSetpoints(Sec(2), "30", "20");
   LcdSample before, after;
   SampleAt(Sec(8), &before);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(LongerOrSame, TemperatureChangeTest,
 // Two changes in a row: the second update covers exactly what the first
 // wrote, and the spaces the redraw left stay.
 TEST_F(ThermopanelTest, SuccessiveUpdatesCoverEachOther) {
-  config_.temperature = "9.5";
+  config().temperature = "9.5";
   TypeSetpoints(Sec(2), "30", "20");
   LcdSample longer, shorter_again;
   SenseAt(Sec(8), 10.0);

@@ -123,7 +123,7 @@ TEST_F(ThermopanelTest, OutOfRangeIsRefusedForOneSecond) {
             std::string::npos);
   // The first look at the keyboard after the entry comes 1000 ms after the
   // number arrived.
-  EXPECT_EQ(FirstPollAfter(last_polls_, Sec(3)), Sec(3) + Ms(1000));
+  EXPECT_EQ(FirstPollAfter(last_polls(), Sec(3)), Sec(3) + Ms(1000));
 }
 
 // The rest of a line that is not a number is dropped, so the next prompt
@@ -135,7 +135,7 @@ TEST_F(ThermopanelTest, NotANumberIsRefusedAndItsLineDropped) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Count(out(), kRefusal), 1);
   EXPECT_EQ(board().thermometer().th(), 52);
-  EXPECT_EQ(FirstPollAfter(last_polls_, Sec(3)), Sec(3) + Ms(1000));
+  EXPECT_EQ(FirstPollAfter(last_polls(), Sec(3)), Sec(3) + Ms(1000));
 }
 
 TEST_F(ThermopanelTest, EndOfInputAtThePromptIsRefusedAndQuits) {

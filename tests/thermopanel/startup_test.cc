@@ -41,7 +41,7 @@ TEST_F(ThermopanelTest, StartUpWaitsThenTheFirstPassDrawsBothLines) {
   // The first pass: 111 ms of reads, 5 ms and 4 ms a character for the
   // update, 6 + 44 + 5 + 16 + 16 + 12 ms of the redraw and 4 ms for each
   // character of TH and TL; then passes that write nothing.
-  const auto& polls = last_polls_;
+  const auto& polls = last_polls();
   ASSERT_GE(polls.size(), 4u);
   EXPECT_EQ(polls[0], kFirstPassUs);
   EXPECT_EQ(polls[1] - polls[0],

@@ -1,31 +1,25 @@
-// Runs thermopanel in the test process: the simulated add-on on the virtual
-// clock, a scripted person at the keyboard, standard output captured.
-//
-// Besides keys, a test can schedule actions (change what the sensor senses,
-// look at the LCD) at virtual times. An action runs at the program's first
-// look at the keyboard at or after its time, which is between two monitoring
-// passes or while an entry waits, never inside a DS1620 transaction.
+// Runs thermopanel in the test process (tests/support/program_run.h): the
+// simulated add-on on the virtual clock, a scripted person at the keyboard,
+// standard output captured, actions at virtual times.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "sim/board.h"
 #include "sim/board_config.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scripted_keys.h"
+#include "thermopanel/thermopanel.h"
 
 namespace thermotest {
 
-constexpr std::uint64_t Ms(std::uint64_t ms) {
-  return ms * 1000u;
-}
-constexpr std::uint64_t Sec(std::uint64_t s) {
-  return s * 1000000u;
-}
+using testsupport::Count;
+using testsupport::Ms;
+using testsupport::Sec;
 
 // Fixed waits from power-up to the first monitoring pass: PortSelect's 250 ms
 // and PortInit's 10 ms, LCDInit (five instructions of 4 ms and a clear of
@@ -47,31 +41,6 @@ constexpr const char kMenu[] =
     "Choice: ";
 constexpr const char kRefusal[] = "\nError: Out of Range\a";
 
-// The keyboard: scripted keys, timed actions, and a log of when the program
-// looked at the keyboard without waiting (once between two passes).
-class Keyboard : public console::KeyStream {
- public:
-  testsupport::ScriptedKeys keys;
-
-  // Runs `action` at the first read at or after virtual time t_us.
-  void At(std::uint64_t t_us, std::function<void()> action);
-
-  long Read(unsigned char* buf, std::size_t n, int wait_ms) override;
-  void SetLineMode(bool on) override { keys.SetLineMode(on); }
-
-  // Virtual times of the reads that did not wait (kbhit between passes).
-  const std::vector<std::uint64_t>& polls() const { return polls_; }
-
- private:
-  void RunDue();
-  struct Action {
-    std::uint64_t t_us;
-    std::function<void()> run;
-  };
-  std::vector<Action> actions_;  // in the order given; run once each
-  std::vector<std::uint64_t> polls_;
-};
-
 // The LCD at one moment.
 struct LcdSample {
   std::uint64_t t_us = 0;
@@ -81,21 +50,24 @@ struct LcdSample {
 
 class ThermopanelTest : public ::testing::Test {
  protected:
-  void SetUp() override;
+  ThermopanelTest();
+  // Every run of the test was free of protocol violations.
   void TearDown() override;
 
-  // Makes the board from config (eeprom volatile, no panel, 23.5 C unless
-  // the test changed it). Run() makes it on first use.
-  void MakeBoard();
-  // Runs ThermopanelMain with no arguments to its end on the board made
-  // before (or a new one) with the keyboard built so far; a new keyboard is
-  // ready for the next run. Returns the exit status; out() holds the output.
-  int Run();
+  // The board's settings (EEPROM in memory, no panel, 23.5 C unless the test
+  // changes them) until the first Run makes it.
+  sim::BoardConfig& config() { return program_.config; }
+  // Runs ThermopanelMain with no arguments to its end on the board (made on
+  // the first run) with the keyboard built so far; a new keyboard is ready
+  // for the next run. Returns the exit status; out() holds the output.
+  int Run() { return program_.Run(ThermopanelMain, "thermopanel"); }
 
-  sim::Board& board();
-  Keyboard& keyboard() { return *keyboard_; }
-  testsupport::ScriptedKeys& keys() { return keyboard_->keys; }
-  const std::string& out() const { return out_; }
+  sim::Board& board() { return program_.board(); }
+  testsupport::ProgramKeyboard& keyboard() { return program_.keyboard(); }
+  testsupport::ScriptedKeys& keys() { return program_.keyboard().keys; }
+  const std::string& out() const { return program_.out(); }
+  // Virtual times of the last run's keyboard polls (once between two passes).
+  const std::vector<std::uint64_t>& last_polls() const { return program_.polls(); }
 
   LcdSample Sample();
   // Virtual time us from now (for a second run on the same board).
@@ -108,18 +80,11 @@ class ThermopanelTest : public ::testing::Test {
   // "2" and the other value at 1 s and 1.5 s.
   void TypeSetpoints(std::uint64_t t_us, const std::string& th, const std::string& tl);
 
-  sim::BoardConfig config_;
-  Keyboard* keyboard_ = nullptr;           // owned by the console once the run starts
-  std::vector<std::uint64_t> last_polls_;  // of the last run
-  bool board_made_ = false;
-  std::string out_;
+  testsupport::ProgramRun program_;
 };
 
 // 16 codes: the text followed by the blanks a cleared display holds.
 std::string Line(const std::string& text);
-
-// How often `needle` occurs in `hay`.
-int Count(const std::string& hay, const std::string& needle);
 
 // The text the LCD should show for a half-degree count, from exact tenths.
 std::string CelsiusText(int count);

@@ -1,4 +1,4 @@
-#include "sim/eeprom_store.h"
+#include "sim/eeprom_file_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,6 +123,34 @@ bool SaveEepromFile(const std::string& path, const EepromContents& contents, std
     close(dfd);
   }
   return true;
+}
+
+EepromContents FileEepromStore::Load(const EepromContents& as_shipped) {
+  const EepromLoad load = LoadEepromFile(path_);
+  writable_ = load.writable;
+  if (!load.problem.empty()) {
+    messages_.push_back("DS1620 EEPROM file " + path_ + ": " + load.problem);
+  }
+  saved_ = load.found ? load.contents : as_shipped;
+  return saved_;
+}
+
+void FileEepromStore::Save(const EepromContents& contents) {
+  if (!writable_ || contents == saved_) return;
+  std::string error;
+  if (SaveEepromFile(path_, contents, &error)) {
+    saved_ = contents;
+    save_failed_ = false;
+  } else if (!save_failed_) {
+    save_failed_ = true;
+    messages_.push_back("DS1620 EEPROM file not saved: " + error);
+  }
+}
+
+std::vector<std::string> FileEepromStore::TakeMessages() {
+  std::vector<std::string> out;
+  out.swap(messages_);
+  return out;
 }
 
 }  // namespace sim

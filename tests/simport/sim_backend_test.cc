@@ -1,0 +1,133 @@
+// The sim backend on a board the test builds: register accesses reach that
+// board; at the program's end it writes the board's snapshot, and once the
+// backend is gone it does not; a clear of the screen redraws its panel, and
+// once it is gone nothing does.
+#include "simport/sim_backend.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/clock.h"
+#include "host/screen_events.h"
+#include "sim/board.h"
+#include "tests/support/json_value.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::ReadFile;
+
+sim::BoardConfig Quiet() {
+  sim::BoardConfig config;
+  config.view = "none";
+  return config;
+}
+
+TEST(SimBackend, DrivesTheBoardItIsGiven) {
+  host::UseVirtualClock();
+  sim::Board board(Quiet());
+  {
+    const std::unique_ptr<lpt::PortBackend> backend = simport::MakeSimBackend(board);
+    EXPECT_EQ(backend->Open(1), 0x378);
+    EXPECT_EQ(backend->Open(2), 0);  // LPTSIM_PORTS "1": LPT2 absent
+    backend->Write(lpt::kDataRegister, 0xA5);
+    backend->Write(lpt::kControlRegister, 0x06);  // E high, /RST high
+    EXPECT_EQ(backend->Read(lpt::kControlRegister), 0x06);
+  }
+  // The board is the test's: it outlives the backend, with what was done.
+  EXPECT_EQ(board.pins().data, 0xA5);
+  EXPECT_TRUE(board.pins().e);
+  EXPECT_TRUE(board.pins().rst);
+  EXPECT_EQ(board.writes(), 2u);
+  EXPECT_EQ(board.reads(), 1u);
+}
+
+// In a child, since the end-of-program work runs once per process: a board
+// with a snapshot file, a backend on it that writes `writes` bytes of data,
+// and then the child ends with the backend still there or already gone.
+std::string SnapshotAfterChild(const std::string& dump, int writes, bool backend_gone) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    host::UseVirtualClock();
+    sim::BoardConfig config = Quiet();
+    config.dump_path = dump;
+    static sim::Board* board = new sim::Board(config);  // lives to the end
+    std::unique_ptr<lpt::PortBackend> backend = simport::MakeSimBackend(*board);
+    backend->Open(1);
+    for (int i = 0; i < writes; ++i) backend->Write(lpt::kDataRegister, 0x40);
+    if (backend_gone) {
+      backend.reset();
+    } else {
+      (void)backend.release();  // lives to the end, as a program's does
+    }
+    std::exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return ReadFile(dump);
+}
+
+TEST(SimBackend, WritesTheSnapshotAtTheEndOnlyWhileItLives) {
+  testsupport::TempDir dir;
+  const std::string live = dir.File("live.json");
+  const std::optional<testsupport::Json> snapshot =
+      testsupport::JsonReader::Parse(SnapshotAfterChild(live, 3, false));
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ((*snapshot)["port"]["writes"].number, 3);
+  EXPECT_EQ((*snapshot)["port"]["base"].number, 0x378);
+  EXPECT_EQ((*snapshot)["port"]["data"].number, 0x40);
+
+  EXPECT_EQ(SnapshotAfterChild(dir.File("gone.json"), 3, true), "");
+}
+
+TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  char name[128];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, &size), 0);
+  auto drain = [master] {
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    char buf[4096];
+    while (poll(&p, 1, 50) > 0) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  };
+  host::UseVirtualClock();
+  sim::BoardConfig config = Quiet();
+  config.view = name;
+  sim::Board board(config);
+  auto backend = simport::MakeSimBackend(board);
+  backend->Open(1);
+  backend->Read(lpt::kStatusRegister);  // the first drawing
+  EXPECT_NE(drain().find("\0337"), std::string::npos);
+  backend->Read(lpt::kStatusRegister);
+  EXPECT_EQ(drain(), "");  // nothing changed: nothing drawn
+
+  host::AnnounceScreenCleared();
+  const std::string redrawn = drain();
+  EXPECT_EQ(redrawn.rfind("\0337", 0), 0u) << redrawn;  // the panel, all of it again
+  EXPECT_NE(redrawn.find("\0338"), std::string::npos);
+
+  backend.reset();
+  host::AnnounceScreenCleared();  // no listener left: nothing runs, nothing drawn
+  EXPECT_EQ(drain(), "");
+  close(slave);
+  close(master);
+}
+
+}  // namespace
