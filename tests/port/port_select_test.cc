@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "port/conventional_bases.h"
 #include "port/lpt.h"
 #include "port/port_backend.h"
 
@@ -97,7 +98,8 @@ Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4
   return o;
 }
 
-constexpr std::array<std::uint16_t, 4> kAllPorts = {0x378, 0x278, 0x3BC, 0x2BC};
+// All four ports fitted, at the bases a PC gives them.
+constexpr std::array<std::uint16_t, 4> kAllPorts = lpt::kConventionalBases;
 
 struct Failure {
   std::vector<std::string> args;
