@@ -16,10 +16,16 @@
 #include "host/clock.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
+#include "tests/support/fixed_waits.h"
 #include "tests/support/recording_port.h"
 
 namespace {
 
+using testsupport::kLcdByteMs;
+using testsupport::kLcdClearMs;
+using testsupport::kLcdHomeMs;
+using testsupport::kLcdInitMs;
+using testsupport::kLcdLine2Ms;
 using testsupport::Ms;
 using testsupport::PortAccess;
 
@@ -149,7 +155,7 @@ TEST_P(LcdByteWrite, WritesDataThenRsThenPulsesE) {
   Start(c.control_before);
   c.op(c.byte);
   EXPECT_EQ(WriteTrace(log()), c.writes);
-  EXPECT_EQ(host::NowMicros(), 4000u);
+  EXPECT_EQ(host::NowMicros(), kLcdByteMs * 1000);
   ExpectOnlyReadModifyWrites(c.control_before);
 }
 
@@ -249,15 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, LcdOperation,
     ::testing::Values(
         // Three function sets 4 ms apart, display on, entry mode, then clear.
-        OperationCase{"LCDInit", LCDInit, "I38@3 I38@7 I38@11 I0C@15 I06@19 I01@23", 26},
-        OperationCase{"LCDCmd", [] { LCDCmd(0x18); }, "I18@3", 4},
-        OperationCase{"LCDData", [] { LCDData(0x7E); }, "D7E@3", 4},
+        OperationCase{"LCDInit", LCDInit, "I38@3 I38@7 I38@11 I0C@15 I06@19 I01@23", kLcdInitMs},
+        OperationCase{"LCDCmd", [] { LCDCmd(0x18); }, "I18@3", kLcdByteMs},
+        OperationCase{"LCDData", [] { LCDData(0x7E); }, "D7E@3", kLcdByteMs},
         // The extra waits come after the instruction, not before it.
-        OperationCase{"LCDClear", LCDClear, "I01@3", 6},
-        OperationCase{"LCDHome", LCDHome, "I02@3", 6},
-        OperationCase{"LCDLine2", LCDLine2, "IC0@3", 5},
+        OperationCase{"LCDClear", LCDClear, "I01@3", kLcdClearMs},
+        OperationCase{"LCDHome", LCDHome, "I02@3", kLcdHomeMs},
+        OperationCase{"LCDLine2", LCDLine2, "IC0@3", kLcdLine2Ms},
         OperationCase{"LCDString", [] { LCDString("Hi\x7E\xDF\xFF"); },
-                      "D48@3 D69@7 D7E@11 DDF@15 DFF@19", 20},
+                      "D48@3 D69@7 D7E@11 DDF@15 DFF@19", 5 * kLcdByteMs},
         OperationCase{"LCDString empty", [] { LCDString(""); }, "", 0},
         OperationCase{"clear then line 2",
                       [] {
@@ -265,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                         LCDLine2();
                         LCDString("x");
                       },
-                      "I01@3 IC0@9 D78@14", 15},
-        OperationCase{"40 characters", [] { LCDString(k40.c_str()); }, nullptr, 160}),
+                      "I01@3 IC0@9 D78@14", kLcdClearMs + kLcdLine2Ms + kLcdByteMs},
+        OperationCase{"40 characters", [] { LCDString(k40.c_str()); }, nullptr, 40 * kLcdByteMs}),
     [](const auto& info) { return "Op" + std::to_string(info.index); });
 
 TEST_F(LcdRegisters, EmptyStringTouchesNothing) {
@@ -284,7 +290,7 @@ TEST_F(LcdRegisters, ClearThenThirtyOneCharactersTakes130Ms) {
   const std::string latched = Latched(log(), 0x03, &faults);
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   EXPECT_EQ(latched.substr(0, 12), "I01@3 D50@9 ");
-  EXPECT_EQ(host::NowMicros(), 130000u);
+  EXPECT_EQ(host::NowMicros(), (kLcdClearMs + 31 * kLcdByteMs) * 1000);
 }
 
 TEST_F(LcdRegisters, CommandLeavesRsLowAndDataLeavesRsHigh) {
