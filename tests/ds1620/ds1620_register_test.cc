@@ -223,15 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Ds1620ConfigByte,
                                            ConfigCase{0x80, "000000010"}));
 
 // The six line functions: one read, one write, no wait.
-struct LineCase {
-  const char* name;
-  void (*op)();
-  std::uint8_t before;
-  std::uint8_t written;
-};
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << c.name << " from " << int{c.before};
-}
+using LineCase = testsupport::ControlLineCase;
 
 class Ds1620Line : public Ds1620Registers, public ::testing::WithParamInterface<LineCase> {};
 

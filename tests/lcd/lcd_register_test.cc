@@ -178,16 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // The four control-line functions: one read, one write, no wait.
-struct LineCase {
-  const char* name;
-  void (*op)();
-  std::uint8_t before;
-  std::uint8_t written;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using LineCase = testsupport::ControlLineCase;
 
 class LcdLine : public LcdRegisters, public ::testing::WithParamInterface<LineCase> {};
 

@@ -46,6 +46,10 @@ RecordedRegisters InstallRecordedRegisters() {
   return {registers_raw, recording_raw};
 }
 
+void PrintTo(const ControlLineCase& c, std::ostream* os) {
+  *os << c.name << " from " << int{c.before};
+}
+
 std::string CheckOneControlReadModifyWrite(const std::vector<PortAccess>& log,
                                            std::uint8_t written) {
   if (log.size() != 2) return std::to_string(log.size()) + " accesses, not 2";

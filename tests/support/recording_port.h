@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ struct RecordedRegisters {
   RecordingPort* recording;
 };
 RecordedRegisters InstallRecordedRegisters();
+
+// A line function (LCDEnableHigh, DS1620ClkLow, ...) run with the control
+// register at `before`, and the one value it must write back.
+struct ControlLineCase {
+  const char* name;
+  void (*op)();
+  std::uint8_t before;
+  std::uint8_t written;
+};
+void PrintTo(const ControlLineCase& c, std::ostream* os);
 
 // "" when `log` is exactly what a line function makes: one read of the
 // control register, then at the same instant one write of `written` to it.
