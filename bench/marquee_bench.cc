@@ -150,35 +150,36 @@ void ReportSteps(std::FILE* out, TimedPort& timed, const Window& w, int rate, do
 // ---- Part 2: the real binary under a pseudo-terminal ----
 
 void RealBinary(std::FILE* out, const char* view, double window) {
-  const std::string program = bench::BesideMe("marquee");
-  bench::PtyChild child(
-      program, {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", std::string("LPTSIM_VIEW=") + view});
-  if (!child.WaitFor("Choice: ", 10)) {
+  const std::string program = testsupport::BinaryPath("marquee");
+  testsupport::PtySession child(program, {.args = {},
+                                          .env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none",
+                                                  std::string("LPTSIM_VIEW=") + view}});
+  if (!child.WaitFor("Choice: ", bench::Seconds(10))) {
     std::fprintf(out, "%s did not show its menu\n", program.c_str());
     return;
   }
-  child.Drain(1.0);
+  child.Drain(bench::Seconds(1.0));
   const double idle = bench::CpuWhileDraining(child, std::max(window, 10.0)).Percent();
   // A key without an action at the idle menu, until the menu is back.
   std::vector<double> latency;
   for (int i = 0; i < 20; ++i) {
     const std::uint64_t typed = NowUs();
     child.Type("9");
-    if (!child.WaitFor("Choice: ", 10)) break;
+    if (!child.WaitFor("Choice: ", bench::Seconds(10))) break;
     latency.push_back((NowUs() - typed) / 1000.0);
-    child.Drain(0.05 + 0.0137 * i);
+    child.Drain(bench::Seconds(0.05 + 0.0137 * i));
   }
   std::sort(latency.begin(), latency.end());
   child.Type("5");
-  child.WaitFor("0 to quit) ", 10);
+  child.WaitFor("0 to quit) ", bench::Seconds(10));
   child.Type("10\r");
-  child.WaitFor("Choice: ", 10);
+  child.WaitFor("Choice: ", bench::Seconds(10));
   child.Type("2");
-  child.WaitFor("Choice: ", 10);
-  child.Drain(0.5);
+  child.WaitFor("Choice: ", bench::Seconds(10));
+  child.Drain(bench::Seconds(0.5));
   const double scrolling = bench::CpuWhileDraining(child, std::max(window, 10.0)).Percent();
   child.Type("0");
-  child.Drain(0.3);
+  child.Drain(bench::Seconds(0.3));
   std::fprintf(out, "real binary, LPTSIM_VIEW=%s: idle menu CPU %.3f %% (goal <= 0.3 %%)", view,
                idle);
   std::fprintf(out, ", scrolling at rate 10 CPU %.2f %% (goal <= 2 %%)\n", scrolling);

@@ -6,9 +6,9 @@
 //
 // The fixed waits are measured, not assumed: the same start-up runs once on
 // the virtual clock, where only the waits advance time, and the designed
-// figure (250 + 10 ms of port selection, the LCD's initialisation, the
-// configuration and start-convert transactions and the 1000 ms for the first
-// conversion: 1353 ms) is printed beside it. Each run is a child process of
+// figure (port selection, the LCD's initialisation, the configuration and
+// start-convert transactions and the wait for the first conversion, as
+// tests/support/fixed_waits.h adds them up) is printed beside it. Each run is a child process of
 // its own, so every run starts from a fresh program state, as a user's does.
 // The first read is seen on the port's control lines: a register-level
 // decoder between the program and the simulated board watches /RST and CLK
@@ -28,11 +28,12 @@
 #include "port/lpt.h"
 #include "port/port_backend.h"
 #include "simport/sim_backend.h"
+#include "tests/support/fixed_waits.h"
 #include "thermopanel/thermopanel.h"
 
 namespace {
 
-constexpr double kDesignedMs = 1353.0;
+constexpr double kDesignedMs = testsupport::kThermostatStartMs;
 constexpr std::uint8_t kReadTemperature = 0xAA;
 
 // When the first 0xAA transaction began (/RST up) and ended (/RST down), in

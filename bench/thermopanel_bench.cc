@@ -33,14 +33,15 @@ double Seconds(Clock::duration d) {
 }
 
 void RealBinary(double monitor_seconds, int presses) {
-  const std::string program = bench::BesideMe("thermopanel");
-  bench::PtyChild child(
-      program, {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_VIEW=none", "LPTSIM_TEMP=23.5"});
-  if (!child.WaitFor("Choice: ", 10)) {
+  const std::string program = testsupport::BinaryPath("thermopanel");
+  testsupport::PtySession child(program, {.args = {},
+                                          .env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none",
+                                                  "LPTSIM_VIEW=none", "LPTSIM_TEMP=23.5"}});
+  if (!child.WaitFor("Choice: ", bench::Seconds(10))) {
     std::printf("thermopanel (%s) did not show its menu\n", program.c_str());
     std::exit(1);
   }
-  child.Drain(1);  // the first pass and its redraw
+  child.Drain(bench::Seconds(1));  // the first pass and its redraw
   const bench::CpuUse cpu = bench::CpuWhileDraining(child, monitor_seconds);
   std::printf("monitoring at the menu, real binary: %.3f s CPU in %.1f s = %.2f %% of one core\n",
               cpu.cpu_s, cpu.wall_s, cpu.Percent());
@@ -51,10 +52,10 @@ void RealBinary(double monitor_seconds, int presses) {
   std::uniform_int_distribution<int> pause_ms(150, 400);
   std::vector<double> latencies;
   for (int i = 0; i < presses; ++i) {
-    child.Drain(pause_ms(random) / 1000.0);
+    child.Drain(bench::Seconds(pause_ms(random) / 1000.0));
     const auto typed = Clock::now();
     child.Type("x");
-    if (!child.WaitFor("Choice: ", 5)) break;
+    if (!child.WaitFor("Choice: ", bench::Seconds(5))) break;
     latencies.push_back(Seconds(Clock::now() - typed) * 1000.0);
   }
   std::sort(latencies.begin(), latencies.end());
@@ -66,7 +67,7 @@ void RealBinary(double monitor_seconds, int presses) {
                 latencies[latencies.size() / 2], latencies.back());
   }
   child.Type("0");
-  const int status = child.Wait();
+  const int status = child.WaitExit(bench::Seconds(5));
   if (status < 0) {
     std::printf("exit: none, still running after 5 s (killed)\n");
   } else {

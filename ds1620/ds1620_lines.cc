@@ -2,36 +2,24 @@
 // that changes one bit. /RST (bit 2) is not inverted by the port; CLK (bit 3)
 // and the DQ drive (bit 1) are, so driving them high clears the bit.
 #include "ds1620/ds1620.h"
+#include "port/control_lines.h"
 #include "port/lpt.h"
-#include "port/port_access.h"
-
-namespace {
-
-void ClearControlBit(std::uint8_t mask) {
-  IoWriteByte(port + kControlOffset, IoReadByte(port + kControlOffset) & ~mask);
-}
-
-void SetControlBit(std::uint8_t mask) {
-  IoWriteByte(port + kControlOffset, IoReadByte(port + kControlOffset) | mask);
-}
-
-}  // namespace
 
 void DS1620ResetHigh() {
-  SetControlBit(kResetMask);
+  SetControlBits(kResetMask);
 }
 void DS1620ResetLow() {
-  ClearControlBit(kResetMask);
+  ClearControlBits(kResetMask);
 }
 void DS1620ClkHigh() {
-  ClearControlBit(kClockMask);
+  ClearControlBits(kClockMask);
 }
 void DS1620ClkLow() {
-  SetControlBit(kClockMask);
+  SetControlBits(kClockMask);
 }
 void DS1620DataHigh() {
-  ClearControlBit(kDqOutMask);
+  ClearControlBits(kDqOutMask);
 }
 void DS1620DataLow() {
-  SetControlBit(kDqOutMask);
+  SetControlBits(kDqOutMask);
 }

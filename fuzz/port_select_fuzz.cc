@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "port/conventional_bases.h"
 #include "port/lpt.h"
 #include "port/port_backend.h"
 
 namespace {
 
-constexpr std::uint16_t kBases[4] = {0x378, 0x278, 0x3BC, 0x2BC};
+using lpt::kConventionalBases;
 
 struct Record {
   std::vector<int> opened;
@@ -40,7 +41,7 @@ class RecordingPort : public lpt::PortBackend {
   std::uint16_t Open(int n) override {
     record_->opened.push_back(n);
     if (n < 1 || n > 4) std::abort();  // PrinterPortBase must filter these
-    return (present_ >> (n - 1)) & 1u ? kBases[n - 1] : 0;
+    return (present_ >> (n - 1)) & 1u ? kConventionalBases[n - 1] : 0;
   }
   std::uint8_t Read(int reg) override {
     ++record_->reads;
@@ -160,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("wrong message", "got \"" + out + "\", want \"" + want_message + "\"");
   if (want_success) {
     if (jumped != 0) Fail("exit on a valid selection", std::to_string(jumped - 256));
-    if (LPTport != want_port || port != kBases[want_port - 1])
+    if (LPTport != want_port || port != kConventionalBases[want_port - 1])
       Fail("wrong port", std::to_string(LPTport));
     if (record.writes.size() != 1 || record.writes[0].first != lpt::kControlRegister ||
         record.writes[0].second != kControlIdle || record.reads != 0) {

@@ -2,30 +2,18 @@
 // register that changes one bit. E and RS are inverted by the port: driving a
 // line high clears its bit.
 #include "lcd/lcd.h"
+#include "port/control_lines.h"
 #include "port/lpt.h"
-#include "port/port_access.h"
-
-namespace {
-
-void ClearControlBit(std::uint8_t mask) {
-  IoWriteByte(port + kControlOffset, IoReadByte(port + kControlOffset) & ~mask);
-}
-
-void SetControlBit(std::uint8_t mask) {
-  IoWriteByte(port + kControlOffset, IoReadByte(port + kControlOffset) | mask);
-}
-
-}  // namespace
 
 void LCDRSHigh() {
-  ClearControlBit(kLcdRsMask);
+  ClearControlBits(kLcdRsMask);
 }
 void LCDRSLow() {
-  SetControlBit(kLcdRsMask);
+  SetControlBits(kLcdRsMask);
 }
 void LCDEnableHigh() {
-  ClearControlBit(kLcdEnableMask);
+  ClearControlBits(kLcdEnableMask);
 }
 void LCDEnableLow() {
-  SetControlBit(kLcdEnableMask);
+  SetControlBits(kLcdEnableMask);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/program_name.h"
+#include "port/parport_proc.h"
 #include "port/port_backend.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -54,32 +55,14 @@ std::uint16_t BiosBase(int n, std::string* why) {
   return static_cast<std::uint16_t>(table[2 * (n - 1)] | table[2 * (n - 1) + 1] << 8);
 }
 
-std::uint16_t KernelBase(int n, std::string* why) {
-  const std::string file = "/proc/sys/dev/parport/parport" + std::to_string(n - 1) + "/base-addr";
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *why = file + ": " + std::strerror(errno);
-    return 0;
-  }
-  char text[64];
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  text[got > 0 ? got : 0] = '\0';
-  const unsigned long base = std::strtoul(text, nullptr, 10);
-  if (base == 0 || base > 0xFFFC) {
-    *why = file + ": no usable address";
-    return 0;
-  }
-  return static_cast<std::uint16_t>(base);
-}
-
 class DirectIoBackend : public PortBackend {
  public:
   std::uint16_t Open(int n) override {
     base_ = 0;
     std::string bios_why, kernel_why;
     std::uint16_t base = BiosBase(n, &bios_why);
-    if (base == 0) base = KernelBase(n, &kernel_why);
+    if (base == 0)
+      base = ReadParportBase(ParportBaseFile(kParportProcDir, n), &kernel_why).value_or(0);
     if (base == 0) {
       std::fprintf(stderr, "%s: LPT%d: no base address (%s; %s)\n", host::ProgramName(), n,
                    bios_why.c_str(), kernel_why.c_str());

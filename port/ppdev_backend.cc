@@ -23,17 +23,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "host/clock.h"
 #include "host/exit_hooks.h"
 #include "host/program_name.h"
+#include "port/conventional_bases.h"
+#include "port/parport_proc.h"
 
 namespace lpt {
 namespace {
 
-constexpr std::uint16_t kConventionalBase[] = {0x378, 0x278, 0x3BC, 0x2BC};
 // PPWCONTROL and PPRCONTROL carry STROBE, AUTOFD, INIT and SELECT IN only.
 constexpr std::uint8_t kPpdevControlBits = 0x0F;
 // Control bit 5: data lines as input; ppdev sets it with PPDATADIR.
@@ -154,28 +154,6 @@ const char* OpenHint(int err) {
 }
 
 // ---------------------------------------------------------------------------
-// The kernel's base address
-// ---------------------------------------------------------------------------
-
-// The first of the tab-separated numbers in base-addr, when it is a usable
-// 16-bit I/O address. Read with open/read (not stdio), like the device, so
-// that a test double of the kernel can stand in for both.
-std::optional<std::uint16_t> ReadKernelBase(const std::string& file) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[64];
-  const ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (n <= 0) return std::nullopt;
-  text[n] = '\0';
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long base = std::strtoul(text, &end, 10);
-  if (end == text || errno != 0 || base == 0 || base > 0xFFFC) return std::nullopt;
-  return static_cast<std::uint16_t>(base);
-}
-
-// ---------------------------------------------------------------------------
 // The backend
 // ---------------------------------------------------------------------------
 
@@ -187,8 +165,7 @@ class PpdevBackend : public PortBackend {
   std::uint16_t Open(int n) override {
     Close();
     const std::string device = paths_.device_prefix + std::to_string(n - 1);
-    const std::string base_file =
-        paths_.proc_dir + "/parport" + std::to_string(n - 1) + "/base-addr";
+    const std::string base_file = ParportBaseFile(paths_.proc_dir, n);
 
     const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
@@ -205,7 +182,7 @@ class PpdevBackend : public PortBackend {
     }
     if (ClaimWithin(fd, paths_.claim_timeout_ms) != 0) {
       const int err = errno;
-      const bool port_exists = ReadKernelBase(base_file).has_value();
+      const bool port_exists = ReadParportBase(base_file).has_value();
       if (err == EINTR || err == EBUSY || (err == ENXIO && port_exists)) {
         Complain(device, "busy: held by another driver",
                  "the printer driver lp or another program; rmmod lp frees it from lp");
@@ -221,7 +198,7 @@ class PpdevBackend : public PortBackend {
     slot_ = RememberClaim(fd);
     data_input_ = -1;
     const int lpt = n >= 1 && n <= 4 ? n : 1;
-    return ReadKernelBase(base_file).value_or(kConventionalBase[lpt - 1]);
+    return ReadParportBase(base_file).value_or(kConventionalBases[lpt - 1]);
   }
 
   std::uint8_t Read(int reg) override {

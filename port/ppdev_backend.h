@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "port/parport_proc.h"
 #include "port/port_backend.h"
 
 namespace lpt {
@@ -16,7 +17,7 @@ struct PpdevPaths {
   std::string device_prefix = "/dev/parport";
   // The kernel's base address of LPT n is the first number in
   // proc_dir/parport(n-1)/base-addr.
-  std::string proc_dir = "/proc/sys/dev/parport";
+  std::string proc_dir = kParportProcDir;
   // PPCLAIM sleeps while another device holds the port; after this long the
   // port counts as busy.
   int claim_timeout_ms = 1000;
@@ -26,8 +27,8 @@ struct PpdevPaths {
 // and claims it (PPCLAIM) for the rest of the run; the claim is released and
 // the device closed when the backend goes away or the program ends (also on
 // the ending signals of host/exit_hooks.h). The result is the kernel's base
-// address, or when that cannot be read, the conventional one of LPT n (0x378,
-// 0x278, 0x3BC, 0x2BC): the drivers only need a nonzero base to address the
+// address, or when that cannot be read, the conventional one of LPT n
+// (conventional_bases.h): the drivers only need a nonzero base to address the
 // three registers by, and ppdev needs no address at all.
 //
 // Registers: data through PPWDATA/PPRDATA, status PPRSTATUS (raw: BUSY's

@@ -12,13 +12,10 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "port/lpt.h"
-#include "tests/ds1620/recording_port.h"
+#include "tests/ds1620/register_fixture.h"
 
 namespace {
 
-using ds1620test::DecodeWire;
-using ds1620test::RecordingPort;
-using ds1620test::Trace;
 using ds1620test::Wire;
 
 // Control register bits as the pins read: /RST bit 2 plain, CLK bit 3 and the
@@ -33,31 +30,7 @@ bool DqHigh(std::uint8_t c) {
   return (c & 0x02) == 0;
 }
 
-class Ds1620Registers : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host::UseVirtualClock();
-    fake_ = ds1620test::InstallRecordingPort();
-    ASSERT_EQ(port, 0x378);
-  }
-  // Starts a fresh record with the control register at `control` and DQ
-  // answering `dq` at the status reads.
-  void Start(std::uint8_t control, std::vector<bool> dq = {}) {
-    fake_->control = control;
-    fake_->dq_script = std::move(dq);
-    fake_->status_reads = 0;
-    fake_->log.clear();
-    control_before_ = control;
-    t0_ = host::NowMicros();
-  }
-  std::uint64_t ElapsedUs() const { return host::NowMicros() - t0_; }
-  std::string Writes() const { return Trace(fake_->log, t0_); }
-  Wire Decode() const { return DecodeWire(fake_->log, control_before_, t0_); }
-
-  RecordingPort* fake_ = nullptr;
-  std::uint8_t control_before_ = 0;
-  std::uint64_t t0_ = 0;
-};
+using ds1620test::Ds1620Registers;
 
 // The exact sequences, from the idle lines PortInit leaves (0x03: E low, DQ
 // low, /RST low, CLK high) or from where the previous operation left them.
@@ -185,7 +158,7 @@ TEST_P(Ds1620ReadBits, AssemblesNineSamplesLsbFirst) {
   const ReadCase& c = GetParam();
   Start(0x05, c.dq);
   EXPECT_EQ(DS1620Read(), c.result);
-  EXPECT_EQ(fake_->status_reads, 9u);
+  EXPECT_EQ(status_reads(), 9u);
   const Wire w = Decode();
   EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
   ASSERT_EQ(w.transactions.size(), 1u);
@@ -250,15 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Ds1620ConfigByte,
                                            ConfigCase{0x80, "000000010"}));
 
 // The six line functions: one read, one write, no wait.
-struct LineCase {
-  const char* name;
-  void (*op)();
-  std::uint8_t before;
-  std::uint8_t written;
-};
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << c.name << " from " << int{c.before};
-}
+using LineCase = testsupport::ControlLineCase;
 
 class Ds1620Line : public Ds1620Registers, public ::testing::WithParamInterface<LineCase> {};
 
@@ -266,12 +231,7 @@ TEST_P(Ds1620Line, ChangesOneBitAndDoesNotWait) {
   const LineCase& c = GetParam();
   Start(c.before);
   c.op();
-  ASSERT_EQ(fake_->log.size(), 2u);
-  EXPECT_FALSE(fake_->log[0].write);
-  EXPECT_EQ(fake_->log[0].reg, lpt::kControlRegister);
-  EXPECT_TRUE(fake_->log[1].write);
-  EXPECT_EQ(fake_->log[1].reg, lpt::kControlRegister);
-  EXPECT_EQ(fake_->log[1].value, c.written);
+  EXPECT_EQ(testsupport::CheckOneControlReadModifyWrite(log(), c.written), "");
   EXPECT_EQ(ElapsedUs(), 0u);
 }
 

@@ -12,20 +12,16 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "port/lpt.h"
-#include "tests/ds1620/recording_port.h"
+#include "tests/ds1620/register_fixture.h"
 
 namespace {
 
-using ds1620test::DecodeWire;
-using ds1620test::RecordingPort;
 using ds1620test::Wire;
 
-class Transactions : public ::testing::Test {
+class Transactions : public ds1620test::Ds1620Registers {
  protected:
   void SetUp() override {
-    host::UseVirtualClock();
-    fake_ = ds1620test::InstallRecordingPort();
-    ASSERT_EQ(port, 0x378);
+    Ds1620Registers::SetUp();
     // A command-and-write transaction remembers when the last one ended.
     // Every case starts 20 ms after one, so that no EEPROM wait is pending
     // whatever an earlier case in this process left behind.
@@ -33,18 +29,8 @@ class Transactions : public ::testing::Test {
     host::AdvanceVirtualClock(20000);
     Start();
   }
-  void Start(std::vector<bool> dq = {}) {
-    fake_->control = 0x03;
-    fake_->dq_script = std::move(dq);
-    fake_->status_reads = 0;
-    fake_->log.clear();
-    t0_ = host::NowMicros();
-  }
-  std::uint64_t ElapsedUs() const { return host::NowMicros() - t0_; }
-  Wire Decode() const { return DecodeWire(fake_->log, 0x03, t0_); }
-
-  RecordingPort* fake_ = nullptr;
-  std::uint64_t t0_ = 0;
+  // Every case starts from the idle lines.
+  void Start(std::vector<bool> dq = {}) { Ds1620Registers::Start(0x03, std::move(dq)); }
 };
 
 // Each shape on the wire: periods of /RST high as (bits, samples), and the
@@ -126,7 +112,7 @@ TEST_F(Transactions, CommandOnlyEndsRightAfterTheCommand) {
 TEST_F(Transactions, CommandReadReturnsTheNineBits) {
   Start({false, true, false, false, true, true, false, false, false});  // 0x032, +25 C
   EXPECT_EQ(DS1620CommandRead(kDs1620ReadTemperature), 0x032u);
-  EXPECT_EQ(fake_->status_reads, 9u);
+  EXPECT_EQ(status_reads(), 9u);
 }
 
 // The EEPROM guard. The chip programs TH or TL for up to 10 ms after the

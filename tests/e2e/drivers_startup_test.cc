@@ -11,32 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/sim_run.h"
 #include "tests/support/pipe_session.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
 using testsupport::Json;
 using testsupport::PipeSession;
 
-constexpr auto kWait = std::chrono::seconds(20);  // generous: CI machines may be loaded
+using e2e::kWait;
 const std::string kTitle = "PC controlled LCD demonstration";
 
 // marquee with its standard input and output on pipes, on the simulated
 // add-on with a volatile chip, no panel and the snapshot in a scratch folder.
-class MarqueeStartUp : public ::testing::Test {
+class MarqueeStartUp : public e2e::SimulatedRun {
  protected:
-  void SetUp() override { ASSERT_FALSE(dir_.path().empty()) << "no scratch directory"; }
+  MarqueeStartUp() : SimulatedRun("drivers_e2e") {}
   PipeSession::Options Options() const {
     PipeSession::Options o;
-    o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_VIEW=none", "LPTSIM_DUMP=" + dump_};
+    o.env = SimEnvironment({"LPTSIM_VIEW=none"});
     return o;
   }
-
-  testsupport::TempDir dir_{"drivers_e2e"};
-  std::string dump_ = dir_.File("dump.json");
 };
 
 // At the menu, start-up is over: LCDInit and the title. The program is

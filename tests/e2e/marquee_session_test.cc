@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/sim_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,16 +20,16 @@ using namespace std::chrono_literals;
 using testsupport::Json;
 using testsupport::PtySession;
 
-constexpr auto kWait = 20s;  // generous: CI machines may be loaded
-const std::string kChoice = "Choice: ";
+using e2e::kChoice;
+using e2e::kWait;
 const std::string kRuler = "---------|---------|---------|---------|";
 
-class MarqueeSession : public ::testing::Test {
+class MarqueeSession : public e2e::SimulatedRun {
  protected:
-  void SetUp() override { ASSERT_FALSE(dir_.path().empty()) << "no scratch directory"; }
+  MarqueeSession() : SimulatedRun("marquee_e2e") {}
   PtySession::Options Options() const {
     PtySession::Options o;
-    o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_DUMP=" + dump_};
+    o.env = SimEnvironment({});
     return o;
   }
 
@@ -60,9 +60,6 @@ class MarqueeSession : public ::testing::Test {
     ASSERT_TRUE(s.WaitFor(kChoice, kWait));
     s.Pump(500ms);
   }
-
-  testsupport::TempDir dir_{"marquee_e2e"};
-  std::string dump_ = dir_.File("dump.json");
 };
 
 TEST_F(MarqueeSession, TextScrollRateStopQuit) {

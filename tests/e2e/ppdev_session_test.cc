@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/ppdev_fake_support.h"
+#include "tests/support/fixed_waits.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/temp_dir.h"
@@ -57,10 +58,10 @@ class PpdevSession : public ::testing::Test {
       at = found;
     }
     EXPECT_EQ(log.find("= E"), std::string::npos) << "a ppdev call failed:\n" << log;
-    // PortSelect waits 250 ms between choosing the port and PortInit.
+    // PortSelect waits between choosing the port and PortInit.
     const long claim = LoggedTime(log, "claim restores");
     const long init = LoggedTime(log, "first PPWCONTROL");
-    EXPECT_GE(init - claim, 250000);
+    EXPECT_GE(init - claim, static_cast<long>(testsupport::kPortSelectWaitMs * 1000));
     // The kernel sets control to 0x0C when the port is claimed (a new
     // device's saved state), so E, RS, /RST and CLK move before PortInit;
     // the only violations allowed are at those two moments.

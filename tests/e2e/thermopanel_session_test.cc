@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/sim_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 using testsupport::Json;
 using testsupport::PtySession;
 
-constexpr auto kWait = 20s;  // generous: CI machines may be loaded
-const std::string kChoice = "Choice: ";
+using e2e::kChoice;
+using e2e::kWait;
 
 std::string Line(const std::string& text) {
   std::string line = text;
@@ -28,13 +28,12 @@ std::string Line(const std::string& text) {
   return line;
 }
 
-class ThermopanelSession : public ::testing::Test {
+class ThermopanelSession : public e2e::SimulatedRun {
  protected:
-  void SetUp() override { ASSERT_FALSE(dir_.path().empty()) << "no scratch directory"; }
+  ThermopanelSession() : SimulatedRun("thermopanel_e2e") {}
   PtySession::Options Options(const std::string& view = "none") const {
     PtySession::Options o;
-    o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_VIEW=" + view, "LPTSIM_TEMP=23.5",
-             "LPTSIM_DUMP=" + dump_};
+    o.env = SimEnvironment({"LPTSIM_VIEW=" + view, "LPTSIM_TEMP=23.5"});
     return o;
   }
 
@@ -62,9 +61,6 @@ class ThermopanelSession : public ::testing::Test {
     Setpoint(s, "1", "High setpoint (in degrees F) ", "78");
     s.Type("0");
   }
-
-  testsupport::TempDir dir_{"thermopanel_e2e"};
-  std::string dump_ = dir_.File("dump.json");
 };
 
 TEST_F(ThermopanelSession, SetBothPointsSwitchToFahrenheitAndQuit) {

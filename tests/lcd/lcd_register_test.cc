@@ -1,5 +1,5 @@
 // The LCD driver at register level: every register access each operation
-// makes, with its time on the virtual clock, against a small recording port.
+// makes, with its time on the virtual clock, recorded over fake registers.
 // What the module latches is decoded from the pin levels, as the controller
 // sees them: it takes RS and D0-D7 on the falling edge of E.
 #include <gtest/gtest.h>
@@ -16,51 +16,23 @@
 #include "host/clock.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
-#include "port/port_access.h"
-#include "port/port_backend.h"
+#include "tests/support/fixed_waits.h"
+#include "tests/support/recording_port.h"
 
 namespace {
 
-struct Access {
-  bool write;
-  int reg;
-  std::uint8_t value;
-  std::uint64_t t_us;
-};
-
-// Port 1 at 0x378. The control register reads back what was last written;
-// the data and status registers read as noise the driver must never use.
-class RecordingPort : public lpt::PortBackend {
- public:
-  std::uint16_t Open(int n) override { return n == 1 ? 0x378 : 0; }
-  std::uint8_t Read(int reg) override {
-    const std::uint8_t v = reg == lpt::kControlRegister ? control : 0xA5;
-    log.push_back({false, reg, v, host::NowMicros()});
-    return v;
-  }
-  void Write(int reg, std::uint8_t value) override {
-    log.push_back({true, reg, value, host::NowMicros()});
-    if (reg == lpt::kControlRegister) control = value;
-  }
-
-  std::uint8_t control = 0x03;
-  std::vector<Access> log;
-};
-
-std::string Ms(std::uint64_t us) {
-  char buf[32];
-  if (us % 1000 == 0) {
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(us / 1000));
-  } else {
-    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(us) / 1000.0);
-  }
-  return buf;
-}
+using testsupport::kLcdByteMs;
+using testsupport::kLcdClearMs;
+using testsupport::kLcdHomeMs;
+using testsupport::kLcdInitMs;
+using testsupport::kLcdLine2Ms;
+using testsupport::Ms;
+using testsupport::PortAccess;
 
 // The writes as "D38@0 C03@1 ...": register (D data, C control), value, ms.
-std::string WriteTrace(const std::vector<Access>& log) {
+std::string WriteTrace(const std::vector<PortAccess>& log) {
   std::string s;
-  for (const Access& a : log) {
+  for (const PortAccess& a : log) {
     if (!a.write) continue;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%c%02X@", a.reg == lpt::kDataRegister ? 'D' : 'C', a.value);
@@ -75,7 +47,7 @@ std::string WriteTrace(const std::vector<Access>& log) {
 // breach of the strobe timing the driver promises (data on the bus 2 ms and
 // RS 1 ms before E rises, E high 1 ms, both held 1 ms after E falls) is added
 // to *faults. Control bits 0 and 1 are inverted by the port.
-std::string Latched(const std::vector<Access>& log, std::uint8_t control_before,
+std::string Latched(const std::vector<PortAccess>& log, std::uint8_t control_before,
                     std::vector<std::string>* faults) {
   std::string s;
   bool e_high = (control_before & 0x01) == 0;
@@ -86,7 +58,7 @@ std::string Latched(const std::vector<Access>& log, std::uint8_t control_before,
   auto fault = [&](const std::string& what, std::uint64_t t) {
     faults->push_back(what + " at " + Ms(t) + " ms");
   };
-  for (const Access& a : log) {
+  for (const PortAccess& a : log) {
     if (!a.write) continue;
     const std::uint64_t t = a.t_us;
     if (a.reg == lpt::kDataRegister) {
@@ -126,26 +98,25 @@ std::string Latched(const std::vector<Access>& log, std::uint8_t control_before,
 class LcdRegisters : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto fake = std::make_unique<RecordingPort>();
-    fake_ = fake.get();
-    lpt::SetPortBackend(std::move(fake));
-    port = PrinterPortBase(1);
+    fake_ = testsupport::InstallRecordedRegisters();
     ASSERT_EQ(port, 0x378);
   }
   // Restarts the clock and the record with the control register at `control`.
   void Start(std::uint8_t control) {
-    fake_->control = control;
-    fake_->log.clear();
+    fake_.registers->control = control;
+    fake_.recording->log.clear();
     host::UseVirtualClock();
   }
+  const std::vector<PortAccess>& log() const { return fake_.recording->log; }
+  std::uint8_t control() const { return fake_.registers->control; }
   // Every control write of the LCD driver is a read-modify-write: one read
   // of the control register just before it, at the same instant; the data
   // and status registers are never read, and /RST and CLK never move.
   void ExpectOnlyReadModifyWrites(std::uint8_t control_before) {
-    const auto& log = fake_->log;
+    const auto& log = this->log();
     std::uint8_t control = control_before;
     for (std::size_t i = 0; i < log.size(); ++i) {
-      const Access& a = log[i];
+      const PortAccess& a = log[i];
       if (!a.write) {
         EXPECT_EQ(a.reg, lpt::kControlRegister) << "read of register " << a.reg << " at " << i;
         ASSERT_LT(i + 1, log.size()) << "read without a write after it";
@@ -161,7 +132,7 @@ class LcdRegisters : public ::testing::Test {
     }
   }
 
-  RecordingPort* fake_ = nullptr;
+  testsupport::RecordedRegisters fake_{};
 };
 
 // One byte write: the exact register writes and their times.
@@ -183,8 +154,8 @@ TEST_P(LcdByteWrite, WritesDataThenRsThenPulsesE) {
   const ByteWriteCase& c = GetParam();
   Start(c.control_before);
   c.op(c.byte);
-  EXPECT_EQ(WriteTrace(fake_->log), c.writes);
-  EXPECT_EQ(host::NowMicros(), 4000u);
+  EXPECT_EQ(WriteTrace(log()), c.writes);
+  EXPECT_EQ(host::NowMicros(), kLcdByteMs * 1000);
   ExpectOnlyReadModifyWrites(c.control_before);
 }
 
@@ -207,16 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // The four control-line functions: one read, one write, no wait.
-struct LineCase {
-  const char* name;
-  void (*op)();
-  std::uint8_t before;
-  std::uint8_t written;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using LineCase = testsupport::ControlLineCase;
 
 class LcdLine : public LcdRegisters, public ::testing::WithParamInterface<LineCase> {};
 
@@ -224,12 +186,7 @@ TEST_P(LcdLine, ChangesOneBitAndDoesNotWait) {
   const LineCase& c = GetParam();
   Start(c.before);
   c.op();
-  ASSERT_EQ(fake_->log.size(), 2u);
-  EXPECT_FALSE(fake_->log[0].write);
-  EXPECT_EQ(fake_->log[0].reg, lpt::kControlRegister);
-  EXPECT_TRUE(fake_->log[1].write);
-  EXPECT_EQ(fake_->log[1].reg, lpt::kControlRegister);
-  EXPECT_EQ(fake_->log[1].value, c.written) << c.name;
+  EXPECT_EQ(testsupport::CheckOneControlReadModifyWrite(log(), c.written), "") << c.name;
   EXPECT_EQ(host::NowMicros(), 0u);
 }
 
@@ -269,7 +226,7 @@ TEST_P(LcdOperation, LatchesTheseBytesAndWaitsThisLong) {
     Start(before);
     c.op();
     std::vector<std::string> faults;
-    const std::string latched = Latched(fake_->log, before, &faults);
+    const std::string latched = Latched(log(), before, &faults);
     if (c.latched != nullptr) {
       EXPECT_EQ(latched, c.latched) << c.name;
     } else {
@@ -289,15 +246,15 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, LcdOperation,
     ::testing::Values(
         // Three function sets 4 ms apart, display on, entry mode, then clear.
-        OperationCase{"LCDInit", LCDInit, "I38@3 I38@7 I38@11 I0C@15 I06@19 I01@23", 26},
-        OperationCase{"LCDCmd", [] { LCDCmd(0x18); }, "I18@3", 4},
-        OperationCase{"LCDData", [] { LCDData(0x7E); }, "D7E@3", 4},
+        OperationCase{"LCDInit", LCDInit, "I38@3 I38@7 I38@11 I0C@15 I06@19 I01@23", kLcdInitMs},
+        OperationCase{"LCDCmd", [] { LCDCmd(0x18); }, "I18@3", kLcdByteMs},
+        OperationCase{"LCDData", [] { LCDData(0x7E); }, "D7E@3", kLcdByteMs},
         // The extra waits come after the instruction, not before it.
-        OperationCase{"LCDClear", LCDClear, "I01@3", 6},
-        OperationCase{"LCDHome", LCDHome, "I02@3", 6},
-        OperationCase{"LCDLine2", LCDLine2, "IC0@3", 5},
+        OperationCase{"LCDClear", LCDClear, "I01@3", kLcdClearMs},
+        OperationCase{"LCDHome", LCDHome, "I02@3", kLcdHomeMs},
+        OperationCase{"LCDLine2", LCDLine2, "IC0@3", kLcdLine2Ms},
         OperationCase{"LCDString", [] { LCDString("Hi\x7E\xDF\xFF"); },
-                      "D48@3 D69@7 D7E@11 DDF@15 DFF@19", 20},
+                      "D48@3 D69@7 D7E@11 DDF@15 DFF@19", 5 * kLcdByteMs},
         OperationCase{"LCDString empty", [] { LCDString(""); }, "", 0},
         OperationCase{"clear then line 2",
                       [] {
@@ -305,14 +262,14 @@ INSTANTIATE_TEST_SUITE_P(
                         LCDLine2();
                         LCDString("x");
                       },
-                      "I01@3 IC0@9 D78@14", 15},
-        OperationCase{"40 characters", [] { LCDString(k40.c_str()); }, nullptr, 160}),
+                      "I01@3 IC0@9 D78@14", kLcdClearMs + kLcdLine2Ms + kLcdByteMs},
+        OperationCase{"40 characters", [] { LCDString(k40.c_str()); }, nullptr, 40 * kLcdByteMs}),
     [](const auto& info) { return "Op" + std::to_string(info.index); });
 
 TEST_F(LcdRegisters, EmptyStringTouchesNothing) {
   Start(0x03);
   LCDString("");
-  EXPECT_TRUE(fake_->log.empty());
+  EXPECT_TRUE(log().empty());
   EXPECT_EQ(host::NowMicros(), 0u);
 }
 
@@ -321,20 +278,20 @@ TEST_F(LcdRegisters, ClearThenThirtyOneCharactersTakes130Ms) {
   LCDClear();
   LCDString("PC controlled LCD demonstration");
   std::vector<std::string> faults;
-  const std::string latched = Latched(fake_->log, 0x03, &faults);
+  const std::string latched = Latched(log(), 0x03, &faults);
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   EXPECT_EQ(latched.substr(0, 12), "I01@3 D50@9 ");
-  EXPECT_EQ(host::NowMicros(), 130000u);
+  EXPECT_EQ(host::NowMicros(), (kLcdClearMs + 31 * kLcdByteMs) * 1000);
 }
 
 TEST_F(LcdRegisters, CommandLeavesRsLowAndDataLeavesRsHigh) {
   for (std::uint8_t before : {std::uint8_t{0x01}, std::uint8_t{0x03}}) {
     Start(before);
     LCDCmd(0x0C);
-    EXPECT_EQ(fake_->control & 0x03, 0x03) << "RS low and E low after LCDCmd";
+    EXPECT_EQ(control() & 0x03, 0x03) << "RS low and E low after LCDCmd";
     Start(before);
     LCDData('z');
-    EXPECT_EQ(fake_->control & 0x03, 0x01) << "RS high and E low after LCDData";
+    EXPECT_EQ(control() & 0x03, 0x01) << "RS high and E low after LCDData";
   }
 }
 

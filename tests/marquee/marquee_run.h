@@ -10,6 +10,7 @@
 
 #include "sim/violation.h"
 #include "tests/support/program_run.h"
+#include "tests/support/fixed_waits.h"
 #include "tests/support/scripted_keys.h"
 
 namespace marqueetest {
@@ -41,9 +42,10 @@ struct Outcome {
 // the end of input, which quits the program.
 Outcome RunMarquee(testsupport::ScriptedKeys keys);
 
-// Start-up ends after PortSelect (260 ms), LCDInit (26 ms) and the 31
-// characters of the start text (124 ms).
-constexpr std::uint64_t kStartupUs = Ms(260 + 26 + 31 * 4);
+// Start-up ends after PortSelect, LCDInit and the 31 characters of the start
+// text.
+constexpr std::uint64_t kStartupUs =
+    Ms(testsupport::kPortStartMs + testsupport::kLcdInitMs + 31 * testsupport::kLcdByteMs);
 
 // 40 codes: the text followed by blanks (0x20, what a cleared display holds).
 std::string Padded(const std::string& text);

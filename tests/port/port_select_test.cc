@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "port/conventional_bases.h"
 #include "port/lpt.h"
 #include "port/port_backend.h"
+#include "tests/support/fixed_waits.h"
+#include "tests/support/read_to_end.h"
 
 namespace {
 
@@ -50,14 +53,7 @@ struct Outcome {
   std::string result;  // on success: "LPTn base=... control=... us=..."
 };
 
-std::string ReadAll(int fd) {
-  std::string s;
-  char buf[1024];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
-  close(fd);
-  return s;
-}
+using testsupport::ReadToEnd;
 
 Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4> bases) {
   int out_pipe[2], access_pipe[2];
@@ -84,8 +80,8 @@ Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4
   close(out_pipe[1]);
   close(access_pipe[1]);
   Outcome o;
-  o.out = ReadAll(out_pipe[0]);
-  o.access = ReadAll(access_pipe[0]);
+  o.out = ReadToEnd(out_pipe[0]);
+  o.access = ReadToEnd(access_pipe[0]);
   int ws = 0;
   waitpid(pid, &ws, 0);
   o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
@@ -97,7 +93,8 @@ Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4
   return o;
 }
 
-constexpr std::array<std::uint16_t, 4> kAllPorts = {0x378, 0x278, 0x3BC, 0x2BC};
+// All four ports fitted, at the bases a PC gives them.
+constexpr std::array<std::uint16_t, 4> kAllPorts = lpt::kConventionalBases;
 
 struct Failure {
   std::vector<std::string> args;
@@ -146,10 +143,14 @@ TEST_P(PortSelectSuccess, SelectsPortWaitsAndIdlesTheLines) {
   char want[64];
   std::snprintf(want, sizeof want, "LPT%d base=%04x control=03", s.lpt, s.base);
   EXPECT_EQ(o.result.substr(0, std::string(want).size()), want);
-  // 250 ms, then PortInit writes the control register once and waits 10 ms.
-  EXPECT_EQ(o.access, "W2=03@250000\nR2=00@260000\n");
+  // PortSelect's wait, then PortInit writes the control register once and
+  // waits; the read is the test's own, once PortSelect has returned.
+  const std::uint64_t init_us = testsupport::kPortSelectWaitMs * 1000;
+  const std::uint64_t done_us = testsupport::kPortStartMs * 1000;
+  EXPECT_EQ(o.access,
+            "W2=03@" + std::to_string(init_us) + "\nR2=00@" + std::to_string(done_us) + "\n");
   unsigned long long us = std::stoull(o.result.substr(o.result.find("us=") + 3));
-  EXPECT_GE(us, 260000u);
+  EXPECT_GE(us, done_us);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, PortSelectSuccess,

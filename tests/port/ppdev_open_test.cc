@@ -20,6 +20,7 @@
 
 #include "port/port_backend.h"
 #include "port/ppdev_backend.h"
+#include "tests/support/read_to_end.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-std::string ReadAll(int fd) {
-  std::string s;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
-  close(fd);
-  return s;
-}
+using testsupport::ReadToEnd;
 
 int OpenDescriptors() {
   int count = 0;
@@ -83,8 +77,8 @@ Attempt OpenInChild(const lpt::PpdevPaths& paths, int n, bool unprivileged) {
   close(err_pipe[1]);
   close(result_pipe[1]);
   Attempt a;
-  a.error = ReadAll(err_pipe[0]);
-  const std::string result = ReadAll(result_pipe[0]);
+  a.error = ReadToEnd(err_pipe[0]);
+  const std::string result = ReadToEnd(result_pipe[0]);
   waitpid(pid, &a.status, 0);
   if (result == "skip") {
     a.skipped = true;

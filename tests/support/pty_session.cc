@@ -103,6 +103,12 @@ void PtySession::Pump(std::chrono::milliseconds duration) {
   while (std::chrono::steady_clock::now() < end) ReadSome(10);
 }
 
+void PtySession::Drain(std::chrono::milliseconds duration) {
+  Pump(duration);
+  output_.clear();
+  mark_ = 0;
+}
+
 int PtySession::WaitExit(std::chrono::milliseconds timeout) {
   if (exited_) return status_;
   const auto end = std::chrono::steady_clock::now() + timeout;

@@ -40,6 +40,11 @@ class PtySession {
   // Reads output for a while (lets the program run).
   void Pump(std::chrono::milliseconds duration);
 
+  // Reads output for a while and drops all of it: the next WaitFor looks only
+  // at what comes after, and Output() starts afresh (the screen keeps what it
+  // shows). For long runs that need not keep what the program wrote.
+  void Drain(std::chrono::milliseconds duration);
+
   // Waits for the program to end; returns its wait status (as waitpid gives
   // it), or -1 on timeout.
   int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));

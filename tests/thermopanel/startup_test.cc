@@ -38,14 +38,19 @@ TEST_F(ThermopanelTest, StartUpWaitsThenTheFirstPassDrawsBothLines) {
   EXPECT_EQ(after_first_pass.instructions, 6u + 3u);
   EXPECT_EQ(after_first_pass.characters, 4u + 11u + th.size() + 4u + 4u + 3u + tl.size());
 
-  // The first pass: 111 ms of reads, 5 ms and 4 ms a character for the
-  // update, 6 + 44 + 5 + 16 + 16 + 12 ms of the redraw and 4 ms for each
-  // character of TH and TL; then passes that write nothing.
+  // The first pass: the three reads, the update (line 2, the temperature's
+  // 4 characters) and the redraw (clear, "Temp    TH=" and TH, line 2, the
+  // temperature, 4 spaces, "TL=" and TL); then passes that write nothing.
+  using testsupport::kLcdByteMs;
+  using testsupport::kLcdClearMs;
+  using testsupport::kLcdLine2Ms;
+  const std::uint64_t update_ms = kLcdLine2Ms + 4 * kLcdByteMs;
+  const std::uint64_t redraw_ms =
+      kLcdClearMs + kLcdLine2Ms + (11 + th.size() + 4 + 4 + 3 + tl.size()) * kLcdByteMs;
   const auto& polls = last_polls();
   ASSERT_GE(polls.size(), 4u);
   EXPECT_EQ(polls[0], kFirstPassUs);
-  EXPECT_EQ(polls[1] - polls[0],
-            Ms(111 + 5 + 16 + 6 + 44 + 5 + 16 + 16 + 12) + Ms(4) * (th.size() + tl.size()));
+  EXPECT_EQ(polls[1] - polls[0], Ms(testsupport::kQuietPassMs + update_ms + redraw_ms));
   EXPECT_EQ(polls[2] - polls[1], kQuietPassUs);
   EXPECT_EQ(polls[3] - polls[2], kQuietPassUs);
 }

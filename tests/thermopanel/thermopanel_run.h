@@ -11,6 +11,7 @@
 
 #include "sim/board.h"
 #include "sim/board_config.h"
+#include "tests/support/fixed_waits.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_keys.h"
 #include "thermopanel/thermopanel.h"
@@ -21,12 +22,10 @@ using testsupport::Count;
 using testsupport::Ms;
 using testsupport::Sec;
 
-// Fixed waits from power-up to the first monitoring pass: PortSelect's 250 ms
-// and PortInit's 10 ms, LCDInit (five instructions of 4 ms and a clear of
-// 6 ms), DS1620Config (50 ms), start conversion (17 ms), then 1000 ms.
-constexpr std::uint64_t kFirstPassUs = Ms(250 + 10 + 5 * 4 + 6 + 50 + 17 + 1000);
-// A pass that writes nothing: three command-and-read transactions.
-constexpr std::uint64_t kQuietPassUs = Ms(111);
+// Fixed waits from power-up to the first monitoring pass, and of a pass that
+// writes nothing (tests/support/fixed_waits.h).
+constexpr std::uint64_t kFirstPassUs = Ms(testsupport::kThermostatStartMs);
+constexpr std::uint64_t kQuietPassUs = Ms(testsupport::kQuietPassMs);
 
 // The menu as the user sees it after every clear of the screen.
 constexpr const char kMenu[] =

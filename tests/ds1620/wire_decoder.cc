@@ -1,55 +1,29 @@
-#include "tests/ds1620/recording_port.h"
+#include "tests/ds1620/wire_decoder.h"
 
 #include <bit>
 #include <cstdio>
-#include <memory>
 
-#include "host/clock.h"
 #include "port/lpt.h"
-#include "port/port_access.h"
 
 namespace ds1620test {
 
-std::uint8_t RecordingPort::Read(int reg) {
-  std::uint8_t v = 0x5A;  // the data register: never read by the driver
-  if (reg == lpt::kControlRegister) {
-    v = control;
-  } else if (reg == lpt::kStatusRegister) {
-    const bool dq = status_reads < dq_script.size() ? dq_script[status_reads] : true;
-    ++status_reads;
-    v = dq ? 0x40 : 0xBF;
-  }
-  log.push_back({false, reg, v, host::NowMicros()});
-  return v;
+using testsupport::Ms;
+
+std::vector<std::uint8_t> DqAsStatus(const std::vector<bool>& dq) {
+  std::vector<std::uint8_t> status;
+  for (bool high : dq) status.push_back(high ? kStatusDqHigh : kStatusDqLow);
+  return status;
 }
 
-void RecordingPort::Write(int reg, std::uint8_t value) {
-  log.push_back({true, reg, value, host::NowMicros()});
-  if (reg == lpt::kControlRegister) control = value;
+testsupport::RecordedRegisters InstallDs1620Registers() {
+  testsupport::RecordedRegisters r = testsupport::InstallRecordedRegisters();
+  r.registers->status_idle = kStatusDqHigh;
+  return r;
 }
 
-RecordingPort* InstallRecordingPort() {
-  auto fake = std::make_unique<RecordingPort>();
-  RecordingPort* raw = fake.get();
-  lpt::SetPortBackend(std::move(fake));
-  port = PrinterPortBase(1);
-  return raw;
-}
-
-std::string Ms(std::uint64_t us, std::uint64_t t0) {
-  char buf[32];
-  const std::uint64_t d = us - t0;
-  if (d % 1000 == 0) {
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(d / 1000));
-  } else {
-    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(d) / 1000.0);
-  }
-  return buf;
-}
-
-std::string Trace(const std::vector<Access>& log, std::uint64_t t0) {
+std::string Trace(const std::vector<PortAccess>& log, std::uint64_t t0) {
   std::string s;
-  for (const Access& a : log) {
+  for (const PortAccess& a : log) {
     if (a.t_us < t0) continue;
     char buf[8];
     if (a.write && a.reg == lpt::kControlRegister) {
@@ -67,7 +41,7 @@ std::string Trace(const std::vector<Access>& log, std::uint64_t t0) {
   return s;
 }
 
-Wire DecodeWire(const std::vector<Access>& log, std::uint8_t control_before, std::uint64_t t0) {
+Wire DecodeWire(const std::vector<PortAccess>& log, std::uint8_t control_before, std::uint64_t t0) {
   Wire w;
   std::uint8_t control = control_before;
   auto rst = [](std::uint8_t c) { return (c & 0x04) != 0; };
@@ -83,7 +57,7 @@ Wire DecodeWire(const std::vector<Access>& log, std::uint8_t control_before, std
   }
   bool sampled = false;  // the PC read DQ since CLK last fell
   for (std::size_t i = 0; i < log.size(); ++i) {
-    const Access& a = log[i];
+    const PortAccess& a = log[i];
     if (a.t_us < t0) continue;
     if (!a.write) {
       if (a.reg == lpt::kStatusRegister) {
