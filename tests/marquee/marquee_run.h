@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sim/violation.h"
-#include "tests/support/program_run.h"
 #include "tests/support/fixed_waits.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scripted_keys.h"
 
 namespace marqueetest {
