@@ -166,10 +166,7 @@ TEST_F(SimObservability, TerminalTooSmallForThePanelIsToldOnce) {
   const std::size_t first = s.Output().find(told);
   ASSERT_NE(first, std::string::npos) << s.Output();
   EXPECT_EQ(s.Output().find(told, first + 1), std::string::npos) << "told once: " << s.Output();
-  EXPECT_EQ(s.Output().find("\x1b"
-                            "7"),
-            std::string::npos)
-      << "no panel drawn: " << s.Output();
+  EXPECT_EQ(s.Output().find("\0337"), std::string::npos) << "no panel drawn: " << s.Output();
 }
 
 TEST_F(SimObservability, PanelOnASecondTerminal) {
