@@ -205,7 +205,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const int figures = dup(STDOUT_FILENO);
   std::FILE* out = fdopen(figures, "w");
-  std::freopen("/dev/null", "w", stdout);
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+    std::perror("marquee_bench: /dev/null");
+    return 1;
+  }
 
   sim::BoardConfig cfg;
   cfg.view = "none";

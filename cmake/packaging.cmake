@@ -1,11 +1,45 @@
 # A Debian package of both programs and their manual pages:
 #   cmake --build build && cd build && cpack -G DEB
 # The package installs under /usr; its library dependencies are read off the
-# binaries by dpkg-shlibdeps when that is there (package dpkg-dev).
+# binaries by dpkg-shlibdeps when that is there (package dpkg-dev). Beside the
+# programs and pages it carries what Debian asks of every package, in
+# /usr/share/doc/lptdemo: the machine-readable copyright and the changelog.
+
+# The Maintainer field and the changelog's signature: whoever builds the
+# package for others sets it (-DLPTDEMO_MAINTAINER="Name <address>"); by
+# default the Debian packager's own DEBFULLNAME and DEBEMAIL, as dch takes them.
+if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
+  set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(maintainer_default "The lptdemo developers <lptdemo-devel@lptdemo.org>")
+endif()
+set(LPTDEMO_MAINTAINER "${maintainer_default}"
+    CACHE STRING "The Debian package's maintainer, as Name <address>")
+set(LPTDEMO_DEB_VERSION ${PROJECT_VERSION}-1)  # upstream version, package revision 1
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in
+               ${PROJECT_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+          > ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(package_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian's one warning that does not apply to a package outside the archive.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME lptdemo)
+
 set(CPACK_PACKAGE_NAME lptdemo)
-set(CPACK_PACKAGE_VENDOR "lptdemo")
-set(CPACK_PACKAGE_CONTACT "lptdemo maintainers <lptdemo@localhost>")
+set(CPACK_PACKAGE_VENDOR "The lptdemo developers")
+set(CPACK_PACKAGE_CONTACT "${LPTDEMO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LPTDEMO_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "LCD and DS1620 thermometer on a PC printer port: thermopanel and marquee")
 set(CPACK_PACKAGE_DESCRIPTION

@@ -1,7 +1,8 @@
 // The console operations on a Linux terminal, a pipe or a file.
 //
 // Sent to the terminal: "ESC [ H" (cursor to the top-left corner) and
-// "ESC [ 2 J" (erase the whole screen) by clrscr; "\b \b" (back, blank,
+// "ESC [ 2 J" (erase the whole screen) by clrscr, only while standard output
+// is a terminal, so a pipe or a file gets plain text; "\b \b" (back, blank,
 // back) to erase a character in cgets. Decoded from it: the keys listed in
 // key_decoder.h.
 #include "console/console.h"
@@ -27,8 +28,10 @@ const bool g_stdout_unbuffered = [] {
 
 }  // namespace
 
+// Asked at each call (one ioctl per menu drawn), so it follows standard
+// output wherever it is pointed.
 void clrscr() {
-  std::fputs("\x1b[H\x1b[2J", stdout);
+  if (isatty(STDOUT_FILENO) == 1) std::fputs("\x1b[H\x1b[2J", stdout);
   host::AnnounceScreenCleared();
 }
 

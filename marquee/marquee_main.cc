@@ -18,6 +18,7 @@
 #include "marquee/text_entry.h"
 #include "marquee/texts.h"
 #include "port/lpt.h"
+#include "port/usage.h"
 
 namespace {
 
@@ -27,9 +28,15 @@ void ShowText(const char* text) {
   LCDString(text);
 }
 
+constexpr lpt::ProgramInfo kProgram = {
+    "marquee",
+    "Shows a line of text on the LCD and scrolls it left or right at a rate\n"
+    "chosen from a text menu."};
+
 }  // namespace
 
 int MarqueeMain(int argc, char** argv) {
+  if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
   PortSelect(argc, argv);
 
   char text[kMaxTextLength + 1];

@@ -16,9 +16,27 @@ constexpr const char* kNames[kWires] = {"E",  "RS_DQ", "RST", "CLK", "D0", "D1",
                                         "D2", "D3",    "D4",  "D5",  "D6", "D7"};
 constexpr std::size_t kFlushAt = 64 * 1024;
 
-// VCD identifiers: one printable character each, from '!'.
+// VCD identifiers: one printable character each, from '!'; the data vector
+// takes the one after the wires.
 char Id(int wire) {
   return static_cast<char>('!' + wire);
+}
+constexpr char kDataVectorId = '!' + kWires;
+
+// "b10000001 -": the data lines as a binary vector value, D7 first.
+std::string DataVector(std::uint16_t bits) {
+  std::string v = "b";
+  for (int i = 7; i >= 0; --i) v += ((bits >> (4 + i)) & 1) ? '1' : '0';
+  return v + ' ' + kDataVectorId + '\n';
+}
+
+std::string Date(std::time_t started) {
+  std::tm utc{};
+  char text[32] = "unknown";
+  if (gmtime_r(&started, &utc) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  }
+  return text;
 }
 
 std::uint16_t Bits(const Pins& p) {
@@ -29,13 +47,16 @@ std::uint16_t Bits(const Pins& p) {
 
 }  // namespace
 
-VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes) : max_bytes_(max_bytes) {
+VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t started)
+    : max_bytes_(max_bytes) {
   fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error_ = std::strerror(errno);
     return;
   }
   std::string h =
+      "$date " + Date(started) +
+      " $end\n"
       "$version lptdemo simulated printer-port add-on $end\n"
       "$comment pin levels on the printer-port connector; time from the program's start $end\n"
       "$timescale 1 us $end\n"
@@ -43,6 +64,7 @@ VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes) : max_bytes
   for (int i = 0; i < kWires; ++i) {
     h += std::string("$var wire 1 ") + Id(i) + " " + kNames[i] + " $end\n";
   }
+  h += std::string("$var wire 8 ") + kDataVectorId + " D [7:0] $end\n";
   h += "$upscope $end\n$enddefinitions $end\n";
   Append(h);
 }
@@ -71,6 +93,7 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
       out += Id(i);
       out += '\n';
     }
+    out += DataVector(bits);
     out += "$end\n";
   } else {
     if (bits == last_bits_) return;
@@ -85,6 +108,7 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
         out += '\n';
       }
     }
+    if ((bits ^ last_bits_) >> 4) out += DataVector(bits);
   }
   last_bits_ = bits;
   if (written_ + out.size() > max_bytes_) {

@@ -1,10 +1,12 @@
 // A VCD waveform of the connector's pins, readable by GTKWave and PulseView:
-// timescale 1 us, one scope `lpt` with the one-bit wires E, RS_DQ, RST, CLK
-// and D0-D7, each at its pin level. The file stops growing at a size cap and
-// says so in a $comment at its end.
+// the $date it was started, timescale 1 us, one scope `lpt` with the one-bit
+// wires E, RS_DQ, RST, CLK and D0-D7, each at its pin level, and beside them
+// the eight data lines as one vector D [7:0] (changes as "b10000001 -"). The
+// file stops growing at a size cap and says so in a $comment at its end.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace sim {
@@ -15,8 +17,10 @@ class VcdTrace {
  public:
   static constexpr std::uint64_t kDefaultMaxBytes = 64u << 20;
 
-  // Opens (truncates) path and writes the header; ok() tells whether it could.
-  VcdTrace(const std::string& path, std::uint64_t max_bytes = kDefaultMaxBytes);
+  // Opens (truncates) path and writes the header, dated `started` (UTC);
+  // ok() tells whether it could.
+  VcdTrace(const std::string& path, std::uint64_t max_bytes = kDefaultMaxBytes,
+           std::time_t started = std::time(nullptr));
   ~VcdTrace();
   VcdTrace(const VcdTrace&) = delete;
   VcdTrace& operator=(const VcdTrace&) = delete;

@@ -60,6 +60,14 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   const std::vector<std::string> lines = sim::PanelLines(board);
   const sim::PanelPlace place = sim::PlacePanel(rows, cols, sim::PanelWidth(board.lcd().columns()),
                                                 sim::kPanelHeight, own_terminal_);
+  if (!place.fits && !told_too_small_) {
+    told_too_small_ = true;
+    if (!own_terminal_) std::fflush(stdout);
+    std::fprintf(stderr,
+                 "%s: LPTSIM_VIEW: terminal of %d columns and %d rows too small for the "
+                 "simulated LCD; drawn once it is larger\n",
+                 host::ProgramName(), cols, rows);
+  }
   std::string drawing = sim::PanelDrawing(lines, place);
   if (!force && drawing == last_) return;
   // What the program printed through stdio must be on the screen first.

@@ -22,7 +22,9 @@ class SimPanel {
   ~SimPanel();
 
   // Draws the panel if what it shows (or the terminal's size) changed since
-  // the last drawing, or always with force (the screen was cleared).
+  // the last drawing, or always with force (the screen was cleared). On a
+  // terminal too small for it, nothing is drawn, and the first time that
+  // happens one line on standard error says so.
   void Refresh(const sim::Board& board, bool force);
 
  private:
@@ -31,6 +33,7 @@ class SimPanel {
   int fd_;
   bool own_terminal_;
   std::string last_;  // the bytes of the last drawing
+  bool told_too_small_ = false;
 };
 
 }  // namespace simport

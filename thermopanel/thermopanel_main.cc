@@ -7,6 +7,7 @@
 #include "host/clock.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
+#include "port/usage.h"
 #include "thermopanel/monitoring.h"
 #include "thermopanel/panel_state.h"
 #include "thermopanel/setpoint_entry.h"
@@ -62,9 +63,15 @@ void Dispatch(PanelState& state, int key) {
   }
 }
 
+constexpr lpt::ProgramInfo kProgram = {
+    "thermopanel",
+    "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
+    "keeps them up to date, and sets TH, TL and the scale from a text menu."};
+
 }  // namespace
 
 int ThermopanelMain(int argc, char** argv) {
+  if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
   PanelState state;
   state.display_scale = kCelsius;
   PortSelect(argc, argv);

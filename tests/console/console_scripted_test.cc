@@ -2,6 +2,8 @@
 // and numbers taken from one stream in order, escape sequences, the end of
 // input, and cgets' editing as the screen shows it.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -336,17 +338,47 @@ TEST_F(ConsoleScripted, CgetsAtTheEndOfInputKeepsWhatWasTyped) {
 
 int g_cleared = 0;
 
-TEST_F(ConsoleScripted, ClrscrHomesClearsAndAnnouncesIt) {
+// Writes "menu", clears the screen and puts 'x' with standard output on fd;
+// the screen-cleared announcements are counted in g_cleared.
+void WriteMenuAndClear(int fd) {
   g_cleared = 0;
   host::OnScreenCleared([](void*) { ++g_cleared; }, nullptr);
-  ::testing::internal::CaptureStdout();
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(fd, STDOUT_FILENO);
   std::printf("menu");
   clrscr();
   EXPECT_EQ(putch('x'), 'x');
   std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "menu\x1b[H\x1b[2Jx");
-  EXPECT_EQ(g_cleared, 1);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
   host::OnScreenCleared(nullptr, nullptr);
+}
+
+TEST_F(ConsoleScripted, ClrscrHomesClearsAndAnnouncesItOnATerminal) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  WriteMenuAndClear(slave);
+  close(slave);
+  char buf[64];
+  const ssize_t n = read(master, buf, sizeof buf);
+  close(master);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "menu\x1b[H\x1b[2Jx");
+  EXPECT_EQ(g_cleared, 1);
+}
+
+TEST_F(ConsoleScripted, ClrscrWritesNothingOnAPipeButStillAnnouncesIt) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  WriteMenuAndClear(fds[1]);
+  close(fds[1]);
+  char buf[64];
+  const ssize_t n = read(fds[0], buf, sizeof buf);
+  close(fds[0]);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "menux");
+  EXPECT_EQ(g_cleared, 1) << "the panel on a terminal of its own still redraws";
 }
 
 }  // namespace

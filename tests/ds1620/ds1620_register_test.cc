@@ -13,6 +13,7 @@
 #include "host/clock.h"
 #include "port/lpt.h"
 #include "tests/ds1620/register_fixture.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CommandCase{0x0C, "00110000"}, CommandCase{0xEE, "01110111"},
                       CommandCase{0xAA, "01010101"}, CommandCase{0xA1, "10000101"},
                       CommandCase{0xA2, "01000101"}, CommandCase{0x01, "10000000"},
-                      CommandCase{0x02, "01000000"}));
+                      CommandCase{0x02, "01000000"}),
+    [](const auto& info) { return "Command" + testsupport::Hex(info.param.code); });
 
 // DS1620WriteData: bits 0 to 8 of the value, LSB first; higher bits dropped.
 struct DataCase {
@@ -140,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(Values, Ds1620Data,
                                            DataCase{-1, "111111111"},    // 0x1FF, -0.5 C
                                            DataCase{-50, "011100111"},   // 0x1CE, -25 C
                                            DataCase{-257, "111111110"},  // 0xFEFF
-                                           DataCase{32767, "111111111"}));
+                                           DataCase{32767, "111111111"}),
+                         [](const auto& info) {
+                           return testsupport::ParamName("count " +
+                                                         std::to_string(info.param.value));
+                         });
 
 // DS1620Read: the level of status bit 6 at each of the nine samples.
 struct ReadCase {
@@ -187,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"high at samples 2 and 4",
                  {false, true, false, true, false, false, false, false, false},
                  10},
-        ReadCase{"-55 C", {false, true, false, false, true, false, false, true, true}, 0x192}));
+        ReadCase{"-55 C", {false, true, false, false, true, false, false, true, true}, 0x192}),
+    [](const auto& info) { return testsupport::ParamName(info.param.name); });
 
 // DS1620Config: one 17-bit transaction, then 5 ms and 10 ms.
 struct ConfigCase {
@@ -220,7 +227,10 @@ TEST_P(Ds1620ConfigByte, WritesCommand0x0CAndTheByteWithBit8Clear) {
 INSTANTIATE_TEST_SUITE_P(Bytes, Ds1620ConfigByte,
                          ::testing::Values(ConfigCase{0x00, "000000000"},
                                            ConfigCase{0xFF, "111111110"},
-                                           ConfigCase{0x80, "000000010"}));
+                                           ConfigCase{0x80, "000000010"}),
+                         [](const auto& info) {
+                           return "Config" + testsupport::Hex(info.param.config);
+                         });
 
 // The six line functions: one read, one write, no wait.
 using LineCase = testsupport::ControlLineCase;
@@ -247,6 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, Ds1620Line,
                                            LineCase{"ClkHigh", DS1620ClkHigh, 0xFF, 0xF7},
                                            LineCase{"ClkLow", DS1620ClkLow, 0x00, 0x08},
                                            LineCase{"DataHigh", DS1620DataHigh, 0xFF, 0xFD},
-                                           LineCase{"DataLow", DS1620DataLow, 0x00, 0x02}));
+                                           LineCase{"DataLow", DS1620DataLow, 0x00, 0x02}),
+                         [](const auto& info) {
+                           return testsupport::ParamName(std::string(info.param.name) + " from " +
+                                                         testsupport::Hex(info.param.before));
+                         });
 
 }  // namespace

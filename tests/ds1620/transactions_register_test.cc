@@ -13,6 +13,7 @@
 #include "host/clock.h"
 #include "port/lpt.h"
 #include "tests/ds1620/register_fixture.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"00110000000000000", "01110111", "01010101rrrrrrrrr"},
                   {0, 0, 9},
-                  104}));
+                  104}),
+    [](const auto& info) { return testsupport::ParamName(info.param.name); });
 
 TEST_F(Transactions, CommandOnlyEndsRightAfterTheCommand) {
   DS1620CommandOnly(kDs1620StartConvert);

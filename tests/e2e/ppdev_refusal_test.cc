@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/ppdev_fake_support.h"
+#include "tests/support/param_name.h"
 #include "tests/support/pipe_session.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
@@ -97,11 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "LPT3 not available\n",
                                   "ioctl PPCLAIM = EINTR"})),
     [](const auto& info) {
-      std::string name = std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
-      for (char& ch : name) {
-        if (ch == ' ') ch = '_';
-      }
-      return name;
+      return std::string(std::get<0>(info.param)) + "_" +
+             testsupport::ParamName(std::get<1>(info.param).what);
     });
 
 }  // namespace

@@ -84,7 +84,9 @@ TEST_F(SimObservability, ThermopanelRunLeavesSnapshotTraceAndShowsThePanel) {
   EXPECT_TRUE(d["violations"].items.empty()) << Violations(d);
 
   const std::string vcd = ReadFile(trace_);
+  EXPECT_EQ(vcd.rfind("$date ", 0), 0u) << "dated first";
   EXPECT_NE(vcd.find("$timescale 1 us $end"), std::string::npos);
+  EXPECT_NE(vcd.find("$var wire 8 - D [7:0] $end"), std::string::npos);
   EXPECT_NE(vcd.find("$scope module lpt $end"), std::string::npos);
   EXPECT_NE(vcd.find("$var wire 1 # RST $end"), std::string::npos);
   EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);
@@ -142,6 +144,31 @@ TEST_F(SimObservability, BrokenEepromFileIsOneLineOnStandardError) {
 
 // LPTSIM_VIEW naming a terminal device: the panel goes there, full screen,
 // and not onto the program's own terminal.
+// 40 columns and 20 rows: neither beside the menu (80 columns) nor below it
+// (rows 17 to 23) is there room; the terminal is told once, however often
+// the panel would be redrawn.
+TEST_F(SimObservability, TerminalTooSmallForThePanelIsToldOnce) {
+  PtySession::Options o;
+  o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "LPTSIM_VIEW=auto"};
+  o.rows = 20;
+  o.cols = 40;
+  PtySession s(testsupport::BinaryPath("thermopanel"), o);
+  ASSERT_TRUE(s.WaitFor("Choice: ")) << s.Output();
+  s.Type("3");  // a menu redraw: the panel is asked to draw again
+  ASSERT_TRUE(s.WaitFor("Choice: ")) << s.Output();
+  s.Pump(500ms);
+  s.Type("0");
+  const int status = s.WaitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << s.Output();
+  const std::string told =
+      "thermopanel: LPTSIM_VIEW: terminal of 40 columns and 20 rows too small for the simulated "
+      "LCD; drawn once it is larger";
+  const std::size_t first = s.Output().find(told);
+  ASSERT_NE(first, std::string::npos) << s.Output();
+  EXPECT_EQ(s.Output().find(told, first + 1), std::string::npos) << "told once: " << s.Output();
+  EXPECT_EQ(s.Output().find("\0337"), std::string::npos) << "no panel drawn: " << s.Output();
+}
+
 TEST_F(SimObservability, PanelOnASecondTerminal) {
   int master = -1, slave = -1;
   char name[128] = {};

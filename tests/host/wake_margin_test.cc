@@ -28,6 +28,7 @@ std::int64_t Choose(std::vector<std::int64_t> samples, std::int64_t budget, std:
 }
 
 struct Case {
+  const char* name;
   std::vector<std::int64_t> samples;
   std::int64_t budget, floor, cap, margin;
 };
@@ -39,25 +40,27 @@ TEST_P(ChooseWakeMarginTest, WorkedExamples) {
   EXPECT_EQ(Choose(c.samples, c.budget, c.floor, c.cap), c.margin);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByHand, ChooseWakeMarginTest,
-                         ::testing::Values(
-                             // Always 20 us late: wake 18 us early, 2 us left over.
-                             Case{{20000, 20000, 20000}, 2000, 2000, 150000, 18000},
-                             // (30 - m) / 2 <= 2 us.
-                             Case{{10000, 30000}, 2000, 2000, 150000, 26000},
-                             // Top piece would need m >= 20 us, below the sample of 30: the next
-                             // piece gives (40 + 30 - 2m) / 4 <= 5, m = 25 us.
-                             Case{{40000, 10000, 30000, 20000}, 5000, 0, 150000, 25000},
-                             // Never late: the floor.
-                             Case{{0, 0, 0}, 2000, 2000, 150000, 2000},
-                             // A lateness of a whole millisecond counts as the cap.
-                             Case{{1000000}, 2000, 2000, 150000, 148000},
-                             // No budget: the largest lateness, rounded so as never to exceed it.
-                             Case{{10001, 10000}, 0, 0, 150000, 10001},
-                             // (20 - 2m) / 3 <= 3 needs m >= 5.5: rounded up to 6.
-                             Case{{10, 10, 0}, 3, 0, 100, 6},
-                             // No samples: the cap.
-                             Case{{}, 2000, 2000, 150000, 150000}));
+INSTANTIATE_TEST_SUITE_P(
+    ByHand, ChooseWakeMarginTest,
+    ::testing::Values(
+        // Always 20 us late: wake 18 us early, 2 us left over.
+        Case{"AlwaysLateBySameAmount", {20000, 20000, 20000}, 2000, 2000, 150000, 18000},
+        // (30 - m) / 2 <= 2 us.
+        Case{"OneSampleAboveMargin", {10000, 30000}, 2000, 2000, 150000, 26000},
+        // Top piece would need m >= 20 us, below the sample of 30: the next
+        // piece gives (40 + 30 - 2m) / 4 <= 5, m = 25 us.
+        Case{"TwoSamplesAboveMargin", {40000, 10000, 30000, 20000}, 5000, 0, 150000, 25000},
+        // Never late: the floor.
+        Case{"NeverLateGivesFloor", {0, 0, 0}, 2000, 2000, 150000, 2000},
+        // A lateness of a whole millisecond counts as the cap.
+        Case{"LatenessBeyondCapCountsAsCap", {1000000}, 2000, 2000, 150000, 148000},
+        // No budget: the largest lateness, rounded so as never to exceed it.
+        Case{"NoBudgetGivesLargestLateness", {10001, 10000}, 0, 0, 150000, 10001},
+        // (20 - 2m) / 3 <= 3 needs m >= 5.5: rounded up to 6.
+        Case{"FractionRoundedUp", {10, 10, 0}, 3, 0, 100, 6},
+        // No samples: the cap.
+        Case{"NoSamplesGivesCap", {}, 2000, 2000, 150000, 150000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChooseWakeMargin, IsTheSmallestMarginWithinBudgetOnRandomLateness) {
   std::mt19937_64 random(20240601);

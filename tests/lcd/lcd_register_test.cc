@@ -16,7 +16,10 @@
 #include "host/clock.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
+#include "port/port_access.h"
+#include "port/port_backend.h"
 #include "tests/support/fixed_waits.h"
+#include "tests/support/param_name.h"
 #include "tests/support/recording_port.h"
 
 namespace {
@@ -175,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         ByteWriteCase{"data 0xFF, upper bits set", LCDData, 0xFF, 0xF3, "DFF@0 CF1@1 CF0@2 CF1@3"},
         ByteWriteCase{"cmd 0x01, /RST and CLK bits set", LCDCmd, 0x01, 0x0D,
                       "D01@0 C0F@1 C0E@2 C0F@3"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return testsupport::ParamName(info.param.what); });
 
 // The four control-line functions: one read, one write, no wait.
 using LineCase = testsupport::ControlLineCase;
@@ -202,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, LcdLine,
                                            LineCase{"LCDEnableLow", LCDEnableLow, 0xFC, 0xFD},
                                            LineCase{"LCDRSLow", LCDRSLow, 0xFC, 0xFE}),
                          [](const auto& info) {
-                           return std::string(info.param.name) + "From" +
-                                  std::to_string(info.param.before);
+                           return testsupport::ParamName(std::string(info.param.name) + " from " +
+                                                         testsupport::Hex(info.param.before));
                          });
 
 // Whole operations: what the module latches, when, and the fixed waits in all.
@@ -264,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "I01@3 IC0@9 D78@14", kLcdClearMs + kLcdLine2Ms + kLcdByteMs},
         OperationCase{"40 characters", [] { LCDString(k40.c_str()); }, nullptr, 40 * kLcdByteMs}),
-    [](const auto& info) { return "Op" + std::to_string(info.index); });
+    [](const auto& info) { return testsupport::ParamName(info.param.name); });
 
 TEST_F(LcdRegisters, EmptyStringTouchesNothing) {
   Start(0x03);

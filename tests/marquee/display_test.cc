@@ -204,7 +204,8 @@ TEST_P(MarqueePeriod, ShiftsAreRatePlusFourMillisecondsApart) {
   ExpectCleanEnd(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MarqueePeriod, ::testing::Values(10, 200, 1000));
+INSTANTIATE_TEST_SUITE_P(Rates, MarqueePeriod, ::testing::Values(10, 200, 1000),
+                         [](const auto& info) { return "Rate" + std::to_string(info.param); });
 
 // 40 steps in either direction bring the window home.
 class MarqueeFortySteps : public ::testing::TestWithParam<const char*> {};
@@ -223,7 +224,10 @@ TEST_P(MarqueeFortySteps, BringTheWindowHome) {
   ExpectCleanEnd(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, MarqueeFortySteps, ::testing::Values("2", "3"));
+INSTANTIATE_TEST_SUITE_P(Directions, MarqueeFortySteps, ::testing::Values("2", "3"),
+                         [](const auto& info) {
+                           return std::string(info.param) == "2" ? "Key2Left" : "Key3Right";
+                         });
 
 }  // namespace
 }  // namespace marqueetest

@@ -11,6 +11,7 @@
 
 #include "port/port_access.h"
 #include "port/port_backend.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -73,7 +74,11 @@ TEST_P(AddressFaultTest, OutsideTheOpenPortEndsTheProgram) {
 
 // Around the three registers 0x378-0x37A, and far away.
 INSTANTIATE_TEST_SUITE_P(Addresses, AddressFaultTest,
-                         ::testing::Values(0x377, 0x37B, 0x37C, 0x0000, 0x0278, 0x3BC, 0xFFFF));
+                         ::testing::Values(0x377, 0x37B, 0x37C, 0x0000, 0x0278, 0x3BC, 0xFFFF),
+                         [](const auto& info) {
+                           return "Address" +
+                                  testsupport::Hex(static_cast<unsigned>(info.param), 4);
+                         });
 
 TEST(AddressFault, NoPortOpenMeansNoRegisters) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "port/lpt.h"
 #include "port/port_backend.h"
 #include "tests/support/fixed_waits.h"
+#include "tests/support/param_name.h"
 #include "tests/support/read_to_end.h"
 
 namespace {
@@ -96,6 +98,30 @@ Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4
 // All four ports fitted, at the bases a PC gives them.
 constexpr std::array<std::uint16_t, 4> kAllPorts = lpt::kConventionalBases;
 
+// A command line as a test name: "/3" -> "Slash3", {"-2", "/1"} -> "Minus2_Slash1",
+// a byte outside ASCII by its code, no argument at all "NoArgument".
+std::string ArgsName(const std::vector<std::string>& args) {
+  if (args.empty()) return "NoArgument";
+  std::string name;
+  for (const std::string& arg : args) {
+    if (!name.empty()) name += "_";
+    if (arg.empty()) name += "Empty";
+    for (const char ch : arg) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == '/') {
+        name += "Slash";
+      } else if (c == '-') {
+        name += "Minus";
+      } else if (std::isalnum(c) != 0 && c < 0x80) {
+        name += ch;
+      } else {
+        name += testsupport::Hex(c);
+      }
+    }
+  }
+  return name;
+}
+
 struct Failure {
   std::vector<std::string> args;
   std::array<std::uint16_t, 4> bases;
@@ -125,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{{""}, kAllPorts, "Parameter error\n"},
                       Failure{{}, {0, 0x278, 0, 0}, "LPT1 not available\n"},
                       Failure{{"/3"}, {0x378, 0x278, 0, 0}, "LPT3 not available\n"},
-                      Failure{{"/4"}, {0x378, 0, 0, 0}, "LPT4 not available\n"}));
+                      Failure{{"/4"}, {0x378, 0, 0, 0}, "LPT4 not available\n"}),
+    [](const auto& info) { return ArgsName(info.param.args); });
 
 struct Success {
   std::vector<std::string> args;
@@ -158,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, PortSelectSuccess,
                                            Success{{"/2"}, 2, 0x278}, Success{{"/3"}, 3, 0x3BC},
                                            Success{{"/4"}, 4, 0x2BC}, Success{{"/12"}, 1, 0x378},
                                            Success{{"/4abc"}, 4, 0x2BC},
-                                           Success{{"/2", "junk", "/3"}, 2, 0x278}));
+                                           Success{{"/2", "junk", "/3"}, 2, 0x278}),
+                         [](const auto& info) { return ArgsName(info.param.args); });
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
+#include <utility>
 
 #include "sim/vcd_trace.h"
 #include "tests/support/json_value.h"
@@ -238,7 +240,8 @@ TEST(BoardTrace, VcdHeaderAndChanges) {
   EXPECT_NE(vcd.find("$scope module lpt $end"), std::string::npos);
   for (const char* var :
        {"$var wire 1 ! E $end", "$var wire 1 \" RS_DQ $end", "$var wire 1 # RST $end",
-        "$var wire 1 $ CLK $end", "$var wire 1 % D0 $end", "$var wire 1 , D7 $end"}) {
+        "$var wire 1 $ CLK $end", "$var wire 1 % D0 $end", "$var wire 1 , D7 $end",
+        "$var wire 8 - D [7:0] $end"}) {
     EXPECT_NE(vcd.find(var), std::string::npos) << var;
   }
   EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);
@@ -246,10 +249,47 @@ TEST(BoardTrace, VcdHeaderAndChanges) {
   const std::size_t dump = vcd.find("#0\n$dumpvars\n");
   ASSERT_NE(dump, std::string::npos);
   EXPECT_EQ(vcd.substr(dump + 13, 12), "0!\n0\"\n0#\n1$\n");
-  // D0 and D7 rise at 1500, E at 2500; nothing at 2600.
-  EXPECT_NE(vcd.find("#1500\n1%\n1,\n"), std::string::npos) << vcd;
+  EXPECT_NE(vcd.find("0,\nb00000000 -\n$end\n", dump), std::string::npos) << vcd;
+  // D0 and D7 rise at 1500, with the vector; E alone at 2500; nothing at 2600.
+  EXPECT_NE(vcd.find("#1500\n1%\n1,\nb10000001 -\n#2500\n"), std::string::npos) << vcd;
   EXPECT_NE(vcd.find("#2500\n1!\n"), std::string::npos) << vcd;
+  EXPECT_EQ(vcd.find("b", vcd.find("#2500")), std::string::npos) << "D did not change: " << vcd;
   EXPECT_EQ(vcd.find("#2600"), std::string::npos);
+}
+
+TEST(BoardTrace, DatedWhenStartedInUtc) {
+  testsupport::TempDir dir;
+  for (const auto& [started, date] :
+       {std::pair<std::time_t, const char*>{0, "$date 1970-01-01 00:00:00 UTC $end\n"},
+        std::pair<std::time_t, const char*>{1798049109, "$date 2026-12-23 18:05:09 UTC $end\n"}}) {
+    const std::string path = dir.File("dated.vcd");
+    { sim::VcdTrace trace(path, sim::VcdTrace::kDefaultMaxBytes, started); }
+    const std::string vcd = ReadFile(path);
+    EXPECT_EQ(vcd.rfind(date, 0), 0u) << vcd;
+  }
+}
+
+// Every data byte's bits, D7 first, on the vector; the wires D0-D7 agree.
+TEST(BoardTrace, DataVectorFollowsEveryByte) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("data.vcd");
+  {
+    sim::VcdTrace trace(path);
+    sim::Pins p{false, false, false, true, 0x00};
+    trace.Record(p, 0);
+    std::uint64_t t = 0;
+    for (const std::uint8_t byte : {0x01, 0x80, 0xA5, 0xFF, 0x00}) {
+      p.data = byte;
+      trace.Record(p, t += 100);
+    }
+  }
+  const std::string vcd = ReadFile(path);
+  for (const char* change :
+       {"#100\n1%\nb00000001 -\n", "#200\n0%\n1,\nb10000000 -\n", "#300\n1%\n1'\n1*\nb10100101 -\n",
+        "#400\n1&\n1(\n1)\n1+\nb11111111 -\n",
+        "#500\n0%\n0&\n0'\n0(\n0)\n0*\n0+\n0,\nb00000000 -\n"}) {
+    EXPECT_NE(vcd.find(change), std::string::npos) << change << " in\n" << vcd;
+  }
 }
 
 TEST(BoardTrace, StopsAtItsSizeCapWithANote) {

@@ -135,6 +135,9 @@ TEST(PanelPlace, BesideBelowOrNowhere) {
       {24, 80, 22, true, 1, 52},   // beside, ending at column 74
       {30, 100, 42, true, 1, 52},  // a 40-column module beside on a wide terminal
       {24, 80, 42, true, 16, 0},   // ...below on an 80-column one
+      {30, 94, 42, true, 16, 0},   // ...and on 94: column 52 + 42 would reach the last column
+      {30, 95, 42, true, 1, 52},   // 95 columns: beside, ending at column 93
+      {24, 79, 22, true, 16, 0},   // a 16-column module: beside only from 80 columns
       {24, 60, 22, true, 16, 0},   // narrow: below the text
       {23, 60, 22, false, 0, 0},   // 16 + 7 rows would reach the last row
       {24, 22, 22, false, 0, 0},   // would touch the last column

@@ -4,6 +4,7 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include "tests/support/param_name.h"
 #include "tests/thermopanel/thermopanel_run.h"
 
 namespace thermotest {
@@ -121,18 +122,24 @@ TEST_P(TemperatureChangeTest, RewritesOnlyTheTemperature) {
   EXPECT_EQ(after.characters - before.characters, c.characters);
 }
 
+std::string ChangeName(const ::testing::TestParamInfo<ChangeCase>& info) {
+  return testsupport::ParamName(std::string("from ") + info.param.from + " to " + info.param.to);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shorter, TemperatureChangeTest,
                          ::testing::Values(ChangeCase{"10", "9.5", "9.5     TL=20.0", 4},
                                            ChangeCase{"23.5", "9.5", "9.5     TL=20.0", 4},
                                            ChangeCase{"-0.5", "0", "0.0     TL=20.0", 4},
                                            ChangeCase{"-10", "5", "5.0     TL=20.0", 5},
-                                           ChangeCase{"100", "99.5", "99.5    TL=20.0", 5}));
+                                           ChangeCase{"100", "99.5", "99.5    TL=20.0", 5}),
+                         ChangeName);
 // A longer text covers the first of the spaces; "TL=" stays where the last
 // full redraw put it.
 INSTANTIATE_TEST_SUITE_P(LongerOrSame, TemperatureChangeTest,
                          ::testing::Values(ChangeCase{"9.5", "10", "10.0  TL=20.0", 4},
                                            ChangeCase{"23.5", "24", "24.0    TL=20.0", 4},
-                                           ChangeCase{"99.5", "100", "100.0   TL=20.0", 5}));
+                                           ChangeCase{"99.5", "100", "100.0   TL=20.0", 5}),
+                         ChangeName);
 
 // Two changes in a row: the second update covers exactly what the first
 // wrote, and the spaces the redraw left stay.

@@ -2,6 +2,7 @@
 // characters on both scales, with TH at 30.0 C and TL at 20.0 C.
 #include <gtest/gtest.h>
 
+#include "tests/support/param_name.h"
 #include "tests/thermopanel/thermopanel_run.h"
 
 namespace thermotest {
@@ -32,6 +33,10 @@ TEST_P(LayoutTest, LinesAfterFullRedraw) {
   EXPECT_EQ(shown.line2, Line(c.line2));
 }
 
+std::string SensedName(const ::testing::TestParamInfo<LayoutCase>& info) {
+  return testsupport::ParamName(std::string("sensed ") + info.param.sensed_celsius + " C");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Celsius, LayoutTest,
     ::testing::Values(
@@ -40,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{false, "23.5", "23.5    TL=20.0"}, LayoutCase{false, "99.5", "99.5    TL=20.0"},
         LayoutCase{false, "-0.5", "-0.5    TL=20.0"}, LayoutCase{false, "-9.5", "-9.5    TL=20.0"},
         LayoutCase{false, "100", "100.0   TL=20.0"}, LayoutCase{false, "125", "125.0   TL=20.0"},
-        LayoutCase{false, "-10", "-10.0   TL=20.0"}, LayoutCase{false, "-55", "-55.0   TL=20.0"}));
+        LayoutCase{false, "-10", "-10.0   TL=20.0"}, LayoutCase{false, "-55", "-55.0   TL=20.0"}),
+    SensedName);
 
 // TH 86.0 F and TL 68.0 F.
 INSTANTIATE_TEST_SUITE_P(Fahrenheit, LayoutTest,
@@ -50,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Fahrenheit, LayoutTest,
                                            LayoutCase{true, "23.5", "74.3    TL=68.0"},
                                            LayoutCase{true, "40", "104.0   TL=68.0"},
                                            LayoutCase{true, "125", "257.0   TL=68.0"},
-                                           LayoutCase{true, "-55", "-67.0   TL=68.0"}));
+                                           LayoutCase{true, "-55", "-67.0   TL=68.0"}),
+                         SensedName);
 
 }  // namespace
 }  // namespace thermotest

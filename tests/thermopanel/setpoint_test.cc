@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/param_name.h"
 #include "tests/thermopanel/thermopanel_run.h"
 
 namespace thermotest {
@@ -97,6 +98,10 @@ TEST_P(EntryTest, AcceptsOrRefuses) {
   }
 }
 
+std::string TypedName(const ::testing::TestParamInfo<EntryCase>& info) {
+  return testsupport::ParamName(std::string("typed ") + info.param.typed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Celsius, EntryTest,
     ::testing::Values(
@@ -104,14 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{false, "-0.3", 0}, EntryCase{false, "125", 250}, EntryCase{false, "-55", -110},
         EntryCase{false, "125.5", std::nullopt}, EntryCase{false, "-55.5", std::nullopt},
         EntryCase{false, "1e39", std::nullopt}, EntryCase{false, "-1e39", std::nullopt},
-        EntryCase{false, "nan", std::nullopt}, EntryCase{false, "inf", std::nullopt}));
+        EntryCase{false, "nan", std::nullopt}, EntryCase{false, "inf", std::nullopt}),
+    TypedName);
 INSTANTIATE_TEST_SUITE_P(Fahrenheit, EntryTest,
                          ::testing::Values(EntryCase{true, "78", 51}, EntryCase{true, "33.8", 1},
                                            EntryCase{true, "31.1", 0}, EntryCase{true, "58.1", 28},
                                            EntryCase{true, "257", 250},
                                            EntryCase{true, "-67", -110},
                                            EntryCase{true, "257.1", std::nullopt},
-                                           EntryCase{true, "-67.1", std::nullopt}));
+                                           EntryCase{true, "-67.1", std::nullopt}),
+                         TypedName);
 
 // The refusal stays on the console for 1000 ms, during which no pass runs.
 TEST_F(ThermopanelTest, OutOfRangeIsRefusedForOneSecond) {

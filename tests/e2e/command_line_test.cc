@@ -1,0 +1,86 @@
+// Both programs' command lines, run as a person would from a shell: --help,
+// -h and --version answer on standard output with status 0 before any port
+// is looked for; every other first argument keeps PortSelect's messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/pipe_session.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Finished {
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out, err;
+};
+
+// The simulated board without LPT1: anything that reaches PortSelect with
+// the default port ends with "LPT1 not available".
+Finished RunProgram(const std::string& name, const std::vector<std::string>& args) {
+  testsupport::PipeSession::Options o;
+  o.args = args;
+  o.env = {"LPT_BACKEND=sim", "LPTSIM_PORTS=2", "LPTSIM_VIEW=none", "LPTSIM_EEPROM=none"};
+  testsupport::PipeSession program(testsupport::BinaryPath(name), o);
+  program.CloseInput();
+  const int wait_status = program.WaitExit(30s);
+  Finished r;
+  if (wait_status != -1 && WIFEXITED(wait_status)) r.status = WEXITSTATUS(wait_status);
+  r.out = program.Output();
+  r.err = program.Errors();
+  return r;
+}
+
+class CommandLine : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CommandLine, HelpAndHPrintTheUsageAndExitZero) {
+  const std::string name = GetParam();
+  for (const char* option : {"--help", "-h"}) {
+    const Finished r = RunProgram(name, {option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out.rfind("Usage: " + name + " [/1 | /2 | /3 | /4]\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("LPT_BACKEND"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("man " + name + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "") << option;
+  }
+}
+
+TEST_P(CommandLine, VersionPrintsNameAndVersionAndExitsZero) {
+  const std::string name = GetParam();
+  const Finished r = RunProgram(name, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, name + " (lptdemo) " + LPTDEMO_PROJECT_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_P(CommandLine, OtherArgumentsKeepTheirMessagesAndStatusOne) {
+  const std::string name = GetParam();
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"--help=1"}, "Parameter error\n"}, {{"-x"}, "Parameter error\n"},
+      {{"-H"}, "Parameter error\n"},       {{"-2", "--help"}, "Parameter error\n"},
+      {{"/5"}, "Invalid port number\n"},   {{"/1", "--help"}, "LPT1 not available\n"},
+      {{}, "LPT1 not available\n"},
+  };
+  for (const Case& c : cases) {
+    const Finished r = RunProgram(name, c.args);
+    const std::string line = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_EQ(r.out, c.out) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, CommandLine, ::testing::Values("thermopanel", "marquee"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
+
+}  // namespace
