@@ -2,7 +2,6 @@
 // for the rules kept and the settings).
 #include "tests/support/ppdev_fake/ppdev_fake.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -20,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/interpose/real_calls.h"
+
 namespace ppdev_fake {
 namespace {
 
@@ -28,36 +29,8 @@ constexpr unsigned char kInitialControl = 0x0C;  // parport_pc_init_state: INIT,
 constexpr unsigned char kControlBits = 0x0F;
 constexpr unsigned char kReverseBit = 0x20;
 
-// ---------------------------------------------------------------------------
-// The real calls underneath
-// ---------------------------------------------------------------------------
-
-using OpenFn = int (*)(const char*, int, ...);
-using OpenAtFn = int (*)(int, const char*, int, ...);
-using IoctlFn = int (*)(int, unsigned long, ...);
-using CloseFn = int (*)(int);
-
-template <typename Fn>
-Fn Next(const char* name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
-int RealOpen(const char* path, int flags, mode_t mode) {
-  static const OpenFn real = Next<OpenFn>("open");
-  return real(path, flags, mode);
-}
-int RealOpenAt(int dir, const char* path, int flags, mode_t mode) {
-  static const OpenAtFn real = Next<OpenAtFn>("openat");
-  return real(dir, path, flags, mode);
-}
-int RealIoctl(int fd, unsigned long request, void* arg) {
-  static const IoctlFn real = Next<IoctlFn>("ioctl");
-  return real(fd, request, arg);
-}
-int RealClose(int fd) {
-  static const CloseFn real = Next<CloseFn>("close");
-  return real(fd);
-}
+using interpose::RealClose;
+using interpose::RealOpen;
 
 // ---------------------------------------------------------------------------
 // Kernel state
@@ -419,67 +392,9 @@ sim::Board& Board() {
 // The interposed calls
 // ---------------------------------------------------------------------------
 
-using ppdev_fake::FakeOpen;
-
-namespace {
-
-mode_t ModeArgument(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
-}
-
-}  // namespace
+INTERPOSE_OPEN_FAMILY(ppdev_fake::FakeOpen)
 
 extern "C" {
-
-int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpen(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpen(path, flags, mode);
-}
-
-int __open_2(const char* path, int flags) {
-  int fd;
-  if (FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpen(path, flags, 0);
-}
-
-int __open64_2(const char* path, int flags) {
-  return __open_2(path, flags);
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (path[0] == '/' && FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpenAt(dir, path, flags, mode);
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (path[0] == '/' && FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpenAt(dir, path, flags, mode);
-}
 
 int ioctl(int fd, unsigned long request, ...) __THROW {
   va_list args;
@@ -502,7 +417,7 @@ int ioctl(int fd, unsigned long request, ...) __THROW {
       return result;
     }
   }
-  return ppdev_fake::RealIoctl(fd, request, arg);
+  return interpose::RealIoctl(fd, request, arg);
 }
 
 int close(int fd) {
@@ -522,7 +437,7 @@ int close(int fd) {
       ppdev_fake::WriteDump(*k);
     }
   }
-  return ppdev_fake::RealClose(fd);
+  return interpose::RealClose(fd);
 }
 
 }  // extern "C"
