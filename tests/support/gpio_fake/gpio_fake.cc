@@ -181,6 +181,8 @@ Kernel& K() {
     s.denied = NumberList(std::getenv("GPIO_FAKE_DENY"));
     s.held = HeldList(std::getenv("GPIO_FAKE_HELD"));
     if (const char* log = std::getenv("GPIO_FAKE_LOG")) s.log_path = log;
+    const char* driven = std::getenv("GPIO_FAKE_OUTPUTS_READ_DRIVEN");
+    s.outputs_read_driven = driven != nullptr && std::strcmp(driven, "1") == 0;
     Install(config, s);
   }
   return *g_kernel;
@@ -281,7 +283,7 @@ bool LevelOf(Kernel& k, const Line& line, std::uint32_t offset) {
   const int signal = SignalOn(k, offset);
   const bool on_wire = signal == lpt::kGpioRsDq || signal == lpt::kGpioDqIn;
   if (line.flags & GPIO_V2_LINE_FLAG_OUTPUT) {
-    if (line.flags & GPIO_V2_LINE_FLAG_OPEN_DRAIN) {
+    if ((line.flags & GPIO_V2_LINE_FLAG_OPEN_DRAIN) && !k.settings.outputs_read_driven) {
       if (!DrivenHigh(line)) return false;
       return on_wire ? WireHigh(k) : (line.flags & GPIO_V2_LINE_FLAG_BIAS_PULL_UP) != 0;
     }

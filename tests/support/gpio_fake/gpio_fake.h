@@ -16,6 +16,8 @@
 //                          with EACCES, as for a user not in group gpio
 //       GPIO_FAKE_HELD     OFFSET:CONSUMER pairs (comma-separated): lines
 //                          another consumer holds on every chip
+//       GPIO_FAKE_OUTPUTS_READ_DRIVEN  1: outputs read back their driven
+//                          value, not the wire (see Settings)
 //       GPIO_FAKE_LOG      file to append one line per open, close and
 //                          ioctl other than the value calls (with result),
 //                          and the first SET_VALUES of each request
@@ -46,7 +48,8 @@
 //     (SET_CONFIG, edge events) are not modelled: ENOTTY;
 //   - an open-drain output at 1 is released: the line reads as the wire's
 //     level (the DS1620 may pull RS_DQ low), at 0 it pulls low; a push-pull
-//     output reads back its value; an input on RS_DQ or DQ_IN reads the
+//     output reads back its value (so does an open-drain one with
+//     outputs_read_driven); an input on RS_DQ or DQ_IN reads the
 //     wire, any other input its pull (up: 1, otherwise 0);
 //   - closing the request's descriptor releases its lines (their pins keep
 //     their levels: the SoC's pulls after release are not modelled); closing
@@ -73,6 +76,10 @@ struct Settings {
   std::vector<int> denied;                        // chip numbers whose open fails with EACCES
   std::vector<std::pair<int, std::string>> held;  // lines another consumer holds
   std::string log_path;
+  // The chip reads an output line's driven value instead of its pin, as some
+  // controllers do; a DQ read from an open-drain RS_DQ then never sees the
+  // DS1620, which is what a separate DQ_IN line is for.
+  bool outputs_read_driven = false;
 };
 
 // Forgets every descriptor and line and starts over with a new board.
