@@ -141,7 +141,11 @@ void StartThermostat(const char* temperature) {
   config.eeprom_path = "";
   config.view = "none";
   config.temperature = temperature;
-  lpt::SetPortBackend(simport::MakeSimBackend(config));
+  StartThermostatOn(simport::MakeSimBackend(config));
+}
+
+void StartThermostatOn(std::unique_ptr<lpt::PortBackend> backend) {
+  lpt::SetPortBackend(std::move(backend));
   char name[] = "thermopanel";
   char* argv[] = {name, nullptr};
   PortSelect(1, argv);

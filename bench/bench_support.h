@@ -5,8 +5,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "port/port_backend.h"
 
 namespace bench {
 
@@ -60,5 +63,7 @@ CpuUse CpuWhileDraining(PtyChild& child, double seconds);
 // up to its first monitoring pass: port 1 and its waits, LCDInit, continuous
 // conversion and the first conversion's second.
 void StartThermostat(const char* temperature);
+// The same start-up on `backend` (made the backend in use).
+void StartThermostatOn(std::unique_ptr<lpt::PortBackend> backend);
 
 }  // namespace bench
