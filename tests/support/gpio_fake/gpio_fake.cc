@@ -19,6 +19,7 @@
 #include <string>
 
 #include "port/gpio_wiring.h"
+#include "tests/support/interpose/fake_board.h"
 #include "tests/support/interpose/real_calls.h"
 
 namespace gpio_fake {
@@ -65,38 +66,23 @@ struct Request {
   bool set_logged = false;
 };
 
-struct Kernel {
-  sim::BoardConfig config;
-  std::unique_ptr<sim::Board> board;
+struct Kernel : interpose::FakeBoard {
   Settings settings;
   lpt::GpioWiring wiring;
   Chip chips[kChips];
   std::map<int, int> chip_files;    // descriptor -> chip number
   std::map<int, Request> requests;  // descriptor -> line request
   Counts counts;
-  timespec start{};
-  int log_fd = -1;
 };
 
 Kernel* g_kernel = nullptr;  // reachable for the whole run: used until exit
 
 std::uint64_t NowMicros(const Kernel& k) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec - k.start.tv_sec) * 1000000u +
-         static_cast<std::uint64_t>((now.tv_nsec - k.start.tv_nsec) / 1000);
+  return k.NowMicros();
 }
 
 void Log(Kernel& k, const std::string& line) {
-  if (k.log_fd < 0) return;
-  const std::string text = line + "\n";
-  (void)!write(k.log_fd, text.data(), text.size());
-}
-
-void PrintBoardMessages(Kernel& k) {
-  for (const std::string& m : k.board->TakeMessages()) {
-    std::fprintf(stderr, "gpio_fake: %s\n", m.c_str());
-  }
+  k.Log(line);
 }
 
 bool ChipPresent(const Kernel& k, int chip) {
@@ -105,7 +91,7 @@ bool ChipPresent(const Kernel& k, int chip) {
 
 void Install(const sim::BoardConfig& config, const Settings& settings) {
   Kernel* k = new Kernel;
-  k->config = config;
+  k->Begin(config, settings.log_path, "gpio_fake");
   k->settings = settings;
   k->wiring = lpt::DefaultGpioWiring();
   if (!settings.wiring.empty()) {
@@ -117,11 +103,6 @@ void Install(const sim::BoardConfig& config, const Settings& settings) {
                    error.c_str());
     }
   }
-  clock_gettime(CLOCK_MONOTONIC, &k->start);
-  if (!settings.log_path.empty()) {
-    k->log_fd =
-        RealOpen(settings.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  }
   k->board = std::make_unique<sim::Board>(config);
   for (Chip& chip : k->chips) {
     chip.lines.assign(static_cast<std::size_t>(std::max(settings.lines, 0)), Line{});
@@ -131,11 +112,8 @@ void Install(const sim::BoardConfig& config, const Settings& settings) {
   }
   Kernel* old = g_kernel;
   g_kernel = k;
-  PrintBoardMessages(*k);
-  if (old != nullptr) {
-    if (old->log_fd >= 0) RealClose(old->log_fd);
-    delete old;
-  }
+  k->PrintBoardMessages();
+  delete old;
 }
 
 std::vector<int> NumberList(const char* text) {
@@ -188,26 +166,9 @@ Kernel& K() {
   return *g_kernel;
 }
 
-// The snapshot, as LPT_BACKEND=sim writes it, for tests that check the LCD.
-void WriteDump(Kernel& k) {
-  const std::string& path = k.config.dump_path;
-  if (path.empty()) return;
-  k.board->FlushTrace();
-  const std::string json = k.board->SnapshotJson(NowMicros(k));
-  const int fd = RealOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < json.size()) {
-    const ssize_t n = write(fd, json.data() + done, json.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  RealClose(fd);
-}
-
 struct DumpAtExit {
   ~DumpAtExit() {
-    if (g_kernel != nullptr) WriteDump(*g_kernel);
+    if (g_kernel != nullptr) g_kernel->WriteDump();
   }
 } g_dump_at_exit;
 
@@ -275,7 +236,7 @@ void RouteToBoard(Kernel& k, int chip) {
   if ((control & kControlLineBits) != (control_before & kControlLineBits)) {
     k.board->WriteRegister(2, control, t);
   }
-  PrintBoardMessages(k);
+  k.PrintBoardMessages();
 }
 
 // The physical level of a held line as the chip reads it.
@@ -501,22 +462,8 @@ bool IsValueCall(unsigned long request) {
 // Paths and descriptors
 // ---------------------------------------------------------------------------
 
-// "/dev/gpiochipN" -> N, else -1.
-int ChipIndex(const char* path) {
-  static const char kPrefix[] = "/dev/gpiochip";
-  if (path == nullptr || std::strncmp(path, kPrefix, sizeof kPrefix - 1) != 0) return -1;
-  const char* digits = path + sizeof kPrefix - 1;
-  if (*digits == '\0') return -1;
-  int n = 0;
-  for (const char* p = digits; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || n > 1000) return -1;
-    n = n * 10 + (*p - '0');
-  }
-  return n;
-}
-
 bool FakeOpen(const char* path, int flags, int* result) {
-  const int chip = ChipIndex(path);
+  const int chip = interpose::DeviceNumber(path, "/dev/gpiochip");
   if (chip < 0) return false;
   Kernel& k = K();
   if (!ChipPresent(k, chip)) {
@@ -559,7 +506,7 @@ void FakeClose(Kernel& k, int fd) {
   Log(k, "release " + std::to_string(r->second.offsets.size()) + " lines @" +
              std::to_string(NowMicros(k)));
   k.requests.erase(r);
-  WriteDump(k);
+  k.WriteDump();
 }
 
 }  // namespace

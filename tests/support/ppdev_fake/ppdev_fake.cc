@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/interpose/fake_board.h"
 #include "tests/support/interpose/real_calls.h"
 
 namespace ppdev_fake {
@@ -54,23 +55,16 @@ struct OpenFile {
   bool control_written = false;  // since the claim (the first write is logged)
 };
 
-struct Kernel {
-  sim::BoardConfig config;
-  std::unique_ptr<sim::Board> board;
+struct Kernel : interpose::FakeBoard {
   Settings settings;
   Port ports[kPorts];
   std::map<int, OpenFile> files;
-  timespec start{};
-  int log_fd = -1;
 };
 
 Kernel* g_kernel = nullptr;  // reachable for the whole run: used until exit
 
 std::uint64_t NowMicros(const Kernel& k) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec - k.start.tv_sec) * 1000000u +
-         static_cast<std::uint64_t>((now.tv_nsec - k.start.tv_nsec) / 1000);
+  return k.NowMicros();
 }
 
 std::vector<int> NumberList(const char* text) {
@@ -87,34 +81,18 @@ bool Listed(const std::vector<int>& list, int index) {
 }
 
 void Log(Kernel& k, const std::string& line) {
-  if (k.log_fd < 0) return;
-  const std::string text = line + "\n";
-  (void)!write(k.log_fd, text.data(), text.size());
-}
-
-void PrintBoardMessages(Kernel& k) {
-  for (const std::string& m : k.board->TakeMessages()) {
-    std::fprintf(stderr, "ppdev_fake: %s\n", m.c_str());
-  }
+  k.Log(line);
 }
 
 void Install(const sim::BoardConfig& config, const Settings& settings) {
   Kernel* k = new Kernel;
-  k->config = config;
+  k->Begin(config, settings.log_path, "ppdev_fake");
   k->settings = settings;
-  clock_gettime(CLOCK_MONOTONIC, &k->start);
-  if (!settings.log_path.empty()) {
-    k->log_fd =
-        RealOpen(settings.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  }
   Kernel* old = g_kernel;
   g_kernel = k;
   k->board = std::make_unique<sim::Board>(config);
-  PrintBoardMessages(*k);
-  if (old != nullptr) {
-    if (old->log_fd >= 0) RealClose(old->log_fd);
-    delete old;
-  }
+  k->PrintBoardMessages();
+  delete old;
 }
 
 Kernel& K() {
@@ -136,46 +114,15 @@ bool PortPresent(Kernel& k, int index) {
   return index >= 0 && index < kPorts && k.board->BaseAddress(index + 1) != 0;
 }
 
-// The snapshot, as LPT_BACKEND=sim writes it, for tests that check the LCD.
-void WriteDump(Kernel& k) {
-  const std::string& path = k.config.dump_path;
-  if (path.empty()) return;
-  k.board->FlushTrace();
-  const std::string json = k.board->SnapshotJson(NowMicros(k));
-  const int fd = RealOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < json.size()) {
-    const ssize_t n = write(fd, json.data() + done, json.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  RealClose(fd);
-}
-
 struct DumpAtExit {
   ~DumpAtExit() {
-    if (g_kernel != nullptr) WriteDump(*g_kernel);
+    if (g_kernel != nullptr) g_kernel->WriteDump();
   }
 } g_dump_at_exit;
 
 // ---------------------------------------------------------------------------
 // Paths
 // ---------------------------------------------------------------------------
-
-// "/dev/parportN" -> N, else -1.
-int DeviceIndex(const char* path) {
-  static const char kPrefix[] = "/dev/parport";
-  if (path == nullptr || std::strncmp(path, kPrefix, sizeof kPrefix - 1) != 0) return -1;
-  const char* digits = path + sizeof kPrefix - 1;
-  if (*digits == '\0') return -1;
-  int n = 0;
-  for (const char* p = digits; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || n > 1000) return -1;
-    n = n * 10 + (*p - '0');
-  }
-  return n;
-}
 
 // "/proc/sys/dev/parport/parportN/base-addr" -> N, else -1.
 int BaseAddrIndex(const char* path) {
@@ -190,7 +137,7 @@ int BaseAddrIndex(const char* path) {
 
 // Answers an open the fake owns; false when the path is not one of them.
 bool FakeOpen(const char* path, int flags, int* result) {
-  const int device = DeviceIndex(path);
+  const int device = interpose::DeviceNumber(path, "/dev/parport");
   const int base_file = device < 0 ? BaseAddrIndex(path) : -1;
   if (device < 0 && base_file < 0) return false;
   Kernel& k = K();
@@ -247,7 +194,7 @@ std::string Hex(unsigned value) {
 void WriteControlToBoard(Kernel& k, const Port& port, std::uint64_t t_us) {
   k.board->WriteRegister(
       2, static_cast<std::uint8_t>(port.control | (port.reverse ? kReverseBit : 0)), t_us);
-  PrintBoardMessages(k);
+  k.PrintBoardMessages();
 }
 
 // parport_claim_or_block: sleeps until woken (never, here) or a signal.
@@ -334,7 +281,7 @@ int RegisterIoctl(Kernel& k, OpenFile& f, unsigned long request, void* arg) {
       return 0;
     case PPWDATA:
       k.board->WriteRegister(0, *byte, t);
-      PrintBoardMessages(k);
+      k.PrintBoardMessages();
       return 0;
     case PPRCONTROL:
       *byte = port.control;
@@ -434,7 +381,7 @@ int close(int fd) {
       }
       k->files.erase(it);
       ppdev_fake::Log(*k, "close");
-      ppdev_fake::WriteDump(*k);
+      k->WriteDump();
     }
   }
   return interpose::RealClose(fd);
