@@ -24,9 +24,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/exit_hooks.h"
 #include "host/program_name.h"
 #include "port/gpio_wiring.h"
+#include "port/held_device.h"
 #include "port/lpt.h"
 
 namespace lpt {
@@ -60,48 +60,14 @@ std::uint64_t ControlLevels(std::uint8_t control) {
   return bits;
 }
 
-// ---------------------------------------------------------------------------
-// Giving the lines back however the program ends
-// ---------------------------------------------------------------------------
-// Closing a line request's descriptor releases its lines; the hook uses
-// close(2) alone and so is safe inside the signal handlers of exit_hooks.
-
-constexpr int kMaxRequests = 4;
-int g_requests[kMaxRequests] = {-1, -1, -1, -1};
-
-void ReleaseRequestSlot(int slot) {
-  const int fd = g_requests[slot];
-  if (fd < 0) return;
-  g_requests[slot] = -1;
+// Closing a line request's descriptor releases its lines.
+void ReleaseLines(int fd) {
   close(fd);
-}
-
-void ReleaseAllRequests() {
-  for (int slot = 0; slot < kMaxRequests; ++slot) ReleaseRequestSlot(slot);
-}
-
-// The slot that now holds fd, or -1 when all are taken (the kernel then
-// releases the lines when the process ends).
-int RememberRequest(int fd) {
-  static const bool hooked = (host::AtProgramEnd(ReleaseAllRequests), true);
-  (void)hooked;
-  for (int slot = 0; slot < kMaxRequests; ++slot) {
-    if (g_requests[slot] < 0) {
-      g_requests[slot] = fd;
-      return slot;
-    }
-  }
-  return -1;
 }
 
 // ---------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------
-
-void Complain(const std::string& what, const std::string& reason, const char* hint) {
-  std::fprintf(stderr, "%s: %s: %s%s%s%s\n", host::ProgramName(), what.c_str(), reason.c_str(),
-               hint ? " (" : "", hint ? hint : "", hint ? ")" : "");
-}
 
 const char* OpenHint(int err) {
   switch (err) {
@@ -240,7 +206,7 @@ class GpioBackend : public PortBackend {
     close(chip);  // the request's descriptor holds the lines on its own
 
     fd_ = req.fd;
-    slot_ = RememberRequest(fd_);
+    held_ = HoldForRun(fd_, ReleaseLines);
     device_ = device;
     dq_line_ = wiring.line[kGpioDqIn] >= 0 ? Bit(kGpioDqIn) : Bit(kGpioRsDq);
     control_ = kControlIdle;
@@ -289,27 +255,19 @@ class GpioBackend : public PortBackend {
   }
 
   void Ioctl(unsigned long request, gpio_v2_line_values* values, const char* name) {
-    if (ioctl(fd_, request, values) == 0) return;
-    const int err = errno;
-    std::fprintf(stderr, "%s: %s: %s failed: %s\n", host::ProgramName(), device_.c_str(), name,
-                 std::strerror(err));
-    std::exit(1);
+    if (ioctl(fd_, request, values) != 0) DeviceCallFailed(device_, name, errno);
   }
 
   void Close() {
     if (fd_ < 0) return;
-    if (slot_ >= 0) {
-      if (g_requests[slot_] == fd_) ReleaseRequestSlot(slot_);  // unless the exit hook did
-    } else {
-      close(fd_);
-    }
+    GiveBackNow(held_, fd_, ReleaseLines);
     fd_ = -1;
-    slot_ = -1;
+    held_ = -1;
   }
 
   GpioSettings settings_;
-  int fd_ = -1;  // the line request
-  int slot_ = -1;
+  int fd_ = -1;    // the line request
+  int held_ = -1;  // HoldForRun's handle
   std::string device_;
   std::uint64_t dq_line_ = 0;  // the request's bit DQ is read from
   std::uint8_t control_ = kControlIdle;
