@@ -6,19 +6,14 @@
 // process; on a real chip each register access is a system call more.
 //
 //   gpio_bench [passes] [seconds per scroll window]     (default 50 and 4)
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
-#include "console/key_stream.h"
-#include "marquee/marquee.h"
 #include "port/gpio_backend.h"
 #include "simport/sim_backend.h"
 #include "tests/support/gpio_fake/gpio_fake.h"
@@ -75,17 +70,9 @@ void MonitoringPasses(std::FILE* out, bool gpio, int passes) {
 
 void ScrollSteps(std::FILE* out, double window) {
   gpio_fake::Reset(Board(), {});
-  auto timed_owner = std::make_unique<bench::TimedPort>(Backend(true));
-  bench::TimedPort& timed = *timed_owner;
-  lpt::SetPortBackend(std::move(timed_owner));
-  console::SetKeyStream(console::MakeStdinKeyStream());
-  std::thread program([] {
-    char name[] = "marquee";
-    char* args[] = {name, nullptr};
-    MarqueeMain(1, args);
-  });
-  clockid_t program_clock;
-  pthread_getcpuclockid(program.native_handle(), &program_clock);
+  bench::MarqueeThread marquee = bench::StartMarquee(Backend(true));
+  bench::TimedPort& timed = *marquee.timed;
+  const clockid_t program_clock = marquee.cpu_clock;
 
   bench::SleepSeconds(1.0);  // start-up: 410 ms of LCD writes
   bench::TypeKeys("5");
@@ -101,7 +88,7 @@ void ScrollSteps(std::FILE* out, double window) {
   bench::SleepSeconds(0.5);
   const bench::Window slow = bench::Measure(program_clock, std::max(window, 5.0));
   bench::TypeKeys("0");
-  program.join();
+  marquee.thread.join();
   bench::ReportSteps(out, timed, fast, 10, 2.0, "gpio ");
   bench::ReportSteps(out, timed, slow, 200, 2.0, "gpio ");
 }

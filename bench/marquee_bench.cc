@@ -12,7 +12,6 @@
 // CPU time from /proc/<pid>/stat and times a key at the idle menu until the
 // menu is back on the screen. CPU shares are in percent of one core; each
 // figure is printed with its goal.
-#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,9 +27,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
-#include "console/key_stream.h"
 #include "host/clock.h"
-#include "marquee/marquee.h"
 #include "port/port_backend.h"
 #include "simport/sim_backend.h"
 
@@ -102,18 +99,10 @@ int main(int argc, char** argv) {
   sim::BoardConfig cfg;
   cfg.eeprom_path = "";
   cfg.view = "none";
-  auto timed_owner = std::make_unique<TimedPort>(simport::MakeSimBackend(cfg));
-  TimedPort& timed = *timed_owner;
-  lpt::SetPortBackend(std::move(timed_owner));
-  console::SetKeyStream(console::MakeStdinKeyStream());
-
-  std::thread program([] {
-    char name[] = "marquee";
-    char* args[] = {name, nullptr};
-    MarqueeMain(1, args);
-  });
-  clockid_t program_clock;
-  pthread_getcpuclockid(program.native_handle(), &program_clock);
+  bench::MarqueeThread marquee = bench::StartMarquee(simport::MakeSimBackend(cfg));
+  TimedPort& timed = *marquee.timed;
+  std::thread& program = marquee.thread;
+  const clockid_t program_clock = marquee.cpu_clock;
 
   SleepSeconds(1.0);  // start-up: 410 ms of LCD writes
   const Window idle = Measure(program_clock, window);

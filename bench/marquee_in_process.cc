@@ -1,11 +1,15 @@
 #include "bench/marquee_in_process.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+#include "console/key_stream.h"
+#include "marquee/marquee.h"
 
 namespace bench {
 namespace {
@@ -51,6 +55,21 @@ std::vector<std::uint64_t> TimedPort::ShiftsBetween(std::uint64_t from, std::uin
     if (t >= from && t <= to) out.push_back(t);
   }
   return out;
+}
+
+MarqueeThread StartMarquee(std::unique_ptr<lpt::PortBackend> inner) {
+  auto timed = std::make_unique<TimedPort>(std::move(inner));
+  MarqueeThread m;
+  m.timed = timed.get();
+  lpt::SetPortBackend(std::move(timed));
+  console::SetKeyStream(console::MakeStdinKeyStream());
+  m.thread = std::thread([] {
+    char name[] = "marquee";
+    char* args[] = {name, nullptr};
+    MarqueeMain(1, args);
+  });
+  pthread_getcpuclockid(m.thread.native_handle(), &m.cpu_clock);
+  return m;
 }
 
 bool UseKeyPipe() {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "port/port_backend.h"
@@ -48,6 +49,15 @@ class TimedPort : public lpt::PortBackend {
   std::mutex mutex_;
   std::vector<std::uint64_t> shifts_;
 };
+
+// MarqueeMain started on a thread of its own, on `inner` behind a stopwatch,
+// reading its keys through the console from standard input (see UseKeyPipe).
+struct MarqueeThread {
+  std::thread thread;
+  clockid_t cpu_clock;  // the thread's CPU time
+  TimedPort* timed;     // the backend in use, owned by the port layer
+};
+MarqueeThread StartMarquee(std::unique_ptr<lpt::PortBackend> inner);
 
 // Makes a pipe this process's standard input; TypeKeys writes into it.
 bool UseKeyPipe();

@@ -3,18 +3,13 @@
 // LPT_GPIO_LINES. Each program says why in one line on standard error, prints
 // exactly "LPTn not available" on standard output, ends with status 1 and
 // never requests or drives a line.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/gpio_fake_support.h"
-#include "tests/support/pipe_session.h"
-#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -43,17 +38,13 @@ TEST_P(GpioRefusal, OneLineWhyThenNotAvailable) {
   env.push_back("GPIO_FAKE_LOG=" + log);
   env.insert(env.end(), c.env.begin(), c.env.end());
 
-  const int null = open("/dev/null", O_RDONLY);
-  ASSERT_GE(null, 0);
-  testsupport::PipeSession r(testsupport::BinaryPath(program), {c.args, env, null});
-  close(null);
-  const int status = r.WaitExit(std::chrono::seconds(60));
+  const e2e_fake::RefusedRun r = e2e_fake::RunWithoutTerminal(program, c.args, env);
   const std::string logged = testsupport::ReadFile(log);
 
-  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << " (hung or crashed?)";
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(r.Output(), c.message);
-  EXPECT_EQ(r.Errors(), std::string(program) + ": " + c.reason + "\n");
+  ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status << " (hung or crashed?)";
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  EXPECT_EQ(r.out, c.message);
+  EXPECT_EQ(r.err, std::string(program) + ": " + c.reason + "\n");
   EXPECT_EQ(logged.find("request"), std::string::npos) << "lines were requested:\n" << logged;
   EXPECT_EQ(logged.find("set"), std::string::npos) << "a line was driven:\n" << logged;
 }
@@ -100,11 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "LPT_GPIO_LINES: line 5 is given to both D0 and D1",
                     "LPT1 not available\n"})),
     [](const auto& info) {
-      std::string name = std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
-      for (char& ch : name) {
-        if (ch == ' ') ch = '_';
-      }
-      return name;
+      return e2e_fake::CaseName(std::get<0>(info.param), std::get<1>(info.param).what);
     });
 
 }  // namespace
