@@ -47,8 +47,8 @@ struct GpioWiring {
 //   RST    GPIO17 (pin 11)    CLK    GPIO4  (pin 7)
 //   DQ_IN  not wired: DQ is read back from RS_DQ
 // None of them is I2C (GPIO2, 3), UART (14, 15), SPI0 (7-11) or the HAT
-// EEPROM (0, 1). E and /RST sit on lines the SoC pulls down while no program
-// holds them, so a released board stays quiet; CLK on one pulled up.
+// EEPROM (0, 1). E and /RST sit on lines the SoC pulls down while they are
+// inputs (at boot), CLK on one it pulls up, so an idle board stays quiet.
 GpioWiring DefaultGpioWiring();
 
 // Parses LPT_GPIO_LINES. On a mistake (not SIGNAL=LINE, an unknown signal, a
