@@ -194,6 +194,13 @@ TEST_F(GpioBackendTest, LinesGivenBackWhenTheBackendGoesAwayAndAtProgramEnd) {
       testing::ExitedWithCode(0), "");
 }
 
+// The fake with one thing changed from its defaults.
+gpio_fake::Settings Fake(void (*change)(gpio_fake::Settings&)) {
+  gpio_fake::Settings s;
+  change(s);
+  return s;
+}
+
 struct Refusal {
   const char* what;
   gpio_fake::Settings fake;
@@ -212,7 +219,7 @@ TEST_F(GpioBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
        "/dev/gpiochip2: No such file or directory (no such GPIO chip: gpiodetect lists them, "
        "LPT_GPIO_CHIP names one; LPT_BACKEND=sim runs the simulated add-on)"},
       {"permission",
-       {"", 58, {0}, {}, "", false},
+       Fake([](gpio_fake::Settings& s) { s.denied = {0}; }),
        {},
        1,
        "/dev/gpiochip0: Permission denied (is the user in group gpio?)"},
@@ -222,12 +229,22 @@ TEST_F(GpioBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
        1,
        "/dev/null: Inappropriate ioctl for device (not a GPIO character device)"},
       {"held by another consumer",
-       {"", 58, {}, {{27, "w1-gpio"}}, "", false},
+       Fake([](gpio_fake::Settings& s) {
+         s.held = {{27, "w1-gpio"}};
+       }),
        {},
        1,
        "/dev/gpiochip0: line 27 (RS_DQ): Device or resource busy: " + held_lines},
+      {"taken between the check and the request",
+       Fake([](gpio_fake::Settings& s) {
+         s.taken_at_request = {{22, "another-program"}};
+       }),
+       {},
+       1,
+       "/dev/gpiochip0: line 22 (E): Device or resource busy: held by \"another-program\" "
+       "(gpioinfo lists who holds which line)"},
       {"line beyond the chip",
-       {"", 20, {}, {}, "", false},
+       Fake([](gpio_fake::Settings& s) { s.lines = 20; }),
        {},
        1,
        "/dev/gpiochip0: line 23 (D0): beyond the chip, whose lines are 0 to 19 (LPT_GPIO_LINES "

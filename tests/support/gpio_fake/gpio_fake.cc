@@ -329,6 +329,12 @@ bool ValueOf(const gpio_v2_line_config& c, unsigned i) {
 }
 
 int RequestLines(Kernel& k, int chip, gpio_v2_line_request* req) {
+  for (const auto& [offset, consumer] : k.settings.taken_at_request) {
+    if (offset >= 0 && offset < static_cast<int>(k.chips[chip].lines.size())) {
+      k.chips[chip].lines[offset].consumer = consumer;
+    }
+  }
+  k.settings.taken_at_request.clear();
   const gpio_v2_line_config& c = req->config;
   if (req->num_lines == 0 || req->num_lines > GPIO_V2_LINES_MAX) return Fail(EINVAL);
   if (!Zero(req->padding) || !Zero(c.padding)) return Fail(EINVAL);

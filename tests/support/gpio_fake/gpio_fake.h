@@ -80,6 +80,9 @@ struct Settings {
   // controllers do; a DQ read from an open-drain RS_DQ then never sees the
   // DS1620, which is what a separate DQ_IN line is for.
   bool outputs_read_driven = false;
+  // Lines another consumer takes just before the first line request, after
+  // any check of the line info (a program that gets there first).
+  std::vector<std::pair<int, std::string>> taken_at_request;
 };
 
 // Forgets every descriptor and line and starts over with a new board.
