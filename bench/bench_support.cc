@@ -57,7 +57,11 @@ sim::BoardConfig ThermostatBoard(const char* temperature) {
 }  // namespace
 
 Thermostat::Thermostat(const char* temperature) : board_(ThermostatBoard(temperature)) {
-  lpt::SetPortBackend(simport::MakeSimBackend(board_));
+  StartThermostatOn(simport::MakeSimBackend(board_));
+}
+
+void StartThermostatOn(std::unique_ptr<lpt::PortBackend> backend) {
+  lpt::SetPortBackend(std::move(backend));
   char name[] = "thermopanel";
   char* argv[] = {name, nullptr};
   PortSelect(1, argv);

@@ -6,10 +6,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "tests/support/pty_session.h"
-
+#include "port/port_backend.h"
 #include "sim/board.h"
+#include "tests/support/pty_session.h"
 
 namespace bench {
 
@@ -47,5 +50,8 @@ class Thermostat {
  private:
   sim::Board board_;
 };
+
+// The same start-up on `backend`, made the backend in use (left in place).
+void StartThermostatOn(std::unique_ptr<lpt::PortBackend> backend);
 
 }  // namespace bench

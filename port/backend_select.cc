@@ -28,9 +28,9 @@ std::unique_ptr<PortBackend>& Slot() {
   return backend;
 }
 
-// "ppdev, io or sim": the names a user may give, for the refusal.
+// "ppdev, io, gpio or sim": the names a user may give, for the refusal.
 std::string Choices() {
-  std::vector<std::string> names = {"ppdev", "io"};
+  std::vector<std::string> names = {"ppdev", "io", "gpio"};
   for (const NamedBackend& b : Registered()) names.emplace_back(b.name);
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -58,6 +58,7 @@ std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
     return MakePpdevBackend();
   }
   if (std::strcmp(name, "io") == 0) return MakeDirectIoBackend();
+  if (std::strcmp(name, "gpio") == 0) return MakeGpioBackend();
   for (const NamedBackend& b : Registered()) {
     if (std::strcmp(b.name, name) == 0) return b.make();
   }

@@ -3,7 +3,8 @@
 //
 // Which machine stands behind these calls is chosen once per run by the
 // environment variable LPT_BACKEND (see port_backend.h): the kernel's ppdev
-// driver (default), direct x86 port I/O, or the built-in simulated add-on.
+// driver (default), direct x86 port I/O, the lines of a GPIO chip, or the
+// built-in simulated add-on.
 // The drivers cannot tell them apart.
 #pragma once
 

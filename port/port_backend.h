@@ -33,6 +33,8 @@ class PortBackend {
 std::unique_ptr<PortBackend> MakePpdevBackend();
 // Direct port I/O (x86, root): BIOS table through /dev/mem, ioperm, inb/outb.
 std::unique_ptr<PortBackend> MakeDirectIoBackend();
+// The board on GPIO lines (LPT_GPIO_CHIP, LPT_GPIO_LINES): gpio_backend.h.
+std::unique_ptr<PortBackend> MakeGpioBackend();
 
 // Backends that live outside this layer (the simulated add-on) join the
 // choice by name before the first port access; the program's entry point
@@ -40,7 +42,7 @@ std::unique_ptr<PortBackend> MakeDirectIoBackend();
 using BackendFactory = std::unique_ptr<PortBackend> (*)();
 void RegisterBackend(const char* name, BackendFactory factory);
 
-// The backend named by LPT_BACKEND ("ppdev" when unset): ppdev, io, or one
+// The backend named by LPT_BACKEND ("ppdev" when unset): ppdev, io, gpio, or one
 // registered above. An unknown name ends the program with a message on
 // standard error.
 std::unique_ptr<PortBackend> MakeBackendFromEnvironment();

@@ -26,9 +26,9 @@
 #include <string>
 
 #include "host/clock.h"
-#include "host/exit_hooks.h"
 #include "host/program_name.h"
 #include "port/conventional_bases.h"
+#include "port/held_device.h"
 #include "port/parport_proc.h"
 
 namespace lpt {
@@ -46,33 +46,14 @@ constexpr std::uint8_t kDataInputBit = 0x20;
 // hook matters only for an orderly PPRELEASE; it uses system calls alone and
 // so is safe inside the signal handlers of exit_hooks.
 
-constexpr int kMaxClaims = 4;
-int g_claimed[kMaxClaims] = {-1, -1, -1, -1};
-
-void ReleaseClaimSlot(int slot) {
-  const int fd = g_claimed[slot];
-  if (fd < 0) return;
-  g_claimed[slot] = -1;
+void ReleaseClaim(int fd) {
   ioctl(fd, PPRELEASE);
   close(fd);
 }
 
-void ReleaseAllClaims() {
-  for (int slot = 0; slot < kMaxClaims; ++slot) ReleaseClaimSlot(slot);
-}
-
-// The slot that now holds fd, or -1 when all are taken (the descriptor is
-// then closed by the kernel at exit, which releases it as well).
+// The handle that now holds fd for the run (see held_device.h).
 int RememberClaim(int fd) {
-  static const bool hooked = (host::AtProgramEnd(ReleaseAllClaims), true);
-  (void)hooked;
-  for (int slot = 0; slot < kMaxClaims; ++slot) {
-    if (g_claimed[slot] < 0) {
-      g_claimed[slot] = fd;
-      return slot;
-    }
-  }
-  return -1;
+  return HoldForRun(fd, ReleaseClaim);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,11 +111,6 @@ int ClaimWithin(int fd, int timeout_ms) {
 // ---------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------
-
-void Complain(const std::string& device, const char* reason, const char* hint) {
-  std::fprintf(stderr, "%s: %s: %s%s%s%s\n", host::ProgramName(), device.c_str(), reason,
-               hint ? " (" : "", hint ? hint : "", hint ? ")" : "");
-}
 
 const char* OpenHint(int err) {
   switch (err) {
@@ -241,21 +217,12 @@ class PpdevBackend : public PortBackend {
 
  private:
   void Ioctl(unsigned long request, void* arg, const char* name) {
-    if (ioctl(fd_, request, arg) == 0) return;
-    const int err = errno;
-    std::fprintf(stderr, "%s: %s: %s failed: %s\n", host::ProgramName(), device_.c_str(), name,
-                 std::strerror(err));
-    std::exit(1);
+    if (ioctl(fd_, request, arg) != 0) DeviceCallFailed(device_, name, errno);
   }
 
   void Close() {
     if (fd_ < 0) return;
-    if (slot_ >= 0) {
-      if (g_claimed[slot_] == fd_) ReleaseClaimSlot(slot_);  // unless the exit hook did
-    } else {
-      ioctl(fd_, PPRELEASE);
-      close(fd_);
-    }
+    GiveBackNow(slot_, fd_, ReleaseClaim);
     fd_ = -1;
     slot_ = -1;
   }

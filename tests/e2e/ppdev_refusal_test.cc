@@ -3,12 +3,9 @@
 // says why in one line on standard error, prints exactly "LPTn not
 // available" on standard output, ends with status 1 and never writes a
 // register.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,19 +42,13 @@ TEST_P(PpdevRefusal, OneLineWhyThenNotAvailable) {
   env.push_back("PPDEV_FAKE_LOG=" + log);
   env.insert(env.end(), c.env.begin(), c.env.end());
 
-  // No terminal, standard input on /dev/null; a hang fails the test after a
-  // generous time.
-  const int null = open("/dev/null", O_RDONLY);
-  ASSERT_GE(null, 0);
-  testsupport::PipeSession r(testsupport::BinaryPath(program), {c.args, env, null});
-  close(null);
-  const int status = r.WaitExit(std::chrono::seconds(60));
+  const e2e_fake::RefusedRun r = e2e_fake::RunWithoutTerminal(program, c.args, env);
   const std::string logged = testsupport::ReadFile(log);
 
-  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << " (hung or crashed?)";
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(r.Output(), c.message);
-  EXPECT_EQ(r.Errors(), std::string(program) + ": " + c.device_and_reason + "\n");
+  ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status << " (hung or crashed?)";
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  EXPECT_EQ(r.out, c.message);
+  EXPECT_EQ(r.err, std::string(program) + ": " + c.device_and_reason + "\n");
   EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
   EXPECT_EQ(logged.find("PPWCONTROL"), std::string::npos) << "a register was written:\n" << logged;
 }
@@ -98,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "LPT3 not available\n",
                                   "ioctl PPCLAIM = EINTR"})),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param)) + "_" +
-             testsupport::ParamName(std::get<1>(info.param).what);
+      return e2e_fake::CaseName(std::get<0>(info.param), std::get<1>(info.param).what);
     });
 
 }  // namespace

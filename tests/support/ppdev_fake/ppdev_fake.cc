@@ -2,7 +2,6 @@
 // for the rules kept and the settings).
 #include "tests/support/ppdev_fake/ppdev_fake.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -20,6 +19,9 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/interpose/fake_board.h"
+#include "tests/support/interpose/real_calls.h"
+
 namespace ppdev_fake {
 namespace {
 
@@ -28,36 +30,8 @@ constexpr unsigned char kInitialControl = 0x0C;  // parport_pc_init_state: INIT,
 constexpr unsigned char kControlBits = 0x0F;
 constexpr unsigned char kReverseBit = 0x20;
 
-// ---------------------------------------------------------------------------
-// The real calls underneath
-// ---------------------------------------------------------------------------
-
-using OpenFn = int (*)(const char*, int, ...);
-using OpenAtFn = int (*)(int, const char*, int, ...);
-using IoctlFn = int (*)(int, unsigned long, ...);
-using CloseFn = int (*)(int);
-
-template <typename Fn>
-Fn Next(const char* name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
-int RealOpen(const char* path, int flags, mode_t mode) {
-  static const OpenFn real = Next<OpenFn>("open");
-  return real(path, flags, mode);
-}
-int RealOpenAt(int dir, const char* path, int flags, mode_t mode) {
-  static const OpenAtFn real = Next<OpenAtFn>("openat");
-  return real(dir, path, flags, mode);
-}
-int RealIoctl(int fd, unsigned long request, void* arg) {
-  static const IoctlFn real = Next<IoctlFn>("ioctl");
-  return real(fd, request, arg);
-}
-int RealClose(int fd) {
-  static const CloseFn real = Next<CloseFn>("close");
-  return real(fd);
-}
+using interpose::RealClose;
+using interpose::RealOpen;
 
 // ---------------------------------------------------------------------------
 // Kernel state
@@ -81,23 +55,16 @@ struct OpenFile {
   bool control_written = false;  // since the claim (the first write is logged)
 };
 
-struct Kernel {
-  sim::BoardConfig config;
-  std::unique_ptr<sim::Board> board;
+struct Kernel : interpose::FakeBoard {
   Settings settings;
   Port ports[kPorts];
   std::map<int, OpenFile> files;
-  timespec start{};
-  int log_fd = -1;
 };
 
 Kernel* g_kernel = nullptr;  // reachable for the whole run: used until exit
 
 std::uint64_t NowMicros(const Kernel& k) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec - k.start.tv_sec) * 1000000u +
-         static_cast<std::uint64_t>((now.tv_nsec - k.start.tv_nsec) / 1000);
+  return k.NowMicros();
 }
 
 std::vector<int> NumberList(const char* text) {
@@ -114,34 +81,18 @@ bool Listed(const std::vector<int>& list, int index) {
 }
 
 void Log(Kernel& k, const std::string& line) {
-  if (k.log_fd < 0) return;
-  const std::string text = line + "\n";
-  (void)!write(k.log_fd, text.data(), text.size());
-}
-
-void PrintBoardMessages(Kernel& k) {
-  for (const std::string& m : k.board->TakeMessages()) {
-    std::fprintf(stderr, "ppdev_fake: %s\n", m.c_str());
-  }
+  k.Log(line);
 }
 
 void Install(const sim::BoardConfig& config, const Settings& settings) {
   Kernel* k = new Kernel;
-  k->config = config;
+  k->Begin(config, settings.log_path, "ppdev_fake");
   k->settings = settings;
-  clock_gettime(CLOCK_MONOTONIC, &k->start);
-  if (!settings.log_path.empty()) {
-    k->log_fd =
-        RealOpen(settings.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  }
   Kernel* old = g_kernel;
   g_kernel = k;
   k->board = std::make_unique<sim::Board>(config);
-  PrintBoardMessages(*k);
-  if (old != nullptr) {
-    if (old->log_fd >= 0) RealClose(old->log_fd);
-    delete old;
-  }
+  k->PrintBoardMessages();
+  delete old;
 }
 
 Kernel& K() {
@@ -163,46 +114,15 @@ bool PortPresent(Kernel& k, int index) {
   return index >= 0 && index < kPorts && k.board->BaseAddress(index + 1) != 0;
 }
 
-// The snapshot, as LPT_BACKEND=sim writes it, for tests that check the LCD.
-void WriteDump(Kernel& k) {
-  const std::string& path = k.config.dump_path;
-  if (path.empty()) return;
-  k.board->FlushTrace();
-  const std::string json = k.board->SnapshotJson(NowMicros(k));
-  const int fd = RealOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < json.size()) {
-    const ssize_t n = write(fd, json.data() + done, json.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  RealClose(fd);
-}
-
 struct DumpAtExit {
   ~DumpAtExit() {
-    if (g_kernel != nullptr) WriteDump(*g_kernel);
+    if (g_kernel != nullptr) g_kernel->WriteDump();
   }
 } g_dump_at_exit;
 
 // ---------------------------------------------------------------------------
 // Paths
 // ---------------------------------------------------------------------------
-
-// "/dev/parportN" -> N, else -1.
-int DeviceIndex(const char* path) {
-  static const char kPrefix[] = "/dev/parport";
-  if (path == nullptr || std::strncmp(path, kPrefix, sizeof kPrefix - 1) != 0) return -1;
-  const char* digits = path + sizeof kPrefix - 1;
-  if (*digits == '\0') return -1;
-  int n = 0;
-  for (const char* p = digits; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || n > 1000) return -1;
-    n = n * 10 + (*p - '0');
-  }
-  return n;
-}
 
 // "/proc/sys/dev/parport/parportN/base-addr" -> N, else -1.
 int BaseAddrIndex(const char* path) {
@@ -217,7 +137,7 @@ int BaseAddrIndex(const char* path) {
 
 // Answers an open the fake owns; false when the path is not one of them.
 bool FakeOpen(const char* path, int flags, int* result) {
-  const int device = DeviceIndex(path);
+  const int device = interpose::DeviceNumber(path, "/dev/parport");
   const int base_file = device < 0 ? BaseAddrIndex(path) : -1;
   if (device < 0 && base_file < 0) return false;
   Kernel& k = K();
@@ -274,7 +194,7 @@ std::string Hex(unsigned value) {
 void WriteControlToBoard(Kernel& k, const Port& port, std::uint64_t t_us) {
   k.board->WriteRegister(
       2, static_cast<std::uint8_t>(port.control | (port.reverse ? kReverseBit : 0)), t_us);
-  PrintBoardMessages(k);
+  k.PrintBoardMessages();
 }
 
 // parport_claim_or_block: sleeps until woken (never, here) or a signal.
@@ -361,7 +281,7 @@ int RegisterIoctl(Kernel& k, OpenFile& f, unsigned long request, void* arg) {
       return 0;
     case PPWDATA:
       k.board->WriteRegister(0, *byte, t);
-      PrintBoardMessages(k);
+      k.PrintBoardMessages();
       return 0;
     case PPRCONTROL:
       *byte = port.control;
@@ -419,67 +339,9 @@ sim::Board& Board() {
 // The interposed calls
 // ---------------------------------------------------------------------------
 
-using ppdev_fake::FakeOpen;
-
-namespace {
-
-mode_t ModeArgument(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
-}
-
-}  // namespace
+INTERPOSE_OPEN_FAMILY(ppdev_fake::FakeOpen)
 
 extern "C" {
-
-int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpen(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpen(path, flags, mode);
-}
-
-int __open_2(const char* path, int flags) {
-  int fd;
-  if (FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpen(path, flags, 0);
-}
-
-int __open64_2(const char* path, int flags) {
-  return __open_2(path, flags);
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (path[0] == '/' && FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpenAt(dir, path, flags, mode);
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeArgument(flags, args);
-  va_end(args);
-  int fd;
-  if (path[0] == '/' && FakeOpen(path, flags, &fd)) return fd;
-  return ppdev_fake::RealOpenAt(dir, path, flags, mode);
-}
 
 int ioctl(int fd, unsigned long request, ...) __THROW {
   va_list args;
@@ -502,7 +364,7 @@ int ioctl(int fd, unsigned long request, ...) __THROW {
       return result;
     }
   }
-  return ppdev_fake::RealIoctl(fd, request, arg);
+  return interpose::RealIoctl(fd, request, arg);
 }
 
 int close(int fd) {
@@ -519,10 +381,10 @@ int close(int fd) {
       }
       k->files.erase(it);
       ppdev_fake::Log(*k, "close");
-      ppdev_fake::WriteDump(*k);
+      k->WriteDump();
     }
   }
-  return ppdev_fake::RealClose(fd);
+  return interpose::RealClose(fd);
 }
 
 }  // extern "C"

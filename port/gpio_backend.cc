@@ -1,0 +1,289 @@
+// The board on GPIO lines, through the kernel's GPIO character device.
+//
+// The kernel's uAPI v2 ioctls are used straight from <linux/gpio.h>, as the
+// ppdev backend uses ppdev's: they have been stable since Linux 5.10, while
+// libgpiod, the library over them, changed its C API incompatibly between
+// 1.6 and 2.x. One line request holds every line of the board, so a register
+// write is one GPIO_V2_LINE_SET_VALUES_IOCTL whose mask is the register's
+// lines, and the lines of one register change together.
+//
+// Before the request every line is checked against the chip (its number of
+// lines) and its line info (held by someone already?), so that a refusal can
+// name the line and its holder; the kernel itself only answers EINVAL or
+// EBUSY for the whole request.
+#include "port/gpio_backend.h"
+
+#include <fcntl.h>
+#include <linux/gpio.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/program_name.h"
+#include "port/gpio_wiring.h"
+#include "port/held_device.h"
+#include "port/lpt.h"
+
+namespace lpt {
+namespace {
+
+constexpr std::uint16_t kConventionalBase[] = {0x378, 0x278, 0x3BC, 0x2BC};
+// The port's status register with ACK (bit 6) high or low: the other inputs
+// are unconnected, BUSY (bit 7) reads 0 through the port's inversion, the
+// rest 1.
+constexpr std::uint8_t kStatusDqHigh = 0x7F;
+constexpr std::uint8_t kStatusDqLow = 0x3F;
+// Control bits that read back as written.
+constexpr std::uint8_t kControlReadBits = 0x3F;
+
+// Bit i of a request's values is its i-th line; the lines are requested in
+// signal order, so bit i is signal i (DQ_IN, the last, may be left out).
+constexpr std::uint64_t Bit(int signal) {
+  return std::uint64_t{1} << signal;
+}
+constexpr std::uint64_t kDataLines = 0xFF;
+constexpr std::uint64_t kControlLines =
+    Bit(kGpioE) | Bit(kGpioRsDq) | Bit(kGpioRst) | Bit(kGpioClk);
+
+// The line levels a control register value stands for.
+std::uint64_t ControlLevels(std::uint8_t control) {
+  std::uint64_t bits = 0;
+  if (!(control & kLcdEnableMask)) bits |= Bit(kGpioE);
+  if (!(control & kLcdRsMask)) bits |= Bit(kGpioRsDq);
+  if (control & kResetMask) bits |= Bit(kGpioRst);
+  if (!(control & kClockMask)) bits |= Bit(kGpioClk);
+  return bits;
+}
+
+// Closing a line request's descriptor releases its lines.
+void ReleaseLines(int fd) {
+  close(fd);
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+
+const char* OpenHint(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "is the user in group gpio?";
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+      return "no such GPIO chip: gpiodetect lists them, LPT_GPIO_CHIP names one; "
+             "LPT_BACKEND=sim runs the simulated add-on";
+    default:
+      return nullptr;
+  }
+}
+
+std::string LineName(int line, int signal) {
+  return "line " + std::to_string(line) + " (" + GpioSignalName(signal) + ")";
+}
+
+// ---------------------------------------------------------------------------
+// Before the request: the chip's lines and who holds them
+// ---------------------------------------------------------------------------
+
+// True when every wired line exists on the chip and nobody holds it; else
+// one line on standard error about the first that does not do.
+bool LinesAvailable(int chip, const std::string& device, const GpioWiring& wiring) {
+  gpiochip_info info{};
+  if (ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, &info) != 0) {
+    const int err = errno;
+    Complain(device, std::strerror(err),
+             err == ENOTTY || err == EINVAL ? "not a GPIO character device" : nullptr);
+    return false;
+  }
+  for (int s = 0; s < kGpioSignalCount; ++s) {
+    const int line = wiring.line[s];
+    if (line < 0) continue;
+    if (static_cast<unsigned>(line) >= info.lines) {
+      Complain(device,
+               LineName(line, s) + ": beyond the chip, whose lines are 0 to " +
+                   std::to_string(static_cast<int>(info.lines) - 1),
+               "LPT_GPIO_LINES sets the lines, LPT_GPIO_CHIP the chip");
+      return false;
+    }
+    gpio_v2_line_info li{};
+    li.offset = static_cast<std::uint32_t>(line);
+    if (ioctl(chip, GPIO_V2_GET_LINEINFO_IOCTL, &li) != 0) {
+      const int err = errno;
+      Complain(device, LineName(line, s) + ": line info: " + std::strerror(err), nullptr);
+      return false;
+    }
+    if (li.flags & GPIO_V2_LINE_FLAG_USED) {
+      li.consumer[sizeof li.consumer - 1] = '\0';
+      const std::string holder = li.consumer[0] != '\0' ? std::string("\"") + li.consumer + "\""
+                                                        : std::string("another consumer");
+      Complain(device, LineName(line, s) + ": " + std::strerror(EBUSY) + ": held by " + holder,
+               "gpioinfo lists who holds which line");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every wired line in one request: outputs at the rest state of the port,
+// RS_DQ open-drain with the pull-up, DQ_IN an input.
+gpio_v2_line_request BoardRequest(const GpioWiring& wiring) {
+  gpio_v2_line_request req{};
+  std::snprintf(req.consumer, sizeof req.consumer, "%s", host::ProgramName());
+  for (int s = 0; s < kGpioSignalCount; ++s) {
+    if (wiring.line[s] < 0) continue;
+    req.offsets[req.num_lines++] = static_cast<std::uint32_t>(wiring.line[s]);
+  }
+  gpio_v2_line_config& config = req.config;
+  config.flags = GPIO_V2_LINE_FLAG_OUTPUT;
+  auto add = [&config](std::uint32_t id, std::uint64_t value, std::uint64_t mask) {
+    gpio_v2_line_config_attribute& a = config.attrs[config.num_attrs++];
+    a.attr.id = id;
+    if (id == GPIO_V2_LINE_ATTR_ID_FLAGS) {
+      a.attr.flags = value;
+    } else {
+      a.attr.values = value;
+    }
+    a.mask = mask;
+  };
+  add(GPIO_V2_LINE_ATTR_ID_FLAGS,
+      GPIO_V2_LINE_FLAG_OUTPUT | GPIO_V2_LINE_FLAG_OPEN_DRAIN | GPIO_V2_LINE_FLAG_BIAS_PULL_UP,
+      Bit(kGpioRsDq));
+  const bool dq_in = wiring.line[kGpioDqIn] >= 0;
+  if (dq_in) add(GPIO_V2_LINE_ATTR_ID_FLAGS, GPIO_V2_LINE_FLAG_INPUT, Bit(kGpioDqIn));
+  add(GPIO_V2_LINE_ATTR_ID_OUTPUT_VALUES, ControlLevels(kControlIdle), kDataLines | kControlLines);
+  return req;
+}
+
+// ---------------------------------------------------------------------------
+// The backend
+// ---------------------------------------------------------------------------
+
+class GpioBackend : public PortBackend {
+ public:
+  explicit GpioBackend(GpioSettings settings) : settings_(std::move(settings)) {}
+  ~GpioBackend() override { Close(); }
+
+  std::uint16_t Open(int n) override {
+    Close();
+    GpioWiring wiring = DefaultGpioWiring();
+    if (!settings_.lines.empty()) {
+      std::string error;
+      const std::optional<GpioWiring> parsed = ParseGpioWiring(settings_.lines, &error);
+      if (!parsed) {
+        Complain("LPT_GPIO_LINES", error, nullptr);
+        return 0;
+      }
+      wiring = *parsed;
+    }
+    const std::string device = GpioChipPath(settings_.chip.c_str(), n);
+    const int chip = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (chip < 0) {
+      const int err = errno;
+      Complain(device, std::strerror(err), OpenHint(err));
+      return 0;
+    }
+    if (!LinesAvailable(chip, device, wiring)) {
+      close(chip);
+      return 0;
+    }
+    gpio_v2_line_request req = BoardRequest(wiring);
+    if (ioctl(chip, GPIO_V2_GET_LINE_IOCTL, &req) != 0) {
+      const int err = errno;
+      // Taken between the check and the request: the check names the holder.
+      if (err != EBUSY || LinesAvailable(chip, device, wiring)) {
+        Complain(device, std::string("line request: ") + std::strerror(err), nullptr);
+      }
+      close(chip);
+      return 0;
+    }
+    close(chip);  // the request's descriptor holds the lines on its own
+
+    fd_ = req.fd;
+    held_ = HoldForRun(fd_, ReleaseLines);
+    device_ = device;
+    dq_line_ = wiring.line[kGpioDqIn] >= 0 ? Bit(kGpioDqIn) : Bit(kGpioRsDq);
+    control_ = kControlIdle;
+    const int lpt = n >= 1 && n <= 4 ? n : 1;
+    return kConventionalBase[lpt - 1];
+  }
+
+  std::uint8_t Read(int reg) override {
+    switch (reg) {
+      case kDataRegister:
+        return static_cast<std::uint8_t>(GetLines(kDataLines));
+      case kStatusRegister:
+        return GetLines(dq_line_) != 0 ? kStatusDqHigh : kStatusDqLow;
+      default:
+        return control_;
+    }
+  }
+
+  void Write(int reg, std::uint8_t value) override {
+    switch (reg) {
+      case kDataRegister:
+        SetLines(kDataLines, value);
+        return;
+      case kStatusRegister:
+        return;  // read-only on the port; the line functions never write it
+      default:
+        control_ = static_cast<std::uint8_t>(value & kControlReadBits);
+        SetLines(kControlLines, ControlLevels(value));
+        return;
+    }
+  }
+
+ private:
+  void SetLines(std::uint64_t mask, std::uint64_t bits) {
+    gpio_v2_line_values v{};
+    v.mask = mask;
+    v.bits = bits & mask;
+    Ioctl(GPIO_V2_LINE_SET_VALUES_IOCTL, &v, "GPIO_V2_LINE_SET_VALUES_IOCTL");
+  }
+
+  std::uint64_t GetLines(std::uint64_t mask) {
+    gpio_v2_line_values v{};
+    v.mask = mask;
+    Ioctl(GPIO_V2_LINE_GET_VALUES_IOCTL, &v, "GPIO_V2_LINE_GET_VALUES_IOCTL");
+    return v.bits & mask;
+  }
+
+  void Ioctl(unsigned long request, gpio_v2_line_values* values, const char* name) {
+    if (ioctl(fd_, request, values) != 0) DeviceCallFailed(device_, name, errno);
+  }
+
+  void Close() {
+    if (fd_ < 0) return;
+    GiveBackNow(held_, fd_, ReleaseLines);
+    fd_ = -1;
+    held_ = -1;
+  }
+
+  GpioSettings settings_;
+  int fd_ = -1;    // the line request
+  int held_ = -1;  // HoldForRun's handle
+  std::string device_;
+  std::uint64_t dq_line_ = 0;  // the request's bit DQ is read from
+  std::uint8_t control_ = kControlIdle;
+};
+
+}  // namespace
+
+std::unique_ptr<PortBackend> MakeGpioBackend(const GpioSettings& settings) {
+  return std::make_unique<GpioBackend>(settings);
+}
+
+std::unique_ptr<PortBackend> MakeGpioBackend() {
+  GpioSettings settings;
+  if (const char* chip = std::getenv("LPT_GPIO_CHIP")) settings.chip = chip;
+  if (const char* lines = std::getenv("LPT_GPIO_LINES")) settings.lines = lines;
+  return MakeGpioBackend(settings);
+}
+
+}  // namespace lpt
