@@ -26,7 +26,6 @@
 #include <string>
 
 #include "host/clock.h"
-#include "host/program_name.h"
 #include "port/conventional_bases.h"
 #include "port/held_device.h"
 #include "port/parport_proc.h"
