@@ -21,7 +21,6 @@ Board::Board(BoardConfig config) : impl_(std::make_unique<Impl>(std::move(config
       b.trace.reset();
     }
   }
-  b.last_e = b.CurrentPins().e;
   b.Update(0);
 }
 

@@ -1,0 +1,69 @@
+#include "sim/wires.h"
+
+#include "sim/ds1620_commands.h"
+
+namespace sim {
+
+Wires::Wires(int lcd_columns, Picoseconds sample_period, Listener* listener)
+    : lcd_(lcd_columns, &log_), ds_(std::string(), &log_), listener_(listener) {
+  lcd_.SetSamplePeriod(sample_period);
+}
+
+void Wires::OnPins(const Pins& pins, Picoseconds t) {
+  const std::uint64_t t_us = t / kPsPerUs;
+  OnDs1620Pins(pins, t);
+  shared_line_.OnPins(pins.e, pins.rst, t_us, &log_);
+  const std::uint64_t transfers = lcd_.transfers();
+  lcd_.OnPinsPs(pins.e, pins.rs_dq, pins.data, t);
+  if (lcd_.transfers() != transfers) listener_->OnLcdTransfer(lcd_.last_transfer(), t);
+  last_ = pins;
+  seen_ = true;
+}
+
+void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
+  const bool in_transaction = seen_ && last_.rst && pins.rst;
+  // The DS1620 samples DQ on the rising edge of CLK; when it sends, its bit
+  // is on the line by then too.
+  if (in_transaction && pins.clk && !last_.clk) {
+    const bool bit = pins.rs_dq;
+    if (open_.command_bits < 8) {
+      if (bit)
+        open_.command = static_cast<std::uint8_t>(open_.command | (1u << open_.command_bits));
+      ++open_.command_bits;
+    } else if (open_.data_bits < 32) {
+      if (bit) open_.data |= 1u << open_.data_bits;
+      ++open_.data_bits;
+    }
+  }
+  const bool chip_sends =
+      open_.command_bits == 8 && DescribeDs1620Command(open_.command).chip_sends;
+  if (chip_sends && !contention_noted_) {
+    contention_noted_ = true;
+    undecided_.push_back(
+        "DQ not driven by the PC while the DS1620 sends (one wire shows no driver)");
+  }
+  ds_.OnPins(pins.rst, pins.clk, chip_sends || pins.rs_dq, t / kPsPerUs);
+  if (!seen_) return;
+  if (pins.rst && !last_.rst) {
+    open_ = WireTransaction{};
+    open_.began = t;
+  } else if (!pins.rst && last_.rst) {
+    listener_->OnTransaction(open_, t);
+    open_ = WireTransaction{};
+  }
+}
+
+ViolationLog Wires::TakeViolations() {
+  ViolationLog out;
+  out.swap(log_);
+  return out;
+}
+
+std::vector<std::string> Wires::TakeUndecided() {
+  std::vector<std::string> out = lcd_.TakeUndecided();
+  for (auto& rule : undecided_) out.push_back(std::move(rule));
+  undecided_.clear();
+  return out;
+}
+
+}  // namespace sim
