@@ -223,11 +223,11 @@ void Reader::Header() {
       Var();
     } else if (w == "$comment") {
       Comment();
-    } else if (!w.empty() && w[0] == '$' && w != "$end") {
+    } else if (w[0] == '$' && w != "$end") {
       SkipToEnd(w);  // $date, $version, $scope, $upscope and the like
-    } else {
-      throw Malformed{"'" + std::string(w) + "' outside a header section"};
     }
+    // Words between sections are no declaration; some writers put a line
+    // of their own there (sigrok-cli 0.7: "META samplerate: 1000000").
   }
 }
 
