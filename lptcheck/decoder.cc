@@ -22,12 +22,13 @@ void Decoder::OnLevels(std::uint16_t levels, sim::Picoseconds t) {
 }
 
 void Decoder::TakeFindings(sim::Picoseconds t) {
-  for (const std::string& rule : wires_->TakeUndecided()) {
+  for (const sim::Wires::Undecided& u : wires_->TakeUndecided()) {
     EndText();
     Event e;
     e.kind = Event::Kind::kNotChecked;
     e.t = t;
-    e.name = rule;
+    e.name = u.rule;
+    e.detail = u.why;
     ++not_checked_;
     report_->OnEvent(e);
   }

@@ -21,7 +21,7 @@ struct Event {
   sim::Picoseconds t = 0;  // the falling edge of E, /RST falling, or when seen
   std::string device;      // "lcd", "ds1620" or "port"; "" for a rule not checked
   std::string name;        // instruction or command name, memory ("DDRAM", "CGRAM"), rule
-  std::string detail;      // the fields, the text written, or the rule broken
+  std::string detail;      // the fields, the text written, the rule broken, or why not checked
   int code = -1;           // instruction byte, command byte, or start address of a text
   bool ignored = false;    // the LCD was busy and did not take it
   // DS1620 data: value as sent, its bits, and degrees when it is a temperature.

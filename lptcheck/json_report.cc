@@ -64,6 +64,7 @@ class JsonReport : public Report {
       case Event::Kind::kNotChecked:
         String("not_checked");
         Field("rule", e.name);
+        Field("why", e.detail);
         break;
     }
     line_ += "}\n";

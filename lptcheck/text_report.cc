@@ -77,8 +77,8 @@ class TextReport : public Report {
                      e.detail.c_str());
         return;
       case Event::Kind::kNotChecked:
-        std::fprintf(out_, "%s s  not checked: %s (finer than the capture resolves)\n",
-                     when.c_str(), e.name.c_str());
+        std::fprintf(out_, "%s s  not checked: %s (%s)\n", when.c_str(), e.name.c_str(),
+                     e.detail.c_str());
         return;
     }
   }

@@ -40,7 +40,7 @@ void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
   if (chip_sends && !contention_noted_) {
     contention_noted_ = true;
     undecided_.push_back(
-        "DQ not driven by the PC while the DS1620 sends (one wire shows no driver)");
+        {"DQ left to the DS1620 while it sends", "one wire does not show who drives it"});
   }
   ds_.OnPins(pins.rst, pins.clk, chip_sends || pins.rs_dq, t / kPsPerUs);
   if (!seen_) return;
@@ -59,8 +59,11 @@ ViolationLog Wires::TakeViolations() {
   return out;
 }
 
-std::vector<std::string> Wires::TakeUndecided() {
-  std::vector<std::string> out = lcd_.TakeUndecided();
+std::vector<Wires::Undecided> Wires::TakeUndecided() {
+  std::vector<Undecided> out;
+  for (auto& rule : lcd_.TakeUndecided()) {
+    out.push_back({std::move(rule), "finer than the capture resolves"});
+  }
   for (auto& rule : undecided_) out.push_back(std::move(rule));
   undecided_.clear();
   return out;

@@ -59,7 +59,11 @@ class Wires {
   // microsecond; the caller knows the finer time of the pins it gave).
   ViolationLog TakeViolations();
   // Rules that the capture could not decide, each once, since the last call.
-  std::vector<std::string> TakeUndecided();
+  struct Undecided {
+    std::string rule;  // what the rule asks
+    std::string why;   // why the capture cannot tell
+  };
+  std::vector<Undecided> TakeUndecided();
 
  private:
   void OnDs1620Pins(const Pins& pins, Picoseconds t);
@@ -69,7 +73,7 @@ class Wires {
   Ds1620 ds_;
   SharedLineCheck shared_line_;
   Listener* listener_;
-  std::vector<std::string> undecided_;
+  std::vector<Undecided> undecided_;
   bool contention_noted_ = false;
 
   bool seen_ = false;

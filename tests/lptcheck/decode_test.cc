@@ -1,0 +1,172 @@
+// What lptcheck says the wires carried: LCD instructions by name with their
+// fields, data writes joined into texts, DS1620 transactions with their
+// value in hex and degrees, and the LCD's two lines at the end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lptcheck/names.h"
+#include "tests/lptcheck/capture.h"
+
+namespace {
+
+using lptcheck::Event;
+using lptcheck_test::Capture;
+using lptcheck_test::Decode;
+
+std::string Describe(const Event& e) {
+  std::string s = e.name;
+  if (!e.detail.empty()) s += ": " + e.detail;
+  if (e.has_value) s += " = " + std::to_string(e.value);
+  if (e.has_celsius) s += " / " + std::to_string(static_cast<int>(e.celsius * 10)) + " tenths";
+  return s;
+}
+
+TEST(LptcheckDecode, InstructionsAreNamedWithTheirFields) {
+  const struct {
+    std::uint8_t byte;
+    const char* says;
+  } kInstructions[] = {
+      {0x01, "clear display"},
+      {0x02, "return home"},
+      {0x03, "return home"},
+      {0x06, "entry mode: increment, no shift"},
+      {0x05, "entry mode: decrement, display shift"},
+      {0x0C, "display on/off: display on, cursor off, blink off"},
+      {0x0B, "display on/off: display off, cursor on, blink on"},
+      {0x18, "shift display left"},
+      {0x1C, "shift display right"},
+      {0x10, "move cursor left"},
+      {0x14, "move cursor right"},
+      {0x38, "function set: 8-bit, 2 lines, 5x8 dots"},
+      {0x24, "function set: 4-bit, 1 line, 5x10 dots"},
+      {0x48, "CGRAM address: 0x08"},
+      {0xC0, "DDRAM address: 0x40"},
+      {0x00, "no instruction"},
+  };
+  for (const auto& k : kInstructions) {
+    Event e;
+    lptcheck::NameInstruction(k.byte, &e);
+    EXPECT_EQ(Describe(e), k.says) << static_cast<int>(k.byte);
+  }
+}
+
+TEST(LptcheckDecode, TransactionsCarryTheirValue) {
+  const struct {
+    std::uint8_t command;
+    std::uint32_t data;
+    int data_bits;
+    const char* says;
+  } kTransactions[] = {
+      {0xAA, 0x02F, 9, "read temperature = 47 / 235 tenths"},
+      {0xAA, 0x1F6, 9, "read temperature = 502 / -50 tenths"},  // -5.0 C
+      {0x01, 0x03C, 9, "write TH = 60 / 300 tenths"},
+      {0xA2, 0x028, 9, "read TL = 40 / 200 tenths"},
+      {0x0C, 0x002, 8, "write configuration = 2"},
+      {0x0C, 0x002, 9, "write configuration: 9 data bits clocked, 8 taken = 2"},
+      {0xAC, 0x08A, 8, "read configuration = 138"},
+      {0xEE, 0, 0, "start conversion"},
+      {0x22, 0, 0, "stop conversion"},
+      {0xAA, 0x00F, 4, "read temperature: cut short after 4 of 9 data bits"},
+      {0x55, 0, 0, "unknown command"},
+  };
+  for (const auto& k : kTransactions) {
+    sim::WireTransaction x;
+    x.command = k.command;
+    x.command_bits = 8;
+    x.data = k.data;
+    x.data_bits = k.data_bits;
+    Event e;
+    lptcheck::NameTransaction(x, &e);
+    EXPECT_EQ(Describe(e), k.says) << static_cast<int>(k.command);
+    EXPECT_EQ(e.code, k.command);
+  }
+}
+
+// A display set up and written on both lines, and a temperature read whose
+// bits come from the chip: what the events and the summary say.
+TEST(LptcheckDecode, SessionDecodesToItsEventsAndScreen) {
+  Capture c("10 ns");
+  std::uint64_t t = 100;
+  auto write = [&](bool rs, std::uint8_t b) { t = c.LcdWrite(t, rs, b) / 10 * 10 + 5000; };
+  // Capture times are in 10 ns units here; LcdWrite's 200/1000 offsets are
+  // then 2 us and 10 us, still a correct cycle.
+  for (std::uint8_t b : {0x38, 0x0C, 0x06, 0x01}) write(false, b);
+  t += 200000;  // clear takes 1.52 ms
+  for (char ch : std::string("T 23.5")) write(true, static_cast<std::uint8_t>(ch));
+  write(false, 0xC0);
+  for (char ch : std::string("ok")) write(true, static_cast<std::uint8_t>(ch));
+  const std::uint64_t end = c.Ds1620(t, 0xAA | (0x02F << 8), 17);
+  const auto d = Decode(c.Vcd());
+  ASSERT_TRUE(d.ok) << d.problem.what;
+
+  std::vector<std::string> seen;
+  for (const Event& e : d.events) {
+    std::string line = e.device + " " + Describe(e);
+    if (e.kind == Event::Kind::kText) line = e.device + " " + e.name + " " + e.detail;
+    seen.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "lcd function set: 8-bit, 2 lines, 5x8 dots",
+      "lcd display on/off: display on, cursor off, blink off",
+      "lcd entry mode: increment, no shift",
+      "lcd clear display",
+      "lcd DDRAM T 23.5",
+      "lcd DDRAM address: 0x40",
+      "lcd DDRAM ok",
+      " DQ left to the DS1620 while it sends: one wire does not show who drives it",
+      "ds1620 read temperature = 47 / 235 tenths",
+  };
+  EXPECT_EQ(seen, expected);
+  ASSERT_EQ(d.events.size(), expected.size());
+  EXPECT_EQ(d.events[4].code, 0x00) << "the text starts at DDRAM 0x00";
+  EXPECT_EQ(d.events[6].code, 0x40);
+  EXPECT_EQ(d.events[7].kind, Event::Kind::kNotChecked);
+  EXPECT_EQ(d.events.back().t, end * 10 * 1000) << "a transaction is dated by /RST falling";
+  EXPECT_EQ(d.summary.lines[0], "T 23.5          ");
+  EXPECT_EQ(d.summary.lines[1], "ok              ");
+  EXPECT_EQ(d.summary.instructions, 5u);
+  EXPECT_EQ(d.summary.characters, 8u);
+  EXPECT_EQ(d.summary.transactions, 1u);
+  EXPECT_EQ(d.summary.violations, 0u);
+}
+
+// The data bus as eight one-bit wires under an analyser's own names, found
+// through the map, decodes as the vector does.
+TEST(LptcheckDecode, MappedChannelsReadAsTheBoardsSignals) {
+  std::string vcd =
+      "$timescale 1 us $end\n$scope module libsigrok $end\n"
+      "$var wire 1 ! D8 $end\n$var wire 1 \" D9 $end\n$var wire 1 # D10 $end\n"
+      "$var wire 1 $ D11 $end\n";
+  for (int i = 0; i < 8; ++i) {
+    vcd += "$var wire 1 " + std::string(1, static_cast<char>('%' + i)) + " D" + std::to_string(i) +
+           " $end\n";
+  }
+  vcd += "$upscope $end\n$enddefinitions $end\n";
+  // 0x41 'A' on D0-D7 (D0 and D6 high), a data write (RS high), E for 3 us.
+  vcd += "#0 0! 0\" 0# 1$ 0% 0& 0' 0( 0) 0* 0+ 0,\n#10 1\" 1% 1+\n#20 1!\n#23 0!\n#100\n";
+  lptcheck::SignalNames names;
+  ASSERT_EQ(names.ApplyMap("E=D8,RS_DQ=D9,RST=D10,CLK=D11"), "");
+  const auto d = Decode(vcd, names);
+  ASSERT_TRUE(d.ok) << d.problem.what;
+  ASSERT_EQ(d.events.size(), 1u);
+  EXPECT_EQ(d.events[0].detail, "A");
+  EXPECT_EQ(d.events[0].t, 23u * 1000000);
+}
+
+TEST(LptcheckDecode, MapNamingAnotherWiresDefaultTakesItAway) {
+  lptcheck::SignalNames names;
+  ASSERT_EQ(names.ApplyMap("E=D0,D0=D8"), "");
+  EXPECT_EQ(names.wire[0], "D0");
+  EXPECT_EQ(names.wire[4], "D8");
+  lptcheck::SignalNames other;
+  ASSERT_EQ(other.ApplyMap("E=D0"), "");
+  EXPECT_EQ(other.wire[4], "") << "the board's D0 is no longer the analyser's D0";
+  EXPECT_NE(other.ApplyMap("X=D3"), "");
+  EXPECT_NE(other.ApplyMap("E"), "");
+  ASSERT_EQ(other.ApplyMap("D=DATA"), "");
+  EXPECT_EQ(other.bus, "DATA");
+}
+
+}  // namespace
