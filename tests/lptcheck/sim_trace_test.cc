@@ -159,11 +159,20 @@ class LptcheckOnSimTraces : public ::testing::Test {
              "LPTSIM_DUMP=" + dump_, "LPTSIM_TRACE=" + trace_};
     return o;
   }
-  Json Snapshot() const {
+  // Both programs quit with "0" and status 0.
+  static void Quit(PtySession& s) {
+    s.Type("0");
+    const int status = s.WaitExit(kWait);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  // lptcheck --json on the run's trace, checked against its snapshot.
+  Lptcheck CheckTrace() const {
     std::string why;
     const auto snapshot = testsupport::ReadSnapshot(dump_, &why);
     EXPECT_TRUE(snapshot) << why;
-    return snapshot ? *snapshot : Json{};
+    const Lptcheck r = RunLptcheck({"--json", trace_});
+    if (snapshot) ExpectMatchesSnapshot(r, *snapshot);
+    return r;
   }
   // The decode of the trace and of its sigrok-cli copy agree.
   void ExpectSigrokCopyDecodesTheSame(const Lptcheck& original) {
@@ -194,13 +203,9 @@ TEST_F(LptcheckOnSimTraces, ThermopanelSettingTheHighPointAndReading) {
     ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
     ASSERT_TRUE(s.WaitFor("DS1620 23.5", kWait)) << s.screen().Text();
     s.Pump(1500ms);
-    s.Type("0");
-    const int status = s.WaitExit(kWait);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(Quit(s));
   }
-  const Json snapshot = Snapshot();
-  const Lptcheck r = RunLptcheck({"--json", trace_});
-  ExpectMatchesSnapshot(r, snapshot);
+  const Lptcheck r = CheckTrace();
 
   int th_written = 0, reads = 0;
   for (const Json* t : Of(r, "transaction")) {
@@ -233,13 +238,9 @@ TEST_F(LptcheckOnSimTraces, MarqueeWritingATypedText) {
     s.Type("2");
     ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
     s.Pump(800ms);
-    s.Type("0");
-    const int status = s.WaitExit(kWait);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(Quit(s));
   }
-  const Json snapshot = Snapshot();
-  const Lptcheck r = RunLptcheck({"--json", trace_});
-  ExpectMatchesSnapshot(r, snapshot);
+  const Lptcheck r = CheckTrace();
   bool sent = false;
   for (const Json* t : Of(r, "text")) sent |= Text((*t)["text"]).find(text) != std::string::npos;
   EXPECT_TRUE(sent) << "the typed text is written to the LCD in one run of data writes";
