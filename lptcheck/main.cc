@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   lptcheck::Options options;
   const std::string problem = lptcheck::ParseOptions(argc, argv, &options);
   if (!problem.empty()) {
-    std::fprintf(stderr, "lptcheck: %s\n%s", problem.c_str(), lptcheck::kUsage);
+    std::fprintf(stderr, "lptcheck: %s (lptcheck --help for the usage)\n", problem.c_str());
     return lptcheck::kExitUnreadable;
   }
   if (options.help) {

@@ -52,7 +52,7 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
       have_file = true;
     }
   }
-  if (!have_file && !o->help) return "no FILE given (- for standard input)";
+  if (!have_file && !o->help) return "no FILE given; - reads standard input";
   return "";
 }
 

@@ -257,6 +257,11 @@ TEST_F(LptcheckOnSimTraces, ExitStatusAndErrorLines) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.errors, "lptcheck: " + bad +
                           ":3: no signal for RS_DQ (looked for 'RS_DQ'); name it with --map\n");
+  r = RunLptcheck({"--columns", "17", bad});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors,
+            "lptcheck: --columns 17: the LCD has 16, 20, 24 or 40 columns (lptcheck --help for the "
+            "usage)\n");
   r = RunLptcheck({dir_.File("missing.vcd")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.errors, "lptcheck: " + dir_.File("missing.vcd") + ": No such file or directory\n");
