@@ -30,7 +30,8 @@ constexpr Verdict JudgeAtLeast(Picoseconds measured, Picoseconds minimum, Picose
 }
 
 // A duration for a message: whole microseconds as "N us" (all the
-// simulator's clock has), else nanoseconds, else picoseconds.
+// simulator's clock has), else whole nanoseconds, else nanoseconds to one
+// decimal (a 24 MHz sample is "41.7 ns").
 std::string FormatDuration(Picoseconds d);
 
 }  // namespace sim

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/lptcheck/lptcheck_run.h"
 #include "tests/support/pipe_session.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
@@ -28,55 +29,14 @@ using testsupport::Json;
 using testsupport::PipeSession;
 using testsupport::PtySession;
 
-constexpr auto kWait = 30s;  // generous: CI machines may be loaded
+using lptcheck_test::FindOnPath;
+using lptcheck_test::kWait;
+using lptcheck_test::Lptcheck;
+using lptcheck_test::Of;
+using lptcheck_test::RunLptcheck;
+using lptcheck_test::Text;
+
 const std::string kSigrokMap = "E=D8,RS_DQ=D9,RST=D10,CLK=D11";
-
-struct Lptcheck {
-  int status = -1;
-  std::vector<std::string> lines;  // the JSON lines as printed
-  std::vector<Json> events;        // the same, read
-  std::string errors;
-};
-
-// The shared JSON reader takes integers only: a temperature in degrees is
-// read as its text.
-std::optional<Json> ParseLine(const std::string& line) {
-  static const std::regex kCelsius("\"celsius\": (-?[0-9.]+)");
-  return testsupport::JsonReader::Parse(std::regex_replace(line, kCelsius, "\"celsius\": \"$1\""));
-}
-
-Lptcheck RunLptcheck(const std::vector<std::string>& args) {
-  PipeSession::Options o;
-  o.args = args;
-  PipeSession p(testsupport::BinaryPath("lptcheck"), o);
-  p.CloseInput();
-  Lptcheck out;
-  const int status = p.WaitExit(kWait);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  out.errors = p.Errors();
-  const bool json_lines = std::find(args.begin(), args.end(), "--json") != args.end();
-  std::istringstream in(p.Output());
-  for (std::string line; std::getline(in, line);) {
-    out.lines.push_back(line);
-    if (!json_lines) continue;
-    const auto json = ParseLine(line);
-    EXPECT_TRUE(json) << "not JSON: " << line;
-    if (json) out.events.push_back(*json);
-  }
-  return out;
-}
-
-std::string Text(const Json& j) {
-  return testsupport::Codes(j.text);
-}
-
-std::vector<const Json*> Of(const Lptcheck& r, const std::string& event) {
-  std::vector<const Json*> out;
-  for (const Json& j : r.events) {
-    if (Text(j["event"]) == event) out.push_back(&j);
-  }
-  return out;
-}
 
 // The run's decode against the snapshot the simulator left: no violation,
 // and the LCD's counts and lines as the board had them.
@@ -95,16 +55,6 @@ void ExpectMatchesSnapshot(const Lptcheck& r, const Json& snapshot) {
   EXPECT_EQ(s["instructions"].number, snapshot["lcd"]["instructions"].number);
   EXPECT_EQ(s["characters"].number, snapshot["lcd"]["characters"].number);
   EXPECT_EQ(s["transactions"].number, snapshot["ds1620"]["transactions"].number);
-}
-
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
 }
 
 // The waveform as an analyser at 10 MHz with fx2lafw's channel names would

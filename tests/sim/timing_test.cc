@@ -45,7 +45,7 @@ TEST(Timing, DurationsInTheirWholeUnit) {
   EXPECT_EQ(sim::FormatDuration(0), "0 us");
   EXPECT_EQ(sim::FormatDuration(3 * kPsPerUs), "3 us");
   EXPECT_EQ(sim::FormatDuration(200 * kPsPerNs), "200 ns");
-  EXPECT_EQ(sim::FormatDuration(41667), "41667 ps");
+  EXPECT_EQ(sim::FormatDuration(41667), "41.7 ns");
 }
 
 }  // namespace
