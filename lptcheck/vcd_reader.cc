@@ -23,6 +23,12 @@ struct Malformed {
   std::string what;
 };
 
+// Identifiers of more than one character, looked up without a copy.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+};
+
 class Reader {
  public:
   Reader(VcdTokens& tokens, const SignalNames& names, VcdSink& sink)
@@ -58,7 +64,7 @@ class Reader {
   VcdHeader header_;
   std::vector<Variable> vars_;
   std::array<int, 128> one_char_;  // identifiers of one character: index into vars_
-  std::unordered_map<std::string, int> longer_;
+  std::unordered_map<std::string, int, IdHash, std::equal_to<>> longer_;
   std::array<bool, kWires> found_{};
   Picoseconds sample_period_ = 0;
 
@@ -206,7 +212,7 @@ int Reader::Lookup(std::string_view id) {
   if (id.size() == 1 && static_cast<unsigned char>(id[0]) < 128) {
     return one_char_[static_cast<unsigned char>(id[0])];
   }
-  const auto it = longer_.find(std::string(id));
+  const auto it = longer_.find(id);
   return it == longer_.end() ? kUnknown : it->second;
 }
 

@@ -132,6 +132,26 @@ TEST(LptcheckDecode, SessionDecodesToItsEventsAndScreen) {
   EXPECT_EQ(d.summary.violations, 0u);
 }
 
+// After function set 4-bit, each byte comes as two transfers on D4-D7, high
+// half first: one event per byte, as the controller takes it.
+TEST(LptcheckDecode, FourBitTransfersJoinIntoBytes) {
+  Capture c("1 ns");
+  std::uint64_t t = 1000;
+  t = c.LcdWrite(t, false, 0x28) + 40000;  // 001 DL=0 N=1: 4-bit, 2 lines
+  for (std::uint8_t b : {0x0C, 0x48, 0x69}) {
+    const bool data = b != 0x0C;
+    t = c.LcdWrite(t, data, static_cast<std::uint8_t>(b & 0xF0)) + 2000;
+    t = c.LcdWrite(t, data, static_cast<std::uint8_t>(b << 4)) + 40000;
+  }
+  const auto d = Decode(c.Vcd());
+  ASSERT_TRUE(d.ok);
+  ASSERT_EQ(d.events.size(), 3u);
+  EXPECT_EQ(Describe(d.events[0]), "function set: 4-bit, 2 lines, 5x8 dots");
+  EXPECT_EQ(Describe(d.events[1]), "display on/off: display on, cursor off, blink off");
+  EXPECT_EQ(d.events[2].detail, "Hi");
+  EXPECT_EQ(d.summary.lines[0], "Hi              ");
+}
+
 // The data bus as eight one-bit wires under an analyser's own names, found
 // through the map, decodes as the vector does.
 TEST(LptcheckDecode, MappedChannelsReadAsTheBoardsSignals) {
@@ -153,6 +173,27 @@ TEST(LptcheckDecode, MappedChannelsReadAsTheBoardsSignals) {
   ASSERT_EQ(d.events.size(), 1u);
   EXPECT_EQ(d.events[0].detail, "A");
   EXPECT_EQ(d.events[0].t, 23u * 1000000);
+}
+
+// Identifiers of several characters (GTKWave's for large designs), the
+// wires in nested scopes, and the bus as bit-selected one-bit wires.
+TEST(LptcheckDecode, LongIdentifiersNestedScopesAndBitSelects) {
+  std::string vcd =
+      "$timescale 100 ns $end\n$scope module top $end\n$scope module board $end\n"
+      "$var wire 1 e#1 E $end\n$var wire 1 rs RS_DQ $end\n$var wire 1 !! RST $end\n"
+      "$var wire 1 ck CLK $end\n";
+  for (int i = 0; i < 8; ++i) {
+    vcd += "$var wire 1 d" + std::to_string(i) + " D [" + std::to_string(i) + "] $end\n";
+  }
+  vcd += "$upscope $end\n$upscope $end\n$enddefinitions $end\n#0\n0e#1\n0rs\n0!!\n1ck\n";
+  for (int i = 0; i < 8; ++i) vcd += "0d" + std::to_string(i) + "\n";
+  // 'Z' = 0x5A: D1, D3, D4, D6.
+  vcd += "#10\n1rs\n1d1\n1d3\n1d4\n1d6\n#20\n1e#1\n#30\n0e#1\n#1000\n";
+  const auto d = Decode(vcd);
+  ASSERT_TRUE(d.ok) << d.problem.line << ": " << d.problem.what;
+  ASSERT_EQ(d.events.size(), 1u);
+  EXPECT_EQ(d.events[0].detail, "Z");
+  EXPECT_EQ(d.events[0].t, 3u * 1000000);
 }
 
 TEST(LptcheckDecode, MapNamingAnotherWiresDefaultTakesItAway) {
