@@ -18,7 +18,7 @@ void Decoder::OnLevels(std::uint16_t levels, sim::Picoseconds t) {
   p.clk = (levels >> 3) & 1;
   p.data = static_cast<std::uint8_t>(levels >> 4);
   wires_->OnPins(p, t);
-  TakeFindings(t);
+  if (wires_->HasFindings()) TakeFindings(t);
 }
 
 void Decoder::TakeFindings(sim::Picoseconds t) {

@@ -13,8 +13,17 @@ constexpr std::size_t kBlock = 1 << 20;
 // memory bounded.
 constexpr std::size_t kMaxWord = 16 << 20;
 
+// White space by table: the scan over every byte is most of the reading.
+struct SpaceTable {
+  bool space[256] = {};
+  constexpr SpaceTable() {
+    for (unsigned char c : {' ', '\n', '\t', '\r', '\v', '\f'}) space[c] = true;
+  }
+};
+constexpr SpaceTable kSpace;
+
 inline bool IsSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+  return kSpace.space[static_cast<unsigned char>(c)];
 }
 
 }  // namespace

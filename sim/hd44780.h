@@ -95,6 +95,7 @@ class Hd44780 {
   // The rules that the sample period left undecided since the last call,
   // each named once in the model's life.
   std::vector<std::string> TakeUndecided();
+  bool HasUndecided() const { return !undecided_.empty(); }
 
  private:
   enum Rule {

@@ -29,27 +29,29 @@ void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
     if (open_.command_bits < 8) {
       if (bit)
         open_.command = static_cast<std::uint8_t>(open_.command | (1u << open_.command_bits));
-      ++open_.command_bits;
+      if (++open_.command_bits == 8) {
+        chip_sends_ = DescribeDs1620Command(open_.command).chip_sends;
+        if (chip_sends_ && !contention_noted_) {
+          contention_noted_ = true;
+          undecided_.push_back(
+              {"DQ left to the DS1620 while it sends", "one wire does not show who drives it"});
+        }
+      }
     } else if (open_.data_bits < 32) {
       if (bit) open_.data |= 1u << open_.data_bits;
       ++open_.data_bits;
     }
   }
-  const bool chip_sends =
-      open_.command_bits == 8 && DescribeDs1620Command(open_.command).chip_sends;
-  if (chip_sends && !contention_noted_) {
-    contention_noted_ = true;
-    undecided_.push_back(
-        {"DQ left to the DS1620 while it sends", "one wire does not show who drives it"});
-  }
-  ds_.OnPins(pins.rst, pins.clk, chip_sends || pins.rs_dq, t / kPsPerUs);
+  ds_.OnPins(pins.rst, pins.clk, chip_sends_ || pins.rs_dq, t / kPsPerUs);
   if (!seen_) return;
   if (pins.rst && !last_.rst) {
     open_ = WireTransaction{};
     open_.began = t;
+    chip_sends_ = false;
   } else if (!pins.rst && last_.rst) {
     listener_->OnTransaction(open_, t);
     open_ = WireTransaction{};
+    chip_sends_ = false;
   }
 }
 

@@ -55,6 +55,8 @@ class Wires {
   const Hd44780& lcd() const { return lcd_; }
   const Ds1620& thermometer() const { return ds_; }
 
+  // True when TakeViolations or TakeUndecided has something.
+  bool HasFindings() const { return !log_.empty() || !undecided_.empty() || lcd_.HasUndecided(); }
   // Violations recorded since the last call (their time_us is the board's
   // microsecond; the caller knows the finer time of the pins it gave).
   ViolationLog TakeViolations();
@@ -79,6 +81,7 @@ class Wires {
   bool seen_ = false;
   Pins last_{};
   WireTransaction open_;
+  bool chip_sends_ = false;  // the open transaction's command is a read
 };
 
 }  // namespace sim
