@@ -22,25 +22,23 @@ void Decoder::OnLevels(std::uint16_t levels, sim::Picoseconds t) {
 }
 
 void Decoder::TakeFindings(sim::Picoseconds t) {
-  for (const sim::Wires::Undecided& u : wires_->TakeUndecided()) {
+  auto report = [&](Event::Kind kind, std::string device, std::string name, std::string detail) {
     EndText();
     Event e;
-    e.kind = Event::Kind::kNotChecked;
+    e.kind = kind;
     e.t = t;
-    e.name = u.rule;
-    e.detail = u.why;
+    e.device = std::move(device);
+    e.name = std::move(name);
+    e.detail = std::move(detail);
+    report_->OnEvent(e);
+  };
+  for (sim::Wires::Undecided& u : wires_->TakeUndecided()) {
     ++not_checked_;
-    report_->OnEvent(e);
+    report(Event::Kind::kNotChecked, "", std::move(u.rule), std::move(u.why));
   }
-  for (const sim::Violation& v : wires_->TakeViolations()) {
-    EndText();
-    Event e;
-    e.kind = Event::Kind::kViolation;
-    e.t = t;
-    e.device = v.device;
-    e.detail = v.what;
+  for (sim::Violation& v : wires_->TakeViolations()) {
     ++violations_;
-    report_->OnEvent(e);
+    report(Event::Kind::kViolation, std::move(v.device), "", std::move(v.what));
   }
 }
 
