@@ -31,7 +31,7 @@ constexpr Verdict JudgeAtLeast(Picoseconds measured, Picoseconds minimum, Picose
 
 // A duration for a message: whole microseconds as "N us" (all the
 // simulator's clock has), else whole nanoseconds, else nanoseconds to one
-// decimal (a 24 MHz sample is "41.7 ns").
+// decimal (a 24 MHz sample is "41.7 ns"), and below 1 ns picoseconds.
 std::string FormatDuration(Picoseconds d);
 
 }  // namespace sim

@@ -132,6 +132,33 @@ TEST(LptcheckDecode, SessionDecodesToItsEventsAndScreen) {
   EXPECT_EQ(d.summary.violations, 0u);
 }
 
+// Every timescale from 1 s to 1 ps, with or without a blank before the
+// unit: one data write whose E falls at 30 units is dated 30 units.
+TEST(LptcheckDecode, EveryTimescaleDatesEventsInPicoseconds) {
+  const struct {
+    const char* timescale;
+    sim::Picoseconds unit;
+  } kScales[] = {{"1 s", 1000000000000ull},
+                 {"100 ms", 100000000000ull},
+                 {"10ms", 10000000000ull},
+                 {"1 us", 1000000},
+                 {"10 ns", 10000},
+                 {"100ps", 100},
+                 {"1 ps", 1}};
+  for (const auto& k : kScales) {
+    SCOPED_TRACE(k.timescale);
+    Capture c(k.timescale);
+    c.Set(10, "RS_DQ", 1).Set(10, "D", 'x').Set(20, "E", 1).Set(30, "E", 0);
+    const auto d = Decode(c.Vcd());
+    ASSERT_TRUE(d.ok) << d.problem.what;
+    // At 10 ns and finer the pulse is too short too; the text is first.
+    ASSERT_FALSE(d.events.empty());
+    EXPECT_EQ(d.events[0].kind, Event::Kind::kText);
+    EXPECT_EQ(d.events[0].detail, "x");
+    EXPECT_EQ(d.events[0].t, 30 * k.unit);
+  }
+}
+
 // After function set 4-bit, each byte comes as two transfers on D4-D7, high
 // half first: one event per byte, as the controller takes it.
 TEST(LptcheckDecode, FourBitTransfersJoinIntoBytes) {

@@ -46,6 +46,7 @@ TEST(Timing, DurationsInTheirWholeUnit) {
   EXPECT_EQ(sim::FormatDuration(3 * kPsPerUs), "3 us");
   EXPECT_EQ(sim::FormatDuration(200 * kPsPerNs), "200 ns");
   EXPECT_EQ(sim::FormatDuration(41667), "41.7 ns");
+  EXPECT_EQ(sim::FormatDuration(20), "20 ps");
 }
 
 }  // namespace
