@@ -151,11 +151,14 @@ TEST(LptcheckDecode, EveryTimescaleDatesEventsInPicoseconds) {
     c.Set(10, "RS_DQ", 1).Set(10, "D", 'x').Set(20, "E", 1).Set(30, "E", 0);
     const auto d = Decode(c.Vcd());
     ASSERT_TRUE(d.ok) << d.problem.what;
-    // At 10 ns and finer the pulse is too short too; the text is first.
-    ASSERT_FALSE(d.events.empty());
-    EXPECT_EQ(d.events[0].kind, Event::Kind::kText);
-    EXPECT_EQ(d.events[0].detail, "x");
-    EXPECT_EQ(d.events[0].t, 30 * k.unit);
+    // At 10 ns and finer the cycle breaks minimums too; the text is there.
+    const Event* text = nullptr;
+    for (const Event& e : d.events) {
+      if (e.kind == Event::Kind::kText) text = &e;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->detail, "x");
+    EXPECT_EQ(text->t, 30 * k.unit);
   }
 }
 
