@@ -48,7 +48,8 @@ two-line HD44780 LCD module and a DS1620 thermometer and thermostat.
 thermopanel shows the temperature and the thermostat trip points on the LCD
 and sets them; marquee shows a text on the LCD and scrolls it. They reach the
 port through the kernel's ppdev driver, direct port I/O, or a simulated board
-built into the programs (LPT_BACKEND=sim).")
+built into the programs (LPT_BACKEND=sim). lptcheck checks a logic analyser's
+VCD capture of a real board's wires against the same models and rules.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

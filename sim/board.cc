@@ -20,14 +20,14 @@ Board::Board(BoardConfig config) : impl_(std::make_unique<Impl>(std::move(config
   Impl& b = *impl_;
   b.ds.SetSensor(MakeTemperatureSensor(b.config.temperature));
   if (!b.config.trace_path.empty()) {
-    b.trace = std::make_unique<VcdTrace>(b.config.trace_path);
+    b.trace = std::make_unique<VcdTrace>(b.config.trace_path, VcdTrace::kDefaultMaxBytes,
+                                         std::time(nullptr), b.config.trace_data_bus);
     if (!b.trace->ok()) {
       b.messages.push_back("LPTSIM_TRACE=" + b.config.trace_path + ": " + b.trace->error() +
                            "; no waveform");
       b.trace.reset();
     }
   }
-  b.last_e = b.CurrentPins().e;
   b.Update(0);
 }
 

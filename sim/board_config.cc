@@ -83,6 +83,14 @@ BoardConfig BoardConfig::FromEnvironment(std::vector<std::string>* problems) {
     c.eeprom_path = eeprom;
   }
   if (const char* v = Get("LPTSIM_TRACE")) c.trace_path = v;
+  if (const char* v = Get("LPTSIM_TRACE_BUS"); v != nullptr && *v != '\0') {
+    const std::string_view bus(v);
+    if (bus == "off") {
+      c.trace_data_bus = false;
+    } else if (bus != "on") {
+      Problem(problems, "LPTSIM_TRACE_BUS", v, "not on or off; using on");
+    }
+  }
   if (const char* v = Get("LPTSIM_DUMP")) c.dump_path = v;
   if (const char* v = Get("LPTSIM_VIEW"); v != nullptr && *v != '\0') {
     const std::string_view view(v);

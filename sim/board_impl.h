@@ -5,6 +5,7 @@
 
 #include "sim/board.h"
 #include "sim/eeprom_store.h"
+#include "sim/shared_line.h"
 #include "sim/vcd_trace.h"
 
 namespace sim {
@@ -48,8 +49,7 @@ struct Board::Impl {
   std::uint64_t writes = 0;
   std::uint64_t reads = 0;
   std::uint16_t opened = 0;
-  bool e_pulse_in_transaction = false;
-  bool last_e = false;
+  SharedLineCheck shared_line;
 
   bool PcDrivesDqHigh() const { return (control & board_detail::kAutoFeedBit) == 0; }
   Pins CurrentPins() const {
@@ -69,17 +69,7 @@ struct Board::Impl {
     const bool clk = (control & board_detail::kSelectInBit) == 0;
     ds.OnPins(rst, clk, PcDrivesDqHigh(), t_us);
     const Pins p = CurrentPins();
-    if (p.e != last_e) {
-      // RS is the DS1620's DQ: an E pulse inside a transaction writes to the
-      // LCD whatever the thermometer's data happen to be.
-      if (p.e) {
-        e_pulse_in_transaction = p.rst;
-      } else if (e_pulse_in_transaction || p.rst) {
-        RecordViolation(&log, t_us, "lcd",
-                        "E pulse while a DS1620 transaction is open (/RST high)");
-      }
-      last_e = p.e;
-    }
+    shared_line.OnPins(p.e, p.rst, t_us, &log);
     lcd.OnPins(p.e, p.rs_dq, p.data, t_us);
     if (trace) trace->Record(p, t_us);
   }

@@ -4,21 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/ds1620_commands.h"
+#include "sim/eeprom_store.h"
+
 namespace sim {
 namespace {
 
-// Command codes.
-constexpr std::uint8_t kReadTemperature = 0xAA;
-constexpr std::uint8_t kReadCounter = 0xA0;
-constexpr std::uint8_t kReadSlope = 0xA9;
-constexpr std::uint8_t kStartConvert = 0xEE;
-constexpr std::uint8_t kStopConvert = 0x22;
-constexpr std::uint8_t kWriteTh = 0x01;
-constexpr std::uint8_t kWriteTl = 0x02;
-constexpr std::uint8_t kReadTh = 0xA1;
-constexpr std::uint8_t kReadTl = 0xA2;
-constexpr std::uint8_t kWriteConfig = 0x0C;
-constexpr std::uint8_t kReadConfig = 0xAC;
+using namespace ds1620_command;
 
 constexpr int kMinCount = -110;  // -55 degrees C
 constexpr int kMaxCount = 250;   // +125 degrees C

@@ -2,33 +2,46 @@
 
 #include <cstdio>
 
+#include "sim/hd44780_instruction.h"
+
 namespace sim {
 namespace {
 
 // Write-cycle minimums. The slower parts' figures (older or 3 V modules) are
 // the ones a module of unknown make must be given. The E cycle (1000 ns rise
-// to rise) needs no check of its own: at whole microseconds it can only be
-// broken by a pulse that is already too short.
-constexpr std::uint64_t kEnableHighNs = 450;  // PW_EH
-constexpr std::uint64_t kRsSetupNs = 60;      // t_AS, RS stable before E rises
-constexpr std::uint64_t kRsHoldNs = 20;       // t_AH, RS stable after E falls
-constexpr std::uint64_t kDataSetupNs = 195;   // t_DSW, data stable before E falls
-constexpr std::uint64_t kDataHoldNs = 10;     // t_H, data stable after E falls
+// to rise) needs no check of its own: it can only be broken by a pulse or a
+// gap that is already too short.
+constexpr Picoseconds kEnableHigh = 450 * kPsPerNs;  // PW_EH
+constexpr Picoseconds kRsSetup = 60 * kPsPerNs;      // t_AS, RS stable before E rises
+constexpr Picoseconds kRsHold = 20 * kPsPerNs;       // t_AH, RS stable after E falls
+constexpr Picoseconds kDataSetup = 195 * kPsPerNs;   // t_DSW, data stable before E falls
+constexpr Picoseconds kDataHold = 10 * kPsPerNs;     // t_H, data stable after E falls
 
 // Execution times at 270 kHz.
-constexpr std::uint64_t kShortExecutionUs = 37;
-constexpr std::uint64_t kClearHomeExecutionUs = 1520;
+constexpr Picoseconds kShortExecution = 37 * kPsPerUs;
+constexpr Picoseconds kClearHomeExecution = 1520 * kPsPerUs;
+
+// What each timing rule asks, for the list of those a capture cannot decide.
+constexpr const char* kRuleNames[] = {
+    "E high for at least 450 ns",
+    "RS stable from 60 ns before E rises",
+    "RS stable until 20 ns after E falls",
+    "data stable from 195 ns before E falls",
+    "data stable until 10 ns after E falls",
+    "no transfer while the controller executes (37 us, clear and home 1.52 ms)",
+};
 
 constexpr std::uint8_t kBlank = 0x20;
-
-// Whole microseconds against a nanosecond minimum: met by 1 us or more.
-bool Shorter(std::uint64_t from_us, std::uint64_t to_us, std::uint64_t min_ns) {
-  return (to_us - from_us) * 1000u < min_ns;
-}
 
 std::string Format(const char* fmt, unsigned long long value) {
   char buf[160];
   std::snprintf(buf, sizeof buf, fmt, value);
+  return buf;
+}
+
+std::string Format(const char* fmt, const std::string& text) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, fmt, text.c_str());
   return buf;
 }
 
@@ -40,23 +53,42 @@ Hd44780::Hd44780(int columns, ViolationLog* log) : columns_(columns), log_(log) 
   for (auto& line : s_.ddram) line.fill(kBlank);
 }
 
-void Hd44780::Log(std::uint64_t t_us, std::string what) {
-  RecordViolation(log_, t_us, "lcd", std::move(what));
+void Hd44780::Log(Picoseconds t, std::string what) {
+  RecordViolation(log_, t / kPsPerUs, "lcd", std::move(what));
 }
 
-// A clock that went back (a test restarting the virtual clock under a module
-// that lives on) leaves an unknown gap: taken as a long one, so nothing
-// before it is recent any more.
+bool Hd44780::Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule) {
+  const Verdict v = JudgeAtLeast(to - from, minimum, period_);
+  if (v == Verdict::kUndecided && !(undecided_seen_ & (1u << rule))) {
+    undecided_seen_ |= 1u << rule;
+    undecided_.push_back(kRuleNames[rule]);
+  }
+  return v == Verdict::kBroken;
+}
+
+std::vector<std::string> Hd44780::TakeUndecided() {
+  std::vector<std::string> out;
+  out.swap(undecided_);
+  return out;
+}
+
+// A clock that went back (a test restarting the virtual clock under a
+// module that lives on) leaves an unknown gap: taken as a long one, so
+// nothing before it is recent any more.
 void Hd44780::ForgetHistory() {
   e_fell_before_ = false;
   rs_changed_before_ = false;
   data_changed_before_ = false;
-  busy_until_us_ = 0;
+  busy_until_ = 0;
 }
 
 void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
-  if (t_us < last_t_us_) ForgetHistory();
-  last_t_us_ = t_us;
+  OnPinsPs(e, rs, data, t_us * kPsPerUs);
+}
+
+void Hd44780::OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t) {
+  if (t < last_t_) ForgetHistory();
+  last_t_ = t;
   if (!seen_pins_) {
     // The levels the board starts with have been there since power-on.
     seen_pins_ = true;
@@ -72,78 +104,83 @@ void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
 
   if (rs_changed) {
     if (e_ && !e_falls) {
-      Log(t_us, "RS changed while E was high (RS must be stable from 60 ns before E rises)");
-    } else if (!e_ && e_fell_before_ && Shorter(e_fell_us_, t_us, kRsHoldNs)) {
-      Log(t_us, Format("RS changed %llu us after E fell, hold time is 20 ns", t_us - e_fell_us_));
+      Log(t, "RS changed while E was high (RS must be stable from 60 ns before E rises)");
+    } else if (!e_ && e_fell_before_ && Shorter(e_fell_, t, kRsHold, kRuleRsHold)) {
+      Log(t, Format("RS changed %s after E fell, hold time is 20 ns", FormatDuration(t - e_fell_)));
     }
-    rs_changed_us_ = t_us;
+    rs_changed_ = t;
     rs_changed_before_ = true;
   }
   if (data_changed) {
-    if (!e_ && e_fell_before_ && Shorter(e_fell_us_, t_us, kDataHoldNs)) {
-      Log(t_us, Format("data changed %llu us after E fell, hold time is 10 ns", t_us - e_fell_us_));
+    if (!e_ && e_fell_before_ && Shorter(e_fell_, t, kDataHold, kRuleDataHold)) {
+      Log(t,
+          Format("data changed %s after E fell, hold time is 10 ns", FormatDuration(t - e_fell_)));
     }
-    data_changed_us_ = t_us;
+    data_changed_ = t;
     data_changed_before_ = true;
   }
   if (e_rises) {
-    if (rs_changed_before_ && Shorter(rs_changed_us_, t_us, kRsSetupNs)) {
-      Log(t_us,
-          Format("RS changed %llu us before E rose, set-up time is 60 ns", t_us - rs_changed_us_));
+    if (rs_changed_before_ && Shorter(rs_changed_, t, kRsSetup, kRuleRsSetup)) {
+      Log(t, Format("RS changed %s before E rose, set-up time is 60 ns",
+                    FormatDuration(t - rs_changed_)));
     }
-    e_rose_us_ = t_us;
+    e_rose_ = t;
   }
   e_ = e;
   rs_ = rs;
   data_ = data;
   if (e_falls) {
-    if (Shorter(e_rose_us_, t_us, kEnableHighNs)) {
-      Log(t_us, Format("E pulse of %llu us, shorter than 450 ns", t_us - e_rose_us_));
+    if (Shorter(e_rose_, t, kEnableHigh, kRuleEnableHigh)) {
+      Log(t, Format("E pulse of %s, shorter than 450 ns", FormatDuration(t - e_rose_)));
     }
-    if (rs_changed) {
-      Log(t_us, "RS changed at the falling edge of E, hold time is 20 ns");
+    if (rs_changed && Shorter(t, t, kRsHold, kRuleRsHold)) {
+      Log(t, "RS changed at the falling edge of E, hold time is 20 ns");
     }
-    if (data_changed_before_ && Shorter(data_changed_us_, t_us, kDataSetupNs)) {
-      Log(t_us, Format("data changed %llu us before E fell, set-up time is 195 ns",
-                       t_us - data_changed_us_));
+    if (data_changed_before_ && Shorter(data_changed_, t, kDataSetup, kRuleDataSetup)) {
+      Log(t, Format("data changed %s before E fell, set-up time is 195 ns",
+                    FormatDuration(t - data_changed_)));
     }
-    e_fell_us_ = t_us;
+    e_fell_ = t;
     e_fell_before_ = true;
     // The controller takes RS and DB0-DB7 on the falling edge of E.
-    Latch(rs, data, t_us);
+    Latch(rs, data, t);
   }
 }
 
-void Hd44780::Latch(bool rs, std::uint8_t byte, std::uint64_t t_us) {
-  if (BusyAt(t_us)) {
+void Hd44780::Latch(bool rs, std::uint8_t byte, Picoseconds t) {
+  ++transfers_;
+  last_transfer_ = {rs, byte, false};
+  if (busy_until_ != 0 && Shorter(last_started_, t, busy_until_ - last_started_, kRuleBusy)) {
     // The busy controller ignores the transfer.
-    char buf[160];
+    last_transfer_.ignored = true;
+    char buf[200];
     std::snprintf(buf, sizeof buf,
-                  "%s 0x%02X while the last %s 0x%02X is still executing (%llu us after it, "
-                  "needs %llu us)",
+                  "%s 0x%02X while the last %s 0x%02X is still executing (%s after it, "
+                  "needs %s)",
                   rs ? "data write" : "instruction", byte,
                   last_was_data_ ? "data write" : "instruction", last_byte_,
-                  static_cast<unsigned long long>(t_us - last_started_us_),
-                  static_cast<unsigned long long>(busy_until_us_ - last_started_us_));
-    Log(t_us, buf);
+                  FormatDuration(t - last_started_).c_str(),
+                  FormatDuration(busy_until_ - last_started_).c_str());
+    Log(t, buf);
     return;
   }
   if (!s_.eight_bit) {
     // 4-bit interface: DB4-DB7 carry the high half, then the low half.
     const std::uint8_t nibble = static_cast<std::uint8_t>(byte >> 4);
     if (!s_.low_nibble_next) {
+      --transfers_;  // half a byte is no transfer yet
       s_.high_nibble = nibble;
       s_.low_nibble_next = true;
       return;
     }
     s_.low_nibble_next = false;
     byte = static_cast<std::uint8_t>((s_.high_nibble << 4) | nibble);
+    last_transfer_.byte = byte;
   }
-  last_started_us_ = t_us;
+  last_started_ = t;
   last_byte_ = byte;
   last_was_data_ = rs;
-  const bool long_one = !rs && (byte == 0x01 || (byte & 0xFE) == 0x02);
-  busy_until_us_ = t_us + (long_one ? kClearHomeExecutionUs : kShortExecutionUs);
+  busy_until_ = t + (!rs && IsLongInstruction(byte) ? kClearHomeExecution : kShortExecution);
   if (rs) {
     WriteData(byte);
   } else {
@@ -164,67 +201,71 @@ std::uint8_t& Hd44780::Cell(int address) {
 }
 
 void Hd44780::Execute(std::uint8_t b) {
-  if (b & 0x80) {
-    // 1 aaaaaaa: set DDRAM address
-    int a = b & 0x7F;
-    if (s_.two_lines && ((a > 0x27 && a < 0x40) || a > 0x67)) {
-      Log(last_started_us_, Format("DDRAM address 0x%02llX does not exist with two lines",
-                                   static_cast<unsigned long long>(a)));
-      a = a < 0x40 ? 0x40 : 0x00;
-    } else if (!s_.two_lines && a > 0x4F) {
-      Log(last_started_us_, Format("DDRAM address 0x%02llX does not exist with one line",
-                                   static_cast<unsigned long long>(a)));
-      a = 0x00;
+  switch (ClassifyInstruction(b)) {
+    case Hd44780Instruction::kDdramAddress: {
+      int a = b & 0x7F;
+      if (s_.two_lines && ((a > 0x27 && a < 0x40) || a > 0x67)) {
+        Log(last_started_, Format("DDRAM address 0x%02llX does not exist with two lines",
+                                  static_cast<unsigned long long>(a)));
+        a = a < 0x40 ? 0x40 : 0x00;
+      } else if (!s_.two_lines && a > 0x4F) {
+        Log(last_started_, Format("DDRAM address 0x%02llX does not exist with one line",
+                                  static_cast<unsigned long long>(a)));
+        a = 0x00;
+      }
+      s_.address = a;
+      s_.address_in_cgram = false;
+      break;
     }
-    s_.address = a;
-    s_.address_in_cgram = false;
-  } else if (b & 0x40) {
-    // 01 aaaaaa: set CGRAM address
-    s_.address = b & 0x3F;
-    s_.address_in_cgram = true;
-  } else if (b & 0x20) {
-    // 001 DL N F xx: function set
-    const bool was_two = s_.two_lines;
-    s_.eight_bit = (b & 0x10) != 0;
-    s_.two_lines = (b & 0x08) != 0;
-    s_.font_5x10 = (b & 0x04) != 0;
-    s_.low_nibble_next = false;
-    if (was_two != s_.two_lines) {
-      s_.shift %= line_length();
-      if (!s_.address_in_cgram) s_.address = 0;
+    case Hd44780Instruction::kCgramAddress:
+      s_.address = b & 0x3F;
+      s_.address_in_cgram = true;
+      break;
+    case Hd44780Instruction::kFunctionSet: {
+      const bool was_two = s_.two_lines;
+      s_.eight_bit = (b & 0x10) != 0;
+      s_.two_lines = (b & 0x08) != 0;
+      s_.font_5x10 = (b & 0x04) != 0;
+      s_.low_nibble_next = false;
+      if (was_two != s_.two_lines) {
+        s_.shift %= line_length();
+        if (!s_.address_in_cgram) s_.address = 0;
+      }
+      break;
     }
-  } else if (b & 0x10) {
-    // 0001 S/C R/L xx: cursor or display shift
-    const bool right = (b & 0x04) != 0;
-    if (b & 0x08) {
-      ShiftDisplay(!right);
-    } else {
-      StepAddress(right);
+    case Hd44780Instruction::kShift: {
+      const bool right = (b & 0x04) != 0;
+      if (b & 0x08) {
+        ShiftDisplay(!right);
+      } else {
+        StepAddress(right);
+      }
+      break;
     }
-  } else if (b & 0x08) {
-    // 0000 1 D C B: display on/off control
-    s_.display = (b & 0x04) != 0;
-    s_.cursor = (b & 0x02) != 0;
-    s_.blink = (b & 0x01) != 0;
-  } else if (b & 0x04) {
-    // 0000 01 I/D S: entry mode set
-    s_.increment = (b & 0x02) != 0;
-    s_.entry_shift = (b & 0x01) != 0;
-  } else if (b & 0x02) {
-    // 0000 001x: return home; DDRAM kept
-    s_.address = 0;
-    s_.address_in_cgram = false;
-    s_.shift = 0;
-  } else if (b & 0x01) {
-    // 0000 0001: clear display
-    for (auto& line : s_.ddram) line.fill(kBlank);
-    s_.address = 0;
-    s_.address_in_cgram = false;
-    s_.shift = 0;
-    s_.increment = true;
-  } else {
-    Log(last_started_us_, "instruction 0x00 is no instruction");
-    return;
+    case Hd44780Instruction::kDisplayControl:
+      s_.display = (b & 0x04) != 0;
+      s_.cursor = (b & 0x02) != 0;
+      s_.blink = (b & 0x01) != 0;
+      break;
+    case Hd44780Instruction::kEntryMode:
+      s_.increment = (b & 0x02) != 0;
+      s_.entry_shift = (b & 0x01) != 0;
+      break;
+    case Hd44780Instruction::kReturnHome:  // DDRAM kept
+      s_.address = 0;
+      s_.address_in_cgram = false;
+      s_.shift = 0;
+      break;
+    case Hd44780Instruction::kClear:
+      for (auto& line : s_.ddram) line.fill(kBlank);
+      s_.address = 0;
+      s_.address_in_cgram = false;
+      s_.shift = 0;
+      s_.increment = true;
+      break;
+    case Hd44780Instruction::kNone:
+      Log(last_started_, "instruction 0x00 is no instruction");
+      return;
   }
   ++s_.instructions;
 }

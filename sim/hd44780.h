@@ -4,15 +4,19 @@
 // The controller takes RS and D0-D7 on the falling edge of E and then executes
 // for 37 us (clear display and return home: 1.52 ms); the model checks the
 // write cycle's timing against the times it is given and logs every breach.
-// Times are whole microseconds, so a figure of the data sheet below 1 us is
-// met by any interval of 1 us or more and breached only by two changes at the
-// same microsecond.
+// The simulator gives whole microseconds on an exact clock, so a figure of
+// the data sheet below 1 us is met by any interval of 1 us or more and
+// breached only by two changes at the same microsecond. A capture gives
+// picoseconds known only to within its sample period (sim/timing.h): a
+// figure it cannot decide is listed once as not checked, never taken as met.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "sim/timing.h"
 #include "sim/violation.h"
 
 namespace sim {
@@ -47,6 +51,11 @@ class Hd44780 {
   // The levels of the pins E, RS and DB0-DB7 at time t_us; call on every
   // change (calls that change nothing are harmless).
   void OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us);
+  // The same at time t in picoseconds, for captures finer than 1 us.
+  void OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t);
+  // Edge times are known to within `period` (a capture's sample period);
+  // 0, the default, for an exact clock.
+  void SetSamplePeriod(Picoseconds period) { period_ = period; }
 
   // Display data memory of line 0 or 1, position 0-39.
   std::uint8_t ddram(int line, int position) const;
@@ -73,15 +82,42 @@ class Hd44780 {
   bool address_in_cgram() const { return s_.address_in_cgram; }
   bool entry_shift() const { return s_.entry_shift; }
   // True while the controller is still executing at time t_us.
-  bool BusyAt(std::uint64_t t_us) const { return t_us < busy_until_us_; }
+  bool BusyAt(std::uint64_t t_us) const { return t_us * kPsPerUs < busy_until_; }
+
+  // The last byte the controller was given on a falling edge of E (both
+  // halves, in 4-bit mode), whether it took it, and how many it was given.
+  struct Transfer {
+    bool data = false;  // RS high: a data write; low: an instruction
+    std::uint8_t byte = 0;
+    bool ignored = false;  // it came while the controller was executing
+  };
+  const Transfer& last_transfer() const { return last_transfer_; }
+  std::uint64_t transfers() const { return transfers_; }
+
+  // The rules that the sample period left undecided since the last call,
+  // each named once in the model's life.
+  std::vector<std::string> TakeUndecided();
+  bool HasUndecided() const { return !undecided_.empty(); }
 
  private:
-  void Latch(bool rs, std::uint8_t byte, std::uint64_t t_us);
+  enum Rule {
+    kRuleEnableHigh,
+    kRuleRsSetup,
+    kRuleRsHold,
+    kRuleDataSetup,
+    kRuleDataHold,
+    kRuleBusy
+  };
+
+  void Latch(bool rs, std::uint8_t byte, Picoseconds t);
   void Execute(std::uint8_t instruction);
   void WriteData(std::uint8_t code);
   void StepAddress(bool up);
   void ShiftDisplay(bool left);
-  void Log(std::uint64_t t_us, std::string what);
+  void Log(Picoseconds t, std::string what);
+  // True when the interval from `from` to `to` is shown to be shorter than
+  // `minimum`; an undecided one is noted under `rule`.
+  bool Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule);
   void ForgetHistory();
   int line_length() const;  // 40 with two lines, 80 with one
   std::uint8_t& Cell(int address);
@@ -95,19 +131,25 @@ class Hd44780 {
   bool rs_ = false;
   std::uint8_t data_ = 0;
   bool seen_pins_ = false;
-  std::uint64_t last_t_us_ = 0;
-  std::uint64_t e_rose_us_ = 0;
-  std::uint64_t e_fell_us_ = 0;
+  Picoseconds last_t_ = 0;
+  Picoseconds e_rose_ = 0;
+  Picoseconds e_fell_ = 0;
   bool e_fell_before_ = false;
-  std::uint64_t rs_changed_us_ = 0;
-  std::uint64_t data_changed_us_ = 0;
+  Picoseconds rs_changed_ = 0;
+  Picoseconds data_changed_ = 0;
   bool rs_changed_before_ = false;
   bool data_changed_before_ = false;
 
-  std::uint64_t busy_until_us_ = 0;
-  std::uint64_t last_started_us_ = 0;
+  Picoseconds busy_until_ = 0;
+  Picoseconds last_started_ = 0;
   std::uint8_t last_byte_ = 0;
   bool last_was_data_ = false;
+
+  Picoseconds period_ = 0;
+  unsigned undecided_seen_ = 0;  // bit per Rule
+  std::vector<std::string> undecided_;
+  Transfer last_transfer_;
+  std::uint64_t transfers_ = 0;
 };
 
 }  // namespace sim

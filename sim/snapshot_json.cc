@@ -13,32 +13,16 @@
 
 #include "sim/board.h"
 #include "sim/board_impl.h"
+#include "sim/json_escape.h"
 
 namespace sim {
 namespace {
-
-void AppendEscaped(std::string* out, const std::string& text) {
-  out->push_back('"');
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out->push_back('\\');
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      *out += buf;
-    } else {
-      out->push_back(static_cast<char>(c));
-    }
-  }
-  out->push_back('"');
-}
 
 class Writer {
  public:
   void Key(const char* name) {
     Comma();
-    AppendEscaped(&out_, name);
+    AppendJsonString(&out_, name);
     out_ += ": ";
     fresh_ = true;
   }
@@ -56,7 +40,7 @@ class Writer {
   void Bool(bool v) { Raw(v ? "true" : "false"); }
   void String(const std::string& s) {
     Comma();
-    AppendEscaped(&out_, s);
+    AppendJsonString(&out_, s);
   }
   std::string Take() { return std::move(out_); }
 

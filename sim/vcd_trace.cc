@@ -47,8 +47,9 @@ std::uint16_t Bits(const Pins& p) {
 
 }  // namespace
 
-VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t started)
-    : max_bytes_(max_bytes) {
+VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t started,
+                   bool data_bus)
+    : data_bus_(data_bus), max_bytes_(max_bytes) {
   fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error_ = std::strerror(errno);
@@ -64,7 +65,7 @@ VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t
   for (int i = 0; i < kWires; ++i) {
     h += std::string("$var wire 1 ") + Id(i) + " " + kNames[i] + " $end\n";
   }
-  h += std::string("$var wire 8 ") + kDataVectorId + " D [7:0] $end\n";
+  if (data_bus_) h += std::string("$var wire 8 ") + kDataVectorId + " D [7:0] $end\n";
   h += "$upscope $end\n$enddefinitions $end\n";
   Append(h);
 }
@@ -93,7 +94,7 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
       out += Id(i);
       out += '\n';
     }
-    out += DataVector(bits);
+    if (data_bus_) out += DataVector(bits);
     out += "$end\n";
   } else {
     if (bits == last_bits_) return;
@@ -108,7 +109,7 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
         out += '\n';
       }
     }
-    if ((bits ^ last_bits_) >> 4) out += DataVector(bits);
+    if (data_bus_ && ((bits ^ last_bits_) >> 4) != 0) out += DataVector(bits);
   }
   last_bits_ = bits;
   if (written_ + out.size() > max_bytes_) {

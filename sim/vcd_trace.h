@@ -18,9 +18,11 @@ class VcdTrace {
   static constexpr std::uint64_t kDefaultMaxBytes = 64u << 20;
 
   // Opens (truncates) path and writes the header, dated `started` (UTC);
-  // ok() tells whether it could.
+  // ok() tells whether it could. With data_bus, the eight data lines are
+  // written once more as the vector D beside their one-bit wires (libsigrok
+  // 0.5, under PulseView and sigrok-cli, stops reading at a vector).
   VcdTrace(const std::string& path, std::uint64_t max_bytes = kDefaultMaxBytes,
-           std::time_t started = std::time(nullptr));
+           std::time_t started = std::time(nullptr), bool data_bus = true);
   ~VcdTrace();
   VcdTrace(const VcdTrace&) = delete;
   VcdTrace& operator=(const VcdTrace&) = delete;
@@ -37,6 +39,7 @@ class VcdTrace {
   void Append(const std::string& text);
 
   int fd_ = -1;
+  bool data_bus_;
   std::string error_;
   std::string buffer_;
   std::uint64_t written_ = 0;  // bytes written or buffered so far

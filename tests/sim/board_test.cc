@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -319,3 +320,33 @@ TEST(BoardTrace, AnUnwritablePathIsAMessageNotACrash) {
 }
 
 }  // namespace
+
+// LPTSIM_TRACE_BUS=off: the same file without the D vector, which libsigrok
+// 0.5 (PulseView, sigrok-cli) cannot read.
+TEST(BoardTrace, WithoutTheBusTheVectorIsLeftOut) {
+  testsupport::TempDir dir;
+  std::string with, without;
+  for (const bool bus : {true, false}) {
+    sim::BoardConfig config;
+    config.trace_path = dir.File(bus ? "bus.vcd" : "wires.vcd");
+    config.trace_data_bus = bus;
+    {
+      sim::Board board(config);
+      board.WriteRegister(kData, 0x81, 1500);
+      board.WriteRegister(kControl, 0x02, 2500);
+      board.FlushTrace();
+    }
+    (bus ? with : without) = ReadFile(config.trace_path);
+  }
+  EXPECT_EQ(without.find("$var wire 8"), std::string::npos) << without;
+  EXPECT_EQ(without.find("\nb"), std::string::npos) << without;
+  // Apart from the vector (and the date line), the two files are the same.
+  std::string stripped;
+  std::istringstream lines(with);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("$var wire 8 ", 0) == 0 || line.rfind("b", 0) == 0) continue;
+    stripped += line + "\n";
+  }
+  const auto body = [](const std::string& vcd) { return vcd.substr(vcd.find('\n')); };
+  EXPECT_EQ(body(stripped), body(without));
+}

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* kVariables[] = {"LPTSIM_PORTS", "LPTSIM_TEMP",   "LPTSIM_EEPROM",
-                                      "LPTSIM_TRACE", "LPTSIM_DUMP",   "LPTSIM_VIEW",
-                                      "LPTSIM_LCD",   "XDG_STATE_HOME"};
+constexpr const char* kVariables[] = {"LPTSIM_PORTS", "LPTSIM_TEMP",      "LPTSIM_EEPROM",
+                                      "LPTSIM_TRACE", "LPTSIM_DUMP",      "LPTSIM_VIEW",
+                                      "LPTSIM_LCD",   "LPTSIM_TRACE_BUS", "XDG_STATE_HOME"};
 
 class Environment : public ::testing::Test {
  protected:
@@ -43,6 +43,7 @@ TEST_F(Environment, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(c.temperature, "drift");
   EXPECT_EQ(c.eeprom_path, "/home/tester/.local/state/lptdemo/ds1620.eeprom");
   EXPECT_EQ(c.trace_path, "");
+  EXPECT_TRUE(c.trace_data_bus);
   EXPECT_EQ(c.dump_path, "");
   EXPECT_EQ(c.view, "auto");
   EXPECT_EQ(c.lcd_columns, 16);
@@ -56,6 +57,7 @@ TEST_F(Environment, ValidSettingsAreTaken) {
   setenv("LPTSIM_DUMP", "/tmp/d.json", 1);
   setenv("LPTSIM_VIEW", "/dev/pts/7", 1);
   setenv("LPTSIM_LCD", "40", 1);
+  setenv("LPTSIM_TRACE_BUS", "off", 1);
   std::vector<std::string> problems;
   const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems);
   EXPECT_TRUE(problems.empty());
@@ -63,6 +65,7 @@ TEST_F(Environment, ValidSettingsAreTaken) {
   EXPECT_EQ(c.temperature, "-12.5");
   EXPECT_EQ(c.eeprom_path, "");
   EXPECT_EQ(c.trace_path, "/tmp/t.vcd");
+  EXPECT_FALSE(c.trace_data_bus);
   EXPECT_EQ(c.dump_path, "/tmp/d.json");
   EXPECT_EQ(c.view, "/dev/pts/7");
   EXPECT_EQ(c.lcd_columns, 40);
@@ -90,9 +93,10 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
     const char* value;
   };
   const Case cases[] = {
-      {"LPTSIM_PORTS", "5"},   {"LPTSIM_PORTS", "1;2"},  {"LPTSIM_TEMP", "warm"},
-      {"LPTSIM_TEMP", "0x20"}, {"LPTSIM_TEMP", "file:"}, {"LPTSIM_TEMP", "nan"},
-      {"LPTSIM_VIEW", "tty"},  {"LPTSIM_LCD", "17"},     {"LPTSIM_LCD", "16x2"},
+      {"LPTSIM_PORTS", "5"},      {"LPTSIM_PORTS", "1;2"},  {"LPTSIM_TEMP", "warm"},
+      {"LPTSIM_TEMP", "0x20"},    {"LPTSIM_TEMP", "file:"}, {"LPTSIM_TEMP", "nan"},
+      {"LPTSIM_VIEW", "tty"},     {"LPTSIM_LCD", "17"},     {"LPTSIM_LCD", "16x2"},
+      {"LPTSIM_TRACE_BUS", "no"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -105,6 +109,7 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
     EXPECT_EQ(config.temperature, "drift");
     EXPECT_EQ(config.view, "auto");
     EXPECT_EQ(config.lcd_columns, 16);
+    EXPECT_TRUE(config.trace_data_bus);
     unsetenv(c.name);
   }
 }

@@ -1,0 +1,52 @@
+// What lptcheck reports: the events decoded from a capture, in time order,
+// and the summary at its end. The text and JSON writers both take these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/timing.h"
+
+namespace lptcheck {
+
+struct Event {
+  enum class Kind {
+    kInstruction,  // an LCD instruction
+    kText,         // consecutive LCD data writes
+    kTransaction,  // a DS1620 transaction
+    kViolation,    // a broken rule
+    kNotChecked,   // a rule the capture cannot decide (once each)
+  };
+  Kind kind = Kind::kInstruction;
+  sim::Picoseconds t = 0;  // the falling edge of E, /RST falling, or when seen
+  std::string device;      // "lcd", "ds1620" or "port"; "" for a rule not checked
+  std::string name;        // instruction or command name, memory ("DDRAM", "CGRAM"), rule
+  std::string detail;      // the fields, the text written, the rule broken, or why not checked
+  int code = -1;           // instruction byte, command byte, or start address of a text
+  bool ignored = false;    // the LCD was busy and did not take it
+  // DS1620 data: value as sent, its bits, and degrees when it is a temperature.
+  bool has_value = false;
+  std::uint32_t value = 0;
+  int value_bits = 0;
+  bool has_celsius = false;
+  double celsius = 0;
+};
+
+struct Summary {
+  sim::Picoseconds end = 0;
+  std::uint64_t instructions = 0;
+  std::uint64_t characters = 0;
+  std::uint64_t transactions = 0;
+  std::uint64_t violations = 0;
+  std::uint64_t not_checked = 0;
+  std::string lines[2];  // what the LCD shows: codes, one char each
+};
+
+class Report {
+ public:
+  virtual ~Report() = default;
+  virtual void OnEvent(const Event& event) = 0;
+  virtual void OnSummary(const Summary& summary) = 0;
+};
+
+}  // namespace lptcheck

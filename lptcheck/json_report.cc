@@ -1,0 +1,122 @@
+#include <cstdio>
+
+#include "lptcheck/report.h"
+#include "sim/json_escape.h"
+
+namespace lptcheck {
+namespace {
+
+// One object per line:
+//   {"t_ps": 15000000, "time": "0.000015", "event": "instruction", "device": "lcd", ...}
+// Events: "instruction" (code, name, fields), "text" (memory, address, text),
+// "transaction" (code, name, value, hex, celsius, detail), "violation"
+// (device, rule), "not_checked" (rule), and last "summary".
+class JsonReport : public Report {
+ public:
+  JsonReport(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+
+  void OnEvent(const Event& e) override {
+    const bool always = e.kind == Event::Kind::kViolation || e.kind == Event::Kind::kNotChecked;
+    if (quiet_ && !always) return;
+    line_ = "{\"t_ps\": " + std::to_string(e.t) + ", \"time\": \"" + FormatSeconds(e.t, 12) +
+            "\", \"event\": ";
+    switch (e.kind) {
+      case Event::Kind::kInstruction:
+        String("instruction");
+        Field("device", e.device);
+        Number("code", e.code);
+        Field("name", e.name);
+        Field("fields", e.detail);
+        Flag("ignored", e.ignored);
+        break;
+      case Event::Kind::kText:
+        String("text");
+        Field("device", e.device);
+        Field("memory", e.name);
+        Number("address", e.code);
+        Field("text", e.detail);
+        Flag("ignored", e.ignored);
+        break;
+      case Event::Kind::kTransaction:
+        String("transaction");
+        Field("device", e.device);
+        Number("code", e.code);
+        Field("name", e.name);
+        if (e.has_value) {
+          Number("value", e.value);
+          char hex[16];
+          std::snprintf(hex, sizeof hex, "0x%0*X", e.value_bits > 8 ? 3 : 2, e.value);
+          Field("hex", hex);
+        }
+        if (e.has_celsius) {
+          char c[32];
+          std::snprintf(c, sizeof c, "%.1f", e.celsius);
+          line_ += ", \"celsius\": ";
+          line_ += c;
+        }
+        if (!e.detail.empty()) Field("detail", e.detail);
+        break;
+      case Event::Kind::kViolation:
+        String("violation");
+        Field("device", e.device);
+        Field("rule", e.detail);
+        break;
+      case Event::Kind::kNotChecked:
+        String("not_checked");
+        Field("rule", e.name);
+        Field("why", e.detail);
+        break;
+    }
+    line_ += "}\n";
+    std::fputs(line_.c_str(), out_);
+  }
+
+  void OnSummary(const Summary& s) override {
+    line_ = "{\"t_ps\": " + std::to_string(s.end) + ", \"time\": \"" + FormatSeconds(s.end, 12) +
+            "\", \"event\": ";
+    String("summary");
+    Number("instructions", s.instructions);
+    Number("characters", s.characters);
+    Number("transactions", s.transactions);
+    Number("violations", s.violations);
+    Number("not_checked", s.not_checked);
+    line_ += ", \"lcd\": [";
+    sim::AppendJsonString(&line_, s.lines[0]);
+    line_ += ", ";
+    sim::AppendJsonString(&line_, s.lines[1]);
+    line_ += "]}\n";
+    std::fputs(line_.c_str(), out_);
+  }
+
+ private:
+  void String(const std::string& text) { sim::AppendJsonString(&line_, text); }
+  void Field(const char* key, const std::string& text) {
+    line_ += ", \"";
+    line_ += key;
+    line_ += "\": ";
+    String(text);
+  }
+  void Number(const char* key, unsigned long long n) {
+    line_ += ", \"";
+    line_ += key;
+    line_ += "\": " + std::to_string(n);
+  }
+  void Flag(const char* key, bool on) {
+    if (!on) return;
+    line_ += ", \"";
+    line_ += key;
+    line_ += "\": true";
+  }
+
+  std::FILE* out_;
+  bool quiet_;
+  std::string line_;
+};
+
+}  // namespace
+
+std::unique_ptr<Report> MakeJsonReport(std::FILE* out, bool quiet) {
+  return std::make_unique<JsonReport>(out, quiet);
+}
+
+}  // namespace lptcheck

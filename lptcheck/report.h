@@ -1,0 +1,25 @@
+// The two ways lptcheck prints its events and summary:
+//   text  one line per event, its time first in seconds;
+//   JSON  one object per line (for scripts), the same fields by name.
+// Quiet: only violations, rules not checked and the summary.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "lptcheck/event.h"
+
+namespace lptcheck {
+
+// `timescale` sets how many decimals the times get.
+std::unique_ptr<Report> MakeTextReport(std::FILE* out, bool quiet, sim::Picoseconds timescale);
+std::unique_ptr<Report> MakeJsonReport(std::FILE* out, bool quiet);
+
+// LCD codes as text: printable ASCII as it is, `"` and `\` escaped, every
+// other code as \xNN.
+std::string QuoteCodes(const std::string& codes);
+
+// t in seconds with `decimals` places ("0.001250").
+std::string FormatSeconds(sim::Picoseconds t, int decimals);
+
+}  // namespace lptcheck

@@ -1,0 +1,94 @@
+#include "lptcheck/vcd_tokens.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace lptcheck {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+// A word longer than this is no VCD any tool writes; refusing it keeps the
+// memory bounded.
+constexpr std::size_t kMaxWord = 16 << 20;
+
+// White space by table: the scan over every byte is most of the reading.
+struct SpaceTable {
+  bool space[256] = {};
+  constexpr SpaceTable() {
+    for (unsigned char c : {' ', '\n', '\t', '\r', '\v', '\f'}) space[c] = true;
+  }
+};
+constexpr SpaceTable kSpace;
+
+inline bool IsSpace(char c) {
+  return kSpace.space[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+VcdTokens::VcdTokens(int fd) : fd_(fd), storage_(kBlock) {
+  data_ = storage_.data();
+}
+
+VcdTokens::VcdTokens(std::string_view text)
+    : data_(text.data()), size_(text.size()), at_end_(true) {}
+
+bool VcdTokens::Refill(std::size_t keep) {
+  if (at_end_) return false;
+  const std::size_t kept = size_ - keep;
+  if (kept + kBlock > storage_.size()) {
+    if (kept >= kMaxWord) {
+      error_ = "a word longer than 16 MiB";
+      at_end_ = true;
+      return false;
+    }
+    storage_.resize(kept + kBlock);
+  }
+  std::memmove(storage_.data(), storage_.data() + keep, kept);
+  consumed_ += keep;
+  pos_ -= keep;
+  size_ = kept;
+  data_ = storage_.data();
+  for (;;) {
+    const ssize_t n = read(fd_, storage_.data() + size_, storage_.size() - size_);
+    if (n > 0) {
+      size_ += static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = std::strerror(errno);
+    at_end_ = true;
+    return false;
+  }
+}
+
+bool VcdTokens::Next(std::string_view* word) {
+  // White space, counting the lines.
+  for (;;) {
+    while (pos_ < size_ && IsSpace(data_[pos_])) {
+      if (data_[pos_] == '\n') ++line_;
+      ++pos_;
+    }
+    if (pos_ < size_) break;
+    if (!Refill(size_)) return false;
+  }
+  std::size_t start = pos_;
+  for (;;) {
+    while (pos_ < size_ && !IsSpace(data_[pos_])) ++pos_;
+    if (pos_ < size_) break;
+    const std::size_t length = pos_ - start;
+    if (!Refill(start)) {
+      if (!error_.empty()) return false;
+      break;  // the last word ends with the input
+    }
+    start = 0;
+    pos_ = length;
+  }
+  word_line_ = line_;
+  *word = std::string_view(data_ + start, pos_ - start);
+  return true;
+}
+
+}  // namespace lptcheck

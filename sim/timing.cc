@@ -1,0 +1,16 @@
+#include "sim/timing.h"
+
+#include <cstdio>
+
+namespace sim {
+
+std::string FormatDuration(Picoseconds d) {
+  if (d % kPsPerUs == 0) return std::to_string(d / kPsPerUs) + " us";
+  if (d % kPsPerNs == 0) return std::to_string(d / kPsPerNs) + " ns";
+  if (d < kPsPerNs) return std::to_string(d) + " ps";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.1f ns", static_cast<double>(d) / kPsPerNs);
+  return buf;
+}
+
+}  // namespace sim
