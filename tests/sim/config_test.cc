@@ -37,7 +37,7 @@ class Environment : public ::testing::Test {
 
 TEST_F(Environment, DefaultsWhenNothingIsSet) {
   std::vector<std::string> problems;
-  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems);
+  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(c.ports, std::vector<int>{1});
   EXPECT_EQ(c.temperature, "drift");
@@ -57,7 +57,7 @@ TEST_F(Environment, ValidSettingsAreTaken) {
   setenv("LPTSIM_VIEW", "/dev/pts/7", 1);
   setenv("LPTSIM_LCD", "40", 1);
   std::vector<std::string> problems;
-  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems);
+  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(c.ports, (std::vector<int>{1, 3}));
   EXPECT_EQ(c.temperature, "-12.5");
@@ -70,18 +70,65 @@ TEST_F(Environment, ValidSettingsAreTaken) {
 
 TEST_F(Environment, StateHomeDecidesTheDefaultEepromFile) {
   setenv("XDG_STATE_HOME", "/var/state", 1);
-  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr).eeprom_path,
+  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr, false).eeprom_path,
             "/var/state/lptdemo/ds1620.eeprom");
   setenv("XDG_STATE_HOME", "relative/dir", 1);  // not absolute: ignored
-  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr).eeprom_path,
+  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr, false).eeprom_path,
             "/home/tester/.local/state/lptdemo/ds1620.eeprom");
 }
 
 TEST_F(Environment, EmptyPortListMeansNoPorts) {
   setenv("LPTSIM_PORTS", "", 1);
-  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr).ports.empty());
+  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr, false).ports.empty());
   setenv("LPTSIM_PORTS", "none", 1);
-  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr).ports.empty());
+  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr, false).ports.empty());
+}
+
+// A program started set-user-ID (or setgid, or with file capabilities) reads
+// none of the settings: a default board, the DS1620 volatile; each setting
+// that names a file is refused in one line, the others have no effect.
+TEST_F(Environment, RaisedPrivilegesReadNothingAndRefuseFiles) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* refusal;  // after "NAME=VALUE: refused with ... capabilities); ", or nullptr
+  };
+  const Case cases[] = {
+      {"LPTSIM_EEPROM", "/etc/shadow", "the DS1620 keeps nothing this run"},
+      {"LPTSIM_TRACE", "/etc/passwd", "no waveform"},
+      {"LPTSIM_DUMP", "/root/.profile", "no snapshot"},
+      {"LPTSIM_VIEW", "/dev/tty1", "using auto"},
+      {"LPTSIM_TEMP", "file:/root/secret", "using drift"},
+      {"LPTSIM_EEPROM", "none", nullptr},
+      {"LPTSIM_VIEW", "none", nullptr},
+      {"LPTSIM_TEMP", "30", nullptr},
+      {"LPTSIM_LCD", "40", nullptr},
+      {"LPTSIM_PORTS", "2", nullptr},
+      {"XDG_STATE_HOME", "/root/state", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    setenv(c.name, c.value, 1);
+    std::vector<std::string> problems;
+    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, true);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(problems.empty()) << problems[0];
+    } else {
+      ASSERT_EQ(problems.size(), 1u);
+      EXPECT_EQ(problems[0], std::string(c.name) + "=" + c.value +
+                                 ": refused with raised privileges (set-user-ID, set-group-ID or "
+                                 "file capabilities); " +
+                                 c.refusal);
+    }
+    EXPECT_EQ(config.ports, std::vector<int>{1});
+    EXPECT_EQ(config.temperature, "drift");
+    EXPECT_EQ(config.eeprom_path, "");
+    EXPECT_EQ(config.trace_path, "");
+    EXPECT_EQ(config.dump_path, "");
+    EXPECT_EQ(config.view, "auto");
+    EXPECT_EQ(config.lcd_columns, 16);
+    unsetenv(c.name);
+  }
 }
 
 TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
@@ -98,7 +145,7 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
     setenv(c.name, c.value, 1);
     std::vector<std::string> problems;
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
+    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].rfind(std::string(c.name) + "=" + c.value + ": ", 0), 0u) << problems[0];
     EXPECT_EQ(config.ports, std::vector<int>{1});
