@@ -7,6 +7,7 @@ namespace console {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kBel = 0x07;
 
 // The PC's codes for one key alone and with each modifier (0: no such code).
 struct PcKey {
@@ -283,7 +284,39 @@ DecodedKey DecodeSs3(std::span<const unsigned char> bytes, bool no_more_bytes) {
   return Modified(consumed, LetterKey(final), modifier);
 }
 
+// The second byte of a control string's introducer: OSC, DCS, SOS, PM, APC.
+bool StartsString(unsigned char c) {
+  return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
+
+// bytes start with ESC and a string introducer.
+DecodedKey DecodeString(std::span<const unsigned char> bytes, bool no_more_bytes) {
+  if (bytes.size() == 2) return no_more_bytes ? TwoCode(2, AltCode(bytes[1])) : NeedMore();
+  DecodedKey body = SkipStringBody(bytes.subspan(2), no_more_bytes);
+  if (body.need_more) return body;  // "ESC ] ESC": ST, or the end of the string?
+  body.consumed += 2;
+  return body;
+}
+
 }  // namespace
+
+DecodedKey SkipStringBody(std::span<const unsigned char> bytes, bool no_more_bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] == kBel) return Swallowed(i + 1);
+    if (bytes[i] != kEsc) continue;
+    if (i + 1 < n) return Swallowed(bytes[i + 1] == '\\' ? i + 2 : i);
+    if (no_more_bytes) return Swallowed(i);  // the ESC is a key of its own
+    if (i == 0) return NeedMore();
+    DecodedKey open = Swallowed(i);  // the ESC is looked at again with what follows
+    open.string_open = true;
+    return open;
+  }
+  if (n == 0 && !no_more_bytes) return NeedMore();
+  DecodedKey rest = Swallowed(n);
+  rest.string_open = !no_more_bytes;
+  return rest;
+}
 
 DecodedKey DecodeKey(std::span<const unsigned char> bytes, bool no_more_bytes) {
   if (bytes.empty()) return NeedMore();
@@ -294,6 +327,7 @@ DecodedKey DecodeKey(std::span<const unsigned char> bytes, bool no_more_bytes) {
   const unsigned char next = bytes[1];
   if (next == '[') return DecodeCsi(bytes, no_more_bytes);
   if (next == 'O') return DecodeSs3(bytes, no_more_bytes);
+  if (StartsString(next)) return DecodeString(bytes, no_more_bytes);
   const unsigned char alt = AltCode(next);
   if (alt != 0) return TwoCode(2, alt);
   return Keys(1, 1, kEsc);

@@ -132,6 +132,32 @@ TEST_F(ConsoleScripted, UnknownSequenceNeverReachesTheMenu) {
   EXPECT_EQ(getch(), '2');
 }
 
+// Replies of the terminal in control strings (OSC, DCS, ...), whole or split
+// by the reads, are nobody's keys: not even "q" or Enter inside them.
+TEST_F(ConsoleScripted, ControlStringRepliesNeverReachTheMenu) {
+  Arrivals()
+      .At(0, "\x1b]0;q\r\x07\x1b]11;rgb:0000/0000/0000\x1b\\\x1bP1$r0m\x1b\\")
+      .At(10, "\x1b]l window q")
+      .At(20000, "title\x1b")
+      .At(40000, "\\2");
+  EXPECT_EQ(getch(), '2');
+}
+
+TEST_F(ConsoleScripted, AStringLeftOpenEndsAfterTheWait) {
+  Arrivals().At(0, "\x1b]lno end").At(5 * kSecond, "q");
+  EXPECT_EQ(kbhit(), 0);
+  host::AdvanceVirtualClock(console::kEscapeWaitMs * 1000);
+  EXPECT_EQ(kbhit(), 0) << "the wait ends the string, and no key has come";
+  EXPECT_EQ(getch(), 'q');
+  EXPECT_EQ(host::NowMicros(), 5 * kSecond);
+}
+
+TEST_F(ConsoleScripted, AStringCutShortByTheEndOfInputIsNoKey) {
+  Typed("\x1b]0;q");
+  EXPECT_EQ(getch(), '0') << "the end of input, not the string's q";
+  EXPECT_NE(kbhit(), 0);
+}
+
 TEST_F(ConsoleScripted, UnknownSequenceAloneIsNoKey) {
   Arrivals().At(0, "\x1b[99~").At(kSecond, "z");
   EXPECT_EQ(kbhit(), 0);
