@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/key_stream.h"
+#include "console/number_reader.h"
 #include "host/clock.h"
 #include "host/screen_events.h"
 #include "tests/console/scan_checks.h"
@@ -232,6 +233,29 @@ TEST_F(ConsoleScripted, NotANumberLeavesTheTextPendingUntilDiscarded) {
   console::DiscardPendingLine();
   console::DiscardPendingLine();  // nothing pending: no effect, no wait
   EXPECT_EQ(getch(), 'k');
+}
+
+// A number entry takes in its line and no more: the input after it stays in
+// the stream (here 100000 menu keys), not in the program's memory.
+TEST_F(ConsoleScripted, ANumberEntryReadsNoFurtherThanItsLine) {
+  const std::size_t keys = 100000;
+  Typed("25\n" + std::string(keys, 'x'));
+  ASSERT_TRUE(ReadsNumber(25.0f));
+  EXPECT_GE(keys_->unread(), keys - console::kMaxLineBytes);
+  for (std::size_t i = 0; i < keys; ++i) ASSERT_EQ(getch(), 'x') << i;
+  EXPECT_EQ(keys_->unread(), 0u);
+}
+
+// A line longer than kMaxLineBytes is read as lines of that size: blanks
+// are skipped across them, and a refused one is discarded piece by piece.
+TEST_F(ConsoleScripted, ALineLongerThanTheBoundIsReadInPieces) {
+  Typed(std::string(10000, ' ') + "7\n" + std::string(console::kMaxLineBytes + 10, 'x') + "\n5\n");
+  ASSERT_TRUE(ReadsNumber(7.0f));
+  EXPECT_TRUE(ReadsNoNumber(0));  // after 7's line end, the first kMaxLineBytes x
+  console::DiscardPendingLine();
+  EXPECT_TRUE(ReadsNoNumber(0));  // the last 10 x
+  console::DiscardPendingLine();
+  EXPECT_TRUE(ReadsNumber(5.0f));
 }
 
 TEST_F(ConsoleScripted, EndOfInputForTheNumberReader) {
