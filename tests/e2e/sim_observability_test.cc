@@ -140,6 +140,34 @@ TEST_F(SimObservability, BrokenEepromFileIsOneLineOnStandardError) {
   EXPECT_EQ(Dump()["ds1620"]["th"].number, 50);  // factory value
 }
 
+// A link planted in the EEPROM file's place, to a file of someone else's:
+// the run reports it, writes TH all the same (the chip is volatile) and
+// leaves the link and its target as they were.
+TEST_F(SimObservability, APlantedEepromLinkLeavesItsTargetAlone) {
+  const std::string victim = dir_.File("passwd");
+  const std::string text = "root:x:0:0:root:/root:/bin/bash\n";
+  std::ofstream(victim) << text;
+  ASSERT_EQ(symlink(victim.c_str(), eeprom_.c_str()), 0);
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  ASSERT_TRUE(s.WaitFor("thermopanel: DS1620 EEPROM file " + eeprom_ +
+                            ": not a DS1620 EEPROM file of this simulator; factory values, the "
+                            "file is left alone",
+                        kWait))
+      << s.Output();
+  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+  s.Type("1");
+  ASSERT_TRUE(s.WaitFor("High setpoint", kWait));
+  s.Type("30\n");
+  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+  s.Type("0");
+  ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+  EXPECT_EQ(Dump()["ds1620"]["th"].number, 60);
+  EXPECT_EQ(ReadFile(victim), text);
+  char target[256] = {};
+  ASSERT_GT(readlink(eeprom_.c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), victim);
+}
+
 // LPTSIM_VIEW naming a terminal device: the panel goes there, full screen,
 // and not onto the program's own terminal.
 TEST_F(SimObservability, PanelOnASecondTerminal) {

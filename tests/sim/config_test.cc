@@ -35,17 +35,22 @@ class Environment : public ::testing::Test {
   std::string home_;
 };
 
-TEST_F(Environment, DefaultsWhenNothingIsSet) {
-  std::vector<std::string> problems;
-  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
-  EXPECT_TRUE(problems.empty());
+// The board every setting left out gives, with the EEPROM file eeprom_path.
+void ExpectDefaultBoard(const sim::BoardConfig& c, const std::string& eeprom_path) {
   EXPECT_EQ(c.ports, std::vector<int>{1});
   EXPECT_EQ(c.temperature, "drift");
-  EXPECT_EQ(c.eeprom_path, "/home/tester/.local/state/lptdemo/ds1620.eeprom");
+  EXPECT_EQ(c.eeprom_path, eeprom_path);
   EXPECT_EQ(c.trace_path, "");
   EXPECT_EQ(c.dump_path, "");
   EXPECT_EQ(c.view, "auto");
   EXPECT_EQ(c.lcd_columns, 16);
+}
+
+TEST_F(Environment, DefaultsWhenNothingIsSet) {
+  std::vector<std::string> problems;
+  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
+  EXPECT_TRUE(problems.empty());
+  ExpectDefaultBoard(c, "/home/tester/.local/state/lptdemo/ds1620.eeprom");
 }
 
 TEST_F(Environment, ValidSettingsAreTaken) {
@@ -120,13 +125,7 @@ TEST_F(Environment, RaisedPrivilegesReadNothingAndRefuseFiles) {
                                  "file capabilities); " +
                                  c.refusal);
     }
-    EXPECT_EQ(config.ports, std::vector<int>{1});
-    EXPECT_EQ(config.temperature, "drift");
-    EXPECT_EQ(config.eeprom_path, "");
-    EXPECT_EQ(config.trace_path, "");
-    EXPECT_EQ(config.dump_path, "");
-    EXPECT_EQ(config.view, "auto");
-    EXPECT_EQ(config.lcd_columns, 16);
+    ExpectDefaultBoard(config, "");  // the DS1620 volatile
     unsetenv(c.name);
   }
 }
