@@ -42,19 +42,37 @@ TEST_P(SetuidCopy, RefusesTheSimulatorAndWritesNothing) {
   const std::string trace = dir.File("trace.vcd");
   const std::string eeprom = dir.File("ds1620.eeprom");
 
+  // LeakSanitizer cannot run in a set-user-ID process (it is not dumpable);
+  // the sanitizers read their options however the process was started.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = std::string("ASAN_OPTIONS=") +
+                                   (asan != nullptr ? std::string(asan) + ":" : "") +
+                                   "detect_leaks=0";
   const int null = open("/dev/null", O_RDONLY);
   ASSERT_GE(null, 0);
-  testsupport::PipeSession r(copy, {{},
-                                    {"LPT_BACKEND=sim", "LPTSIM_VIEW=none", "LPTSIM_DUMP=" + dump,
-                                     "LPTSIM_TRACE=" + trace, "LPTSIM_EEPROM=" + eeprom},
-                                    null});
+  testsupport::PipeSession r(
+      copy, {{},
+             {"LPT_BACKEND=sim", "LPTSIM_VIEW=none", "LPTSIM_DUMP=" + dump, "LPTSIM_TRACE=" + trace,
+              "LPTSIM_EEPROM=" + eeprom, asan_options},
+             null});
   close(null);
   const int status = r.WaitExit(std::chrono::seconds(60));
   ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(r.Errors(), program +
-                            ": LPT_BACKEND=sim: refused with raised privileges (set-user-ID, "
-                            "set-group-ID or file capabilities)\n");
+  // The refusal is the one line of the program's own. Under the sanitizers,
+  // LeakSanitizer adds lines of its own ("==pid==..."): it cannot run in a
+  // process that is not dumpable, as a set-user-ID one is, nor read its
+  // options there.
+  const std::string refusal = program +
+                              ": LPT_BACKEND=sim: refused with raised privileges (set-user-ID, "
+                              "set-group-ID or file capabilities)\n";
+  const std::string errors = r.Errors();
+  EXPECT_EQ(errors.substr(0, refusal.size()), refusal);
+  for (std::size_t at = refusal.size(); at < errors.size();) {
+    const std::size_t end = errors.find('\n', at);
+    EXPECT_EQ(errors.compare(at, 2, "=="), 0) << "not the sanitizer's: " << errors.substr(at);
+    at = end == std::string::npos ? errors.size() : end + 1;
+  }
   for (const std::string& f : {dump, trace, eeprom}) {
     EXPECT_FALSE(std::filesystem::exists(f)) << f;
   }
