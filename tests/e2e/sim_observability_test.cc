@@ -38,6 +38,16 @@ class SimObservability : public ::testing::Test {
     o.cols = 100;
     return o;
   }
+  // At the menu: TH set to 30 C (an EEPROM write), then the program quits.
+  static void SetHighSetpointTo30AndQuit(PtySession& s) {
+    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+    s.Type("1");
+    ASSERT_TRUE(s.WaitFor("High setpoint", kWait));
+    s.Type("30\n");
+    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+    s.Type("0");
+    ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+  }
   Json Dump() {
     std::string why;
     auto snapshot = testsupport::ReadSnapshot(dump_, &why);
@@ -111,13 +121,7 @@ TEST_F(SimObservability, SnapshotIsWrittenWhenASignalEndsTheProgram) {
 TEST_F(SimObservability, TripPointSetInOneRunIsThereInTheNext) {
   {
     PtySession s(testsupport::BinaryPath("thermopanel"), Options());
-    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
-    s.Type("1");
-    ASSERT_TRUE(s.WaitFor("High setpoint", kWait));
-    s.Type("30\n");
-    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
-    s.Type("0");
-    ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+    ASSERT_NO_FATAL_FAILURE(SetHighSetpointTo30AndQuit(s));
     const Json d = Dump();
     EXPECT_EQ(d["ds1620"]["th"].number, 60);
     EXPECT_TRUE(d["violations"].items.empty()) << Violations(d);
@@ -154,13 +158,7 @@ TEST_F(SimObservability, APlantedEepromLinkLeavesItsTargetAlone) {
                             "file is left alone",
                         kWait))
       << s.Output();
-  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
-  s.Type("1");
-  ASSERT_TRUE(s.WaitFor("High setpoint", kWait));
-  s.Type("30\n");
-  ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
-  s.Type("0");
-  ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+  ASSERT_NO_FATAL_FAILURE(SetHighSetpointTo30AndQuit(s));
   EXPECT_EQ(Dump()["ds1620"]["th"].number, 60);
   EXPECT_EQ(ReadFile(victim), text);
   char target[256] = {};
