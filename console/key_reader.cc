@@ -11,12 +11,13 @@ DecodedKey KeyReader::DecodeFront() const {
   const std::string_view bytes = buffer_.bytes();
   const auto front = std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   const bool no_more = buffer_.ended() || escape_wait_.Over(buffer_.takes());
-  return in_string_ ? SkipStringBody(front, no_more) : DecodeKey(front, no_more);
+  if (open_ != DecodedKey::Open::kNothing) return SkipOpenBody(open_, front, no_more);
+  return DecodeKey(front, no_more);
 }
 
 void KeyReader::Take(const DecodedKey& key) {
   buffer_.TakeFront(key.consumed);
-  in_string_ = key.string_open;
+  open_ = key.open;
 }
 
 void KeyReader::AwaitRestOfSequence() {
@@ -85,7 +86,7 @@ void KeyReader::WaitForKey() {
 }
 
 void KeyReader::DropLineFeedAfterCr() {
-  if (in_string_) return;  // the LF would be the string's
+  if (open_ != DecodedKey::Open::kNothing) return;  // the LF would be the string's
   if (buffer_.empty()) buffer_.Fill(0);
   if (!buffer_.empty() && buffer_.bytes()[0] == '\n') buffer_.TakeFront(1);
 }

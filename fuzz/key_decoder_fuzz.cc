@@ -16,10 +16,10 @@
 //   - a decision taken on a prefix, with more bytes to come, is the one the
 //     whole stream gives: the console decides as soon as it can, so the
 //     bytes that follow must not be able to change it. A control string
-//     (OSC, DCS, SOS, PM, APC) open on a prefix is open or ends later on the
-//     whole stream, never sooner;
-//   - the body of an open control string yields no key, and with no more
-//     bytes to come it ends.
+//     (OSC, DCS, SOS, PM, APC) or overlong sequence open on a prefix is open
+//     or ends later on the whole stream, never sooner;
+//   - the rest of an open string or sequence yields no key, and with no
+//     more bytes to come it ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +32,8 @@ namespace {
 
 using console::DecodedKey;
 using console::DecodeKey;
-using console::SkipStringBody;
+using console::SkipOpenBody;
+using Open = console::DecodedKey::Open;
 
 constexpr unsigned char kEsc = 0x1B;
 
@@ -43,8 +44,7 @@ constexpr unsigned char kEsc = 0x1B;
 
 bool SameKey(const DecodedKey& a, const DecodedKey& b) {
   return a.need_more == b.need_more && a.consumed == b.consumed && a.count == b.count &&
-         a.string_open == b.string_open &&
-         std::memcmp(a.codes, b.codes, static_cast<std::size_t>(a.count)) == 0;
+         a.open == b.open && std::memcmp(a.codes, b.codes, static_cast<std::size_t>(a.count)) == 0;
 }
 
 void CheckShape(const DecodedKey& k, std::span<const unsigned char> bytes, std::size_t at) {
@@ -73,19 +73,21 @@ void CheckShape(const DecodedKey& k, std::span<const unsigned char> bytes, std::
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const unsigned char> all(data, size);
   std::size_t at = 0;
-  bool in_string = false;
-  while (at < size || in_string) {
+  Open open = Open::kNothing;
+  while (at < size || open != Open::kNothing) {
     const auto rest = all.subspan(at);
-    if (in_string) {
-      DecodedKey k = SkipStringBody(rest, false);
+    if (open != Open::kNothing) {
+      DecodedKey k = SkipOpenBody(open, rest, false);
       if (k.need_more) {
-        k = SkipStringBody(rest, true);
-        if (k.need_more || k.string_open) Fail("a string open at the end of input", at);
+        k = SkipOpenBody(open, rest, true);
+        if (k.need_more || k.open != Open::kNothing) Fail("open at the end of input", at);
       }
-      if (k.count != 0 || k.consumed > rest.size()) Fail("a string's body gave keys", at);
-      if (k.consumed == 0 && k.string_open) Fail("no progress in a string", at);
+      if (k.count != 0 || k.consumed > rest.size())
+        Fail("an open string or sequence gave keys", at);
+      if (k.consumed == 0 && k.open != Open::kNothing) Fail("no progress while open", at);
+      if (k.open != Open::kNothing && k.open != open) Fail("open as something else", at);
       at += k.consumed;
-      in_string = k.string_open;
+      open = k.open;
       continue;
     }
     DecodedKey k = DecodeKey(rest, false);
@@ -98,17 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t n = 1; n < rest.size() && n <= 40; ++n) {
         const DecodedKey early = DecodeKey(rest.first(n), false);
         if (early.need_more) continue;
-        if (early.string_open) {
-          if (k.count != 0 || k.consumed < early.consumed) Fail("a string ended too soon", at);
-        } else if (!SameKey(early, k) || k.string_open) {
+        if (early.open != Open::kNothing) {
+          if (k.count != 0 || k.consumed < early.consumed) Fail("open, then ended too soon", at);
+        } else if (!SameKey(early, k) || k.open != Open::kNothing) {
           Fail("a prefix decided differently", at);
         }
       }
     }
     CheckShape(k, rest, at);
-    if (k.string_open && k.count != 0) Fail("a string gave a key", at);
+    if (k.open != Open::kNothing && k.count != 0) Fail("open with a key", at);
     at += k.consumed;
-    in_string = k.string_open;
+    open = k.open;
   }
   if (at != size) Fail("stream not used up exactly", at);
   if (!DecodeKey(all.subspan(size), false).need_more) Fail("a key out of no bytes", size);

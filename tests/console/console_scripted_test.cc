@@ -159,6 +159,16 @@ TEST_F(ConsoleScripted, AStringCutShortByTheEndOfInputIsNoKey) {
   EXPECT_NE(kbhit(), 0);
 }
 
+// A sequence too long to be a key, split across reads: none of its
+// parameter digits become keys.
+TEST_F(ConsoleScripted, AnOverlongSequenceNeverReachesTheMenu) {
+  Arrivals()
+      .At(0, "\x1b[" + std::string(console::kMaxSequenceBody + 100, '1'))
+      .At(10, std::string(5000, '2'))
+      .At(20, "3~q");
+  EXPECT_EQ(getch(), 'q');
+}
+
 TEST_F(ConsoleScripted, UnknownSequenceAloneIsNoKey) {
   Arrivals().At(0, "\x1b[99~").At(kSecond, "z");
   EXPECT_EQ(kbhit(), 0);

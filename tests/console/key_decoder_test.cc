@@ -16,35 +16,36 @@ std::span<const unsigned char> Bytes(const std::string& s, std::size_t from = 0)
 
 // Decodes bytes as the console's key reader does, the first `split` of them
 // before the rest has come (a read that ends there), all of them at the end
-// of input; returns every code in order. A control string left open passes
-// what follows to SkipStringBody until it ends.
+// of input; returns every code in order. A control string or sequence left
+// open passes what follows to SkipOpenBody until it ends.
 std::vector<int> DecodeInPieces(const std::string& bytes, std::size_t split) {
   std::vector<int> codes;
   std::size_t at = 0;
-  bool in_string = false;
+  console::DecodedKey::Open open = console::DecodedKey::Open::kNothing;
   for (std::size_t have : {split, bytes.size()}) {
     const std::string seen = bytes.substr(0, have);
     const bool last = have == bytes.size();
     for (;;) {
       const auto rest = Bytes(seen, at);
+      const bool in_open = open != console::DecodedKey::Open::kNothing;
       const console::DecodedKey k =
-          in_string ? console::SkipStringBody(rest, last) : console::DecodeKey(rest, last);
+          in_open ? console::SkipOpenBody(open, rest, last) : console::DecodeKey(rest, last);
       if (k.need_more) {
         EXPECT_FALSE(last && !rest.empty()) << "asks for more at the end";
         break;
       }
-      // No progress is allowed only where an open string ends.
-      if (k.consumed == 0 && (!in_string || k.string_open)) {
+      // No progress is allowed only where something open ends.
+      if (k.consumed == 0 && (!in_open || k.open != console::DecodedKey::Open::kNothing)) {
         ADD_FAILURE() << "no progress at " << at;
         break;
       }
       for (int i = 0; i < k.count; ++i) codes.push_back(k.codes[i]);
       at += k.consumed;
-      in_string = k.string_open;
-      if (at == seen.size() && !in_string) break;
+      open = k.open;
+      if (at == seen.size() && open == console::DecodedKey::Open::kNothing) break;
     }
   }
-  EXPECT_FALSE(in_string);
+  EXPECT_EQ(open, console::DecodedKey::Open::kNothing);
   return codes;
 }
 
@@ -217,27 +218,55 @@ TEST(KeyDecoder, ControlStringsYieldNoKeys) {
   }
 }
 
+constexpr auto kString = console::DecodedKey::Open::kString;
+constexpr auto kNothing = console::DecodedKey::Open::kNothing;
+
 TEST(KeyDecoder, AnOpenStringIsSwallowedAsItComesWithoutKeepingIt) {
   // Each piece is taken as it comes: nothing of it waits in the buffer.
   const std::string start = "\x1b]" + std::string(1000, 'x');
   console::DecodedKey k = console::DecodeKey(Bytes(start), false);
   EXPECT_FALSE(k.need_more);
-  EXPECT_TRUE(k.string_open);
+  EXPECT_EQ(k.open, kString);
   EXPECT_EQ(k.consumed, start.size());
   EXPECT_EQ(k.count, 0);
   const std::string body = std::string(1000, 'q') + "\x1b";  // ESC: ST or not?
-  k = console::SkipStringBody(Bytes(body), false);
-  EXPECT_TRUE(k.string_open);
+  k = console::SkipOpenBody(kString, Bytes(body), false);
+  EXPECT_EQ(k.open, kString);
   EXPECT_EQ(k.consumed, 1000u);
-  EXPECT_TRUE(console::SkipStringBody(Bytes("\x1b"), false).need_more);
-  EXPECT_TRUE(console::SkipStringBody({}, false).need_more);
-  k = console::SkipStringBody(Bytes("\x1b\\rest"), false);
-  EXPECT_FALSE(k.string_open);
+  EXPECT_TRUE(console::SkipOpenBody(kString, Bytes("\x1b"), false).need_more);
+  EXPECT_TRUE(console::SkipOpenBody(kString, {}, false).need_more);
+  k = console::SkipOpenBody(kString, Bytes("\x1b\\rest"), false);
+  EXPECT_EQ(k.open, kNothing);
   EXPECT_EQ(k.consumed, 2u);
-  k = console::SkipStringBody({}, true);  // the wait passed, or the input ended
+  k = console::SkipOpenBody(kString, {}, true);  // the wait passed, or the input ended
   EXPECT_FALSE(k.need_more);
-  EXPECT_FALSE(k.string_open);
+  EXPECT_EQ(k.open, kNothing);
   EXPECT_EQ(k.consumed, 0u);
+}
+
+// A CSI or SS3 sequence too long to be a key is swallowed to its final
+// byte, however long, and however the reads split it; up to the bound it is
+// decided as always.
+TEST(KeyDecoder, OverlongSequencesAreSwallowedToTheirFinalByte) {
+  const std::size_t over = console::kMaxSequenceBody + 1;
+  const std::vector<Case> cases = {
+      {"CSI of zeros that would be Home", "\x1b[" + std::string(over, '0') + "1~q", {'q'}},
+      {"CSI with parameters and intermediates", "\x1b[" + std::string(over, ';') + "  !A7", {'7'}},
+      {"CSI ended by a control byte", "\x1b[" + std::string(over, '5') + "\r", {13}},
+      {"SS3 with many modifier digits", "\x1bO" + std::string(over, '5') + "Pz", {'z'}},
+      {"cut short by the end of input", "\x1b[" + std::string(100000, '1'), {}},
+      {"at the bound: still a key",
+       "\x1b[" + std::string(console::kMaxSequenceBody - 1, '0') + "1~",
+       {0, 0x47}},
+  };
+  CheckAll(cases);
+  for (const Case& c : cases) {
+    for (std::size_t split : {std::size_t{1}, std::size_t{2}, std::size_t{100}, over, over + 1,
+                              over + 2, c.bytes.size() - 1}) {
+      if (split >= c.bytes.size()) continue;
+      EXPECT_EQ(DecodeInPieces(c.bytes, split), c.codes) << c.what << ", split at " << split;
+    }
+  }
 }
 
 TEST(KeyDecoder, KeypadInApplicationMode) {
