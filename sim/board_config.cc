@@ -25,15 +25,11 @@
 namespace sim {
 namespace {
 
-// What the environment may say: nothing at all with raised privileges.
-class Environment {
- public:
-  explicit Environment(bool raised_privileges) : raised_(raised_privileges) {}
-  const char* Get(const char* name) const { return raised_ ? nullptr : secure_getenv(name); }
-
- private:
-  bool raised_;
-};
+// A setting as the program may use it; secure_getenv hides every one when
+// the kernel marked the process AT_SECURE, whatever the caller says.
+const char* Get(const char* name) {
+  return secure_getenv(name);
+}
 
 struct FileSetting {
   const char* name;
@@ -77,10 +73,9 @@ bool ParsePorts(std::string_view text, std::vector<int>* ports) {
 }  // namespace
 
 std::string DefaultEepromPath() {
-  const Environment env(false);
-  const char* state = env.Get("XDG_STATE_HOME");
+  const char* state = Get("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/lptdemo/ds1620.eeprom";
-  const char* home = env.Get("HOME");
+  const char* home = Get("HOME");
   if (home != nullptr && home[0] == '/') {
     return std::string(home) + "/.local/state/lptdemo/ds1620.eeprom";
   }
@@ -99,8 +94,6 @@ BoardConfig BoardConfig::FromEnvironment(std::vector<std::string>* problems,
     }
     return c;
   }
-  const Environment env(false);
-  auto Get = [&env](const char* name) { return env.Get(name); };
   if (const char* v = Get("LPTSIM_PORTS")) {
     if (!ParsePorts(v, &c.ports)) {
       Problem(problems, "LPTSIM_PORTS", v, "not a list of port numbers 1 to 4; using 1");
