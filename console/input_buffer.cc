@@ -8,6 +8,9 @@ namespace console {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+// Taken bytes are dropped once there are this many and they are at least
+// half of all.
+constexpr std::size_t kDropTakenAt = 4096;
 
 }  // namespace
 
@@ -26,20 +29,27 @@ bool InputBuffer::Fill(int wait_ms) {
     return false;
   }
   if (got == 0) return false;
-  const std::size_t before = bytes_.size();
+  const std::size_t before = bytes_.size() - front_;
   bytes_.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(got));
-  if (mode_.ReadsUnechoed() && unechoed_ == before) unechoed_ = bytes_.size();
+  if (mode_.ReadsUnechoed() && unechoed_ == before) unechoed_ = bytes_.size() - front_;
   return true;
 }
 
 void InputBuffer::TakeFront(std::size_t n) {
-  bytes_.erase(0, n);
+  front_ += n;
   unechoed_ -= std::min(n, unechoed_);
   ++takes_;
+  if (front_ == bytes_.size()) {
+    bytes_.clear();
+    front_ = 0;
+  } else if (front_ >= kDropTakenAt && front_ >= bytes_.size() - front_) {
+    bytes_.erase(0, front_);
+    front_ = 0;
+  }
 }
 
 void InputBuffer::ReplaceUnechoedFront(std::size_t n, std::string_view text) {
-  bytes_.replace(0, n, text);
+  bytes_.replace(front_, n, text);
   unechoed_ = unechoed_ - n + text.size();
 }
 

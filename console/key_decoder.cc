@@ -7,6 +7,7 @@ namespace console {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kBel = 0x07;
 
 // The PC's codes for one key alone and with each modifier (0: no such code).
 struct PcKey {
@@ -231,6 +232,31 @@ DecodedKey InterpretCsi(std::span<const unsigned char> params_text, bool interme
   return Modified(consumed, LetterKey(final), count == 2 ? p[1] : 1);
 }
 
+// The tail of an open sequence: parameter and intermediate bytes up to and
+// with a final byte.
+DecodedKey SkipSequenceTail(std::span<const unsigned char> bytes, bool no_more_bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] >= 0x20 && bytes[i] <= 0x3F) continue;
+    return Swallowed(bytes[i] >= 0x40 && bytes[i] <= 0x7E ? i + 1 : i);
+  }
+  if (bytes.empty() && !no_more_bytes) return NeedMore();
+  DecodedKey rest = Swallowed(bytes.size());
+  if (!no_more_bytes) rest.open = DecodedKey::Open::kSequence;
+  return rest;
+}
+
+// A sequence of which the first `body` bytes are too many to be a key:
+// swallowed with its tail, `after` them.
+DecodedKey Overlong(std::span<const unsigned char> after, std::size_t body, bool no_more_bytes) {
+  DecodedKey tail = SkipSequenceTail(after, no_more_bytes);
+  if (tail.need_more) {  // nothing after them yet
+    tail = Swallowed(0);
+    tail.open = DecodedKey::Open::kSequence;
+  }
+  tail.consumed += body;
+  return tail;
+}
+
 // bytes start with ESC [.
 DecodedKey DecodeCsi(std::span<const unsigned char> bytes, bool no_more_bytes) {
   const std::size_t n = bytes.size();
@@ -244,11 +270,13 @@ DecodedKey DecodeCsi(std::span<const unsigned char> bytes, bool no_more_bytes) {
   std::size_t i = 2;
   while (i < n && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const std::size_t params_end = i;
+  if (i - 2 > kMaxSequenceBody) return Overlong(bytes.subspan(i), i, no_more_bytes);
   // rxvt ends its Shift+editing keys with '$', an intermediate byte elsewhere.
   if (i < n && bytes[i] == '$' && params_end > 2) {
     return InterpretCsi(bytes.subspan(2, params_end - 2), false, '$', i + 1);
   }
   while (i < n && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+  if (i - 2 > kMaxSequenceBody) return Overlong(bytes.subspan(i), i, no_more_bytes);
   if (i == n) return no_more_bytes ? Swallowed(n) : NeedMore();
   const unsigned char final = bytes[i];
   if (final < 0x40 || final > 0x7E) return Swallowed(i);  // malformed: ends before this byte
@@ -264,6 +292,7 @@ DecodedKey DecodeSs3(std::span<const unsigned char> bytes, bool no_more_bytes) {
     if (modifier < 1000) modifier = modifier * 10 + (bytes[i] - '0');
     ++i;
   }
+  if (i - 2 > kMaxSequenceBody) return Overlong(bytes.subspan(i), i, no_more_bytes);
   if (i == n) {
     if (!no_more_bytes) return NeedMore();
     return n == 2 ? TwoCode(2, AltCode('O')) : Swallowed(n);
@@ -283,7 +312,52 @@ DecodedKey DecodeSs3(std::span<const unsigned char> bytes, bool no_more_bytes) {
   return Modified(consumed, LetterKey(final), modifier);
 }
 
+// The second byte of a control string's introducer: OSC, DCS, SOS, PM, APC.
+bool StartsString(unsigned char c) {
+  return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
+
+DecodedKey SkipStringBody(std::span<const unsigned char> bytes, bool no_more_bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] == kBel) return Swallowed(i + 1);
+    if (bytes[i] != kEsc) continue;
+    if (i + 1 < n) return Swallowed(bytes[i + 1] == '\\' ? i + 2 : i);
+    if (no_more_bytes) return Swallowed(i);  // the ESC is a key of its own
+    if (i == 0) return NeedMore();
+    DecodedKey open = Swallowed(i);  // the ESC is looked at again with what follows
+    open.open = DecodedKey::Open::kString;
+    return open;
+  }
+  if (n == 0 && !no_more_bytes) return NeedMore();
+  DecodedKey rest = Swallowed(n);
+  if (!no_more_bytes) rest.open = DecodedKey::Open::kString;
+  return rest;
+}
+
+// bytes start with ESC and a string introducer.
+DecodedKey DecodeString(std::span<const unsigned char> bytes, bool no_more_bytes) {
+  if (bytes.size() == 2) return no_more_bytes ? TwoCode(2, AltCode(bytes[1])) : NeedMore();
+  DecodedKey body = SkipStringBody(bytes.subspan(2), no_more_bytes);
+  if (body.need_more) return body;  // "ESC ] ESC": ST, or the end of the string?
+  body.consumed += 2;
+  return body;
+}
+
 }  // namespace
+
+DecodedKey SkipOpenBody(DecodedKey::Open open, std::span<const unsigned char> bytes,
+                        bool no_more_bytes) {
+  switch (open) {
+    case DecodedKey::Open::kString:
+      return SkipStringBody(bytes, no_more_bytes);
+    case DecodedKey::Open::kSequence:
+      return SkipSequenceTail(bytes, no_more_bytes);
+    case DecodedKey::Open::kNothing:
+      break;
+  }
+  return Swallowed(0);
+}
 
 DecodedKey DecodeKey(std::span<const unsigned char> bytes, bool no_more_bytes) {
   if (bytes.empty()) return NeedMore();
@@ -294,6 +368,7 @@ DecodedKey DecodeKey(std::span<const unsigned char> bytes, bool no_more_bytes) {
   const unsigned char next = bytes[1];
   if (next == '[') return DecodeCsi(bytes, no_more_bytes);
   if (next == 'O') return DecodeSs3(bytes, no_more_bytes);
+  if (StartsString(next)) return DecodeString(bytes, no_more_bytes);
   const unsigned char alt = AltCode(next);
   if (alt != 0) return TwoCode(2, alt);
   return Keys(1, 1, kEsc);

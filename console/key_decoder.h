@@ -54,6 +54,32 @@
 // key, so its bytes never reach a menu as keys. So is a malformed one (a byte
 // outside the sequence grammar ends it, and is not part of it) and one cut
 // short by the end of input or the wait.
+//
+// Control strings, which terminals send as replies (a window title report
+// "ESC ] l title ESC \", an OSC 11 colour reply "ESC ] 11;rgb:... BEL", a
+// DECRQSS reply "ESC P 1 $ r ... ESC \"), are swallowed whole too, body and
+// all:
+//
+//   string  introducer  ends at
+//   OSC     ESC ]       BEL, or ST (ESC \)
+//   DCS     ESC P       BEL, or ST
+//   SOS     ESC X       BEL, or ST
+//   PM      ESC ^       BEL, or ST
+//   APC     ESC _       BEL, or ST
+//
+// An ESC in the body that does not begin ST ends the string and begins a
+// sequence of its own; so do the end of input and the wait (a reply comes in
+// one write). The introducer alone, with nothing after it, is Alt and that
+// key ("ESC ]" Alt+], "ESC P" Alt+Shift+P, ...), as before. A string may be
+// longer than the bytes at hand: the decoder swallows what it has and says
+// the string is still open; the caller then passes what follows to
+// SkipOpenBody until the string ends, so no byte of it is ever a key and
+// none needs to be kept.
+//
+// A CSI or SS3 sequence whose parameters and intermediates run past
+// kMaxSequenceBody bytes is no key and no reply anyone sends: it is
+// swallowed up to and with its final byte the same way, however long, as an
+// open sequence when the bytes at hand end before its final byte.
 #pragma once
 
 #include <cstddef>
@@ -70,12 +96,31 @@ struct DecodedKey {
   // 0 (a sequence swallowed), 1 (a plain key) or 2 (0 and a scan code).
   int count = 0;
   unsigned char codes[2] = {0, 0};
+  // What the bytes consumed leave open, to be swallowed by SkipOpenBody
+  // with what follows: a control string whose end has not come, or the tail
+  // of an overlong CSI or SS3 sequence. count is 0 when it is not kNothing.
+  enum class Open : unsigned char { kNothing, kString, kSequence };
+  Open open = Open::kNothing;
 };
+
+// Parameters and intermediates of a CSI or SS3 sequence beyond this many
+// bytes make it overlong (the longest key has 7, terminal replies a few dozen).
+inline constexpr std::size_t kMaxSequenceBody = 256;
 
 // Decodes the key at the front of bytes. no_more_bytes: nothing will follow
 // the bytes given (the wait after them has passed, or the input ended), so a
 // sequence still open is decided now. With empty bytes, need_more is set.
 DecodedKey DecodeKey(std::span<const unsigned char> bytes, bool no_more_bytes);
+
+// The rest of what DecodeKey (or an earlier call of this) left `open`, from
+// the front of bytes: consumed counts the bytes that belong to it, its end
+// included (a string's BEL or ST, a sequence's final byte 0x40-0x7E; any
+// other byte outside 0x20-0x3F ends a sequence before it). open stays set
+// while the end has not come; need_more is set when bytes is empty, or for a
+// string a lone ESC, which may be the start of ST. With no_more_bytes it
+// ends where the bytes do. count is always 0.
+DecodedKey SkipOpenBody(DecodedKey::Open open, std::span<const unsigned char> bytes,
+                        bool no_more_bytes);
 
 // How long a caller waits for the rest of a sequence before it decides with
 // no_more_bytes. Terminals send a sequence in one write, so its bytes

@@ -10,7 +10,14 @@ KeyReader::KeyReader(InputBuffer& buffer, StreamMode& mode) : buffer_(buffer), m
 DecodedKey KeyReader::DecodeFront() const {
   const std::string_view bytes = buffer_.bytes();
   const auto front = std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return DecodeKey(front, buffer_.ended() || escape_wait_.Over(buffer_.takes()));
+  const bool no_more = buffer_.ended() || escape_wait_.Over(buffer_.takes());
+  if (open_ != DecodedKey::Open::kNothing) return SkipOpenBody(open_, front, no_more);
+  return DecodeKey(front, no_more);
+}
+
+void KeyReader::Take(const DecodedKey& key) {
+  buffer_.TakeFront(key.consumed);
+  open_ = key.open;
 }
 
 void KeyReader::AwaitRestOfSequence() {
@@ -22,7 +29,7 @@ bool KeyReader::KeyWaiting() {
   mode_.Use(StreamMode::Mode::kKeys);
   bool polled = false;
   for (;;) {
-    if (buffer_.empty()) {
+    if (NothingPending()) {
       if (buffer_.ended()) return true;
       if (polled) return false;
       polled = true;
@@ -38,7 +45,7 @@ bool KeyReader::KeyWaiting() {
       continue;
     }
     if (key.count > 0) return true;
-    buffer_.TakeFront(key.consumed);  // a sequence no key stands for: nobody's input
+    Take(key);  // a sequence no key stands for: nobody's input
   }
 }
 
@@ -50,7 +57,7 @@ int KeyReader::NextKey() {
   }
   mode_.Use(StreamMode::Mode::kKeys);
   for (;;) {
-    if (buffer_.empty()) {
+    if (NothingPending()) {
       if (buffer_.ended()) return -1;
       buffer_.Fill(-1);
       continue;
@@ -61,7 +68,7 @@ int KeyReader::NextKey() {
       AwaitRestOfSequence();
       continue;
     }
-    buffer_.TakeFront(key.consumed);
+    Take(key);
     if (key.count == 0) continue;
     if (key.count == 2) second_code_ = key.codes[1];
     return key.codes[0];
@@ -79,6 +86,7 @@ void KeyReader::WaitForKey() {
 }
 
 void KeyReader::DropLineFeedAfterCr() {
+  if (open_ != DecodedKey::Open::kNothing) return;  // the LF would be the string's
   if (buffer_.empty()) buffer_.Fill(0);
   if (!buffer_.empty() && buffer_.bytes()[0] == '\n') buffer_.TakeFront(1);
 }

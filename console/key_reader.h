@@ -27,9 +27,15 @@ class KeyReader {
   void DropLineFeedAfterCr();
 
  private:
-  // The key at the front of the buffer; an open sequence is decided once the
-  // input has ended or its wait is over.
+  // The key at the front of the buffer, or the next piece of the control
+  // string or overlong sequence being swallowed; an open sequence is decided once the input has
+  // ended or its wait is over.
   DecodedKey DecodeFront() const;
+  // Takes what DecodeFront decoded off the buffer.
+  void Take(const DecodedKey& key);
+  // Nothing to decode: the buffer is empty and nothing is open (the end of
+  // an open string or sequence is waited for like the rest of a sequence).
+  bool NothingPending() const { return buffer_.empty() && open_ == DecodedKey::Open::kNothing; }
   // Waits for the rest of the open sequence, as long as its wait has left.
   void AwaitRestOfSequence();
 
@@ -39,6 +45,9 @@ class KeyReader {
   // when none is. While one is owed it is the next key, whatever the buffer
   // holds.
   int second_code_ = -1;
+  // A control string (OSC, DCS, ...) or an overlong sequence began and has
+  // not ended: the bytes at the front are its rest, swallowed as they come.
+  DecodedKey::Open open_ = DecodedKey::Open::kNothing;
   EscapeWait escape_wait_;
 };
 

@@ -4,7 +4,8 @@
 // The bytes are written to a file in a private temporary directory and read
 // with LoadEepromFile, the way the simulated chip reads it at start. Checked:
 //   - the loader agrees with the pure parser: a file is found exactly when it
-//     parses, a foreign file is never to be overwritten, a refused file
+//     parses, a foreign file or one that cannot be told from a foreign one
+//     is never to be overwritten, a refused file
 //     always comes with a one-line reason;
 //   - accepted contents lie in the chip's ranges (9-bit TH and TL, two
 //     configuration bits), and writing them back out gives a file that reads
@@ -21,7 +22,7 @@
 #include <string_view>
 
 #include "sim/eeprom_file.h"
-#include "sim/eeprom_file_store.h"
+#include "sim/eeprom_file_read.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const sim::EepromLoad load = sim::LoadEepromFile(g_path);
 
   if (load.found != (parsed.status == Status::kOk)) Fail("loader and parser disagree", bytes);
-  if (load.writable != (parsed.status != Status::kForeign)) Fail("foreign file writable", bytes);
+  const bool replaceable = parsed.status == Status::kOk || parsed.status == Status::kBroken;
+  if (load.writable != replaceable) Fail("foreign or doubtful file writable", bytes);
   if (parsed.status != Status::kOk) {
     if (parsed.error.empty() || load.problem.empty()) Fail("refused without a reason", bytes);
     if (load.problem.find('\n') != std::string::npos) Fail("reason longer than a line", bytes);

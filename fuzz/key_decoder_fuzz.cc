@@ -15,7 +15,11 @@
 //     key, or nothing;
 //   - a decision taken on a prefix, with more bytes to come, is the one the
 //     whole stream gives: the console decides as soon as it can, so the
-//     bytes that follow must not be able to change it.
+//     bytes that follow must not be able to change it. A control string
+//     (OSC, DCS, SOS, PM, APC) or overlong sequence open on a prefix is open
+//     or ends later on the whole stream, never sooner;
+//   - the rest of an open string or sequence yields no key, and with no
+//     more bytes to come it ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,8 @@ namespace {
 
 using console::DecodedKey;
 using console::DecodeKey;
+using console::SkipOpenBody;
+using Open = console::DecodedKey::Open;
 
 constexpr unsigned char kEsc = 0x1B;
 
@@ -38,7 +44,7 @@ constexpr unsigned char kEsc = 0x1B;
 
 bool SameKey(const DecodedKey& a, const DecodedKey& b) {
   return a.need_more == b.need_more && a.consumed == b.consumed && a.count == b.count &&
-         std::memcmp(a.codes, b.codes, static_cast<std::size_t>(a.count)) == 0;
+         a.open == b.open && std::memcmp(a.codes, b.codes, static_cast<std::size_t>(a.count)) == 0;
 }
 
 void CheckShape(const DecodedKey& k, std::span<const unsigned char> bytes, std::size_t at) {
@@ -67,8 +73,23 @@ void CheckShape(const DecodedKey& k, std::span<const unsigned char> bytes, std::
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const unsigned char> all(data, size);
   std::size_t at = 0;
-  while (at < size) {
+  Open open = Open::kNothing;
+  while (at < size || open != Open::kNothing) {
     const auto rest = all.subspan(at);
+    if (open != Open::kNothing) {
+      DecodedKey k = SkipOpenBody(open, rest, false);
+      if (k.need_more) {
+        k = SkipOpenBody(open, rest, true);
+        if (k.need_more || k.open != Open::kNothing) Fail("open at the end of input", at);
+      }
+      if (k.count != 0 || k.consumed > rest.size())
+        Fail("an open string or sequence gave keys", at);
+      if (k.consumed == 0 && k.open != Open::kNothing) Fail("no progress while open", at);
+      if (k.open != Open::kNothing && k.open != open) Fail("open as something else", at);
+      at += k.consumed;
+      open = k.open;
+      continue;
+    }
     DecodedKey k = DecodeKey(rest, false);
     if (k.need_more) {
       k = DecodeKey(rest, true);
@@ -78,11 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // must decide the same way.
       for (std::size_t n = 1; n < rest.size() && n <= 40; ++n) {
         const DecodedKey early = DecodeKey(rest.first(n), false);
-        if (!early.need_more && !SameKey(early, k)) Fail("a prefix decided differently", at);
+        if (early.need_more) continue;
+        if (early.open != Open::kNothing) {
+          if (k.count != 0 || k.consumed < early.consumed) Fail("open, then ended too soon", at);
+        } else if (!SameKey(early, k) || k.open != Open::kNothing) {
+          Fail("a prefix decided differently", at);
+        }
       }
     }
     CheckShape(k, rest, at);
+    if (k.open != Open::kNothing && k.count != 0) Fail("open with a key", at);
     at += k.consumed;
+    open = k.open;
   }
   if (at != size) Fail("stream not used up exactly", at);
   if (!DecodeKey(all.subspan(size), false).need_more) Fail("a key out of no bytes", size);

@@ -1,10 +1,13 @@
-// Chooses the port backend from LPT_BACKEND, once per run.
+// Chooses the port backend from LPT_BACKEND, once per run. With raised
+// privileges only the default (ppdev) may be had: the others reach the
+// hardware directly (io) or write files the user names (sim).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/port_backend.h"
 
@@ -53,7 +56,16 @@ void RegisterBackend(const char* name, BackendFactory factory) {
 }
 
 std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
-  const char* name = std::getenv("LPT_BACKEND");
+  if (host::RaisedPrivileges()) {
+    // TrustedEnv hides the setting; the refusal names what was asked for.
+    const char* asked = std::getenv("LPT_BACKEND");
+    if (asked != nullptr && *asked != '\0' && std::strcmp(asked, "ppdev") != 0) {
+      std::fprintf(stderr, "%s: LPT_BACKEND=%s: %s\n", host::ProgramName(), asked,
+                   host::kRefusedWithRaisedPrivileges);
+      std::exit(1);
+    }
+  }
+  const char* name = host::TrustedEnv("LPT_BACKEND");
   if (name == nullptr || *name == '\0' || std::strcmp(name, "ppdev") == 0) {
     return MakePpdevBackend();
   }

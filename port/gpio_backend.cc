@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/gpio_wiring.h"
 #include "port/held_device.h"
@@ -281,8 +282,8 @@ std::unique_ptr<PortBackend> MakeGpioBackend(const GpioSettings& settings) {
 
 std::unique_ptr<PortBackend> MakeGpioBackend() {
   GpioSettings settings;
-  if (const char* chip = std::getenv("LPT_GPIO_CHIP")) settings.chip = chip;
-  if (const char* lines = std::getenv("LPT_GPIO_LINES")) settings.lines = lines;
+  if (const char* chip = host::TrustedEnv("LPT_GPIO_CHIP")) settings.chip = chip;
+  if (const char* lines = host::TrustedEnv("LPT_GPIO_LINES")) settings.lines = lines;
   return MakeGpioBackend(settings);
 }
 

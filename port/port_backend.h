@@ -44,7 +44,8 @@ void RegisterBackend(const char* name, BackendFactory factory);
 
 // The backend named by LPT_BACKEND ("ppdev" when unset): ppdev, io, gpio, or one
 // registered above. An unknown name ends the program with a message on
-// standard error.
+// standard error, and so does any name but ppdev when the program runs with
+// raised privileges (host/privilege.h).
 std::unique_ptr<PortBackend> MakeBackendFromEnvironment();
 
 // Replaces the backend for the rest of the run (tests). Resets the opened port.

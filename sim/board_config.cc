@@ -8,6 +8,12 @@
 // LPTSIM_VIEW    auto (panel when standard output is a terminal), none, or
 //                the path of a terminal device to draw the panel on.
 // LPTSIM_LCD     16, 20, 24 or 40 columns. Default 16.
+//
+// With raised privileges (the caller says so) none of them is read, as
+// secure_getenv would hide them anyway: the board is the default one with a
+// volatile DS1620. Those naming a file (LPTSIM_EEPROM, LPTSIM_TRACE,
+// LPTSIM_DUMP, a path in LPTSIM_VIEW, LPTSIM_TEMP=file:) are refused with a
+// line each, so that the user learns why they had no effect.
 #include "sim/board_config.h"
 
 #include <algorithm>
@@ -19,9 +25,30 @@
 namespace sim {
 namespace {
 
+// A setting as the program may use it; secure_getenv hides every one when
+// the kernel marked the process AT_SECURE, whatever the caller says.
 const char* Get(const char* name) {
-  return std::getenv(name);
+  return secure_getenv(name);
 }
+
+struct FileSetting {
+  const char* name;
+  bool (*names_file)(std::string_view value);
+  const char* instead;
+};
+
+const FileSetting kFileSettings[] = {
+    {"LPTSIM_EEPROM", [](std::string_view v) { return !v.empty() && v != "none"; },
+     "the DS1620 keeps nothing this run"},
+    {"LPTSIM_TRACE", [](std::string_view v) { return !v.empty(); }, "no waveform"},
+    {"LPTSIM_DUMP", [](std::string_view v) { return !v.empty(); }, "no snapshot"},
+    {"LPTSIM_VIEW", [](std::string_view v) { return !v.empty() && v.front() == '/'; },
+     "using auto"},
+    {"LPTSIM_TEMP", [](std::string_view v) { return v.substr(0, 5) == "file:"; }, "using drift"},
+};
+
+constexpr const char* kRefused =
+    "refused with raised privileges (set-user-ID, set-group-ID or file capabilities); ";
 
 void Problem(std::vector<std::string>* problems, const char* name, const char* value,
              const std::string& reason) {
@@ -55,8 +82,18 @@ std::string DefaultEepromPath() {
   return "";
 }
 
-BoardConfig BoardConfig::FromEnvironment(std::vector<std::string>* problems) {
+BoardConfig BoardConfig::FromEnvironment(std::vector<std::string>* problems,
+                                         bool raised_privileges) {
   BoardConfig c;
+  if (raised_privileges) {
+    for (const FileSetting& f : kFileSettings) {
+      // Read plainly only to name the refused value.
+      const char* v = std::getenv(f.name);
+      if (v != nullptr && f.names_file(v))
+        Problem(problems, f.name, v, kRefused + std::string(f.instead));
+    }
+    return c;
+  }
   if (const char* v = Get("LPTSIM_PORTS")) {
     if (!ParsePorts(v, &c.ports)) {
       Problem(problems, "LPTSIM_PORTS", v, "not a list of port numbers 1 to 4; using 1");

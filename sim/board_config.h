@@ -17,9 +17,13 @@ struct BoardConfig {
   std::string view{"auto"};          // LPTSIM_VIEW: "auto", "none" or a terminal device path
   int lcd_columns = 16;              // LPTSIM_LCD: 16, 20, 24 or 40
 
-  // Reads the environment. A malformed value is reported in *problems (one
-  // line each, for standard error) and replaced by its default.
-  static BoardConfig FromEnvironment(std::vector<std::string>* problems);
+  // Reads the environment (secure_getenv). A malformed value is reported in
+  // *problems (one line each, for standard error) and replaced by its
+  // default. With `raised_privileges` (the program runs set-user-ID,
+  // set-group-ID or with file capabilities) nothing is read: the default
+  // board with a volatile DS1620, and each setting that names a file is
+  // refused in *problems.
+  static BoardConfig FromEnvironment(std::vector<std::string>* problems, bool raised_privileges);
 };
 
 // The EEPROM file when LPTSIM_EEPROM is unset:

@@ -241,10 +241,13 @@ void Ds1620::Decode(std::uint64_t t_us) {
 // A write acts when /RST falls: TH, TL or the configuration, then the EEPROM
 // write of the nonvolatile part.
 void Ds1620::FinishWrite(std::uint64_t t_us) {
+  unsigned written = kEepromConfig;
   if (command_ == kWriteTh) {
     s_.th = SignExtend9(data_in_);
+    written = kEepromTh;
   } else if (command_ == kWriteTl) {
     s_.tl = SignExtend9(data_in_);
+    written = kEepromTl;
   } else {
     // THF and TLF can only be cleared; DONE and NVB are read-only.
     if (!(data_in_ & kDs1620Thf)) s_.thf = false;
@@ -252,14 +255,14 @@ void Ds1620::FinishWrite(std::uint64_t t_us) {
     s_.cpu = (data_in_ & kDs1620Cpu) != 0;
     s_.one_shot = (data_in_ & kDs1620OneShot) != 0;
   }
-  StartEepromWrite(t_us);
+  StartEepromWrite(t_us, written);
 }
 
-void Ds1620::StartEepromWrite(std::uint64_t t_us) {
+void Ds1620::StartEepromWrite(std::uint64_t t_us, unsigned written) {
   s_.eeprom_written = true;
   s_.eeprom_started_us = t_us;
   ++s_.eeprom_writes;
-  eeprom_.Save(Nonvolatile());
+  eeprom_.Save(Nonvolatile(), written);
 }
 
 void Ds1620::StartConversion(std::uint64_t t_us) {

@@ -112,7 +112,7 @@ class Ds1620 {
   void FinishWrite(std::uint64_t t_us);
   void StartConversion(std::uint64_t t_us);
   void FinishConversion(std::uint64_t t_us);
-  void StartEepromWrite(std::uint64_t t_us);
+  void StartEepromWrite(std::uint64_t t_us, unsigned written);
   void Log(std::uint64_t t_us, std::string what);
   EepromContents Nonvolatile() const;
 

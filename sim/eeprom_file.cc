@@ -44,6 +44,22 @@ bool ParseField(std::string_view line, std::string_view key, int lo, int hi, int
   return true;
 }
 
+// The first line differs from "lptdemo-ds1620-eeprom 1" the way damage to
+// this program's file would make it: cut short, or at most two bytes of it
+// changed; or the line after it is this format's "th" line.
+bool LooksLikeDamagedHeader(std::string_view bytes) {
+  const std::string_view magic_line = "lptdemo-ds1620-eeprom 1\n";
+  if (bytes.empty()) return false;
+  if (magic_line.substr(0, bytes.size()) == bytes) return true;
+  if (bytes.size() >= magic_line.size()) {
+    int changed = 0;
+    for (std::size_t i = 0; i < magic_line.size(); ++i) changed += bytes[i] != magic_line[i];
+    if (changed <= 2) return true;
+  }
+  const std::size_t end = bytes.find('\n');
+  return end != std::string_view::npos && bytes.substr(end + 1, 3) == "th ";
+}
+
 EepromParseResult Broken(std::string error) {
   EepromParseResult r;
   r.status = EepromParseResult::Status::kBroken;
@@ -62,6 +78,15 @@ std::uint32_t Crc32(std::string_view bytes) {
   return crc ^ 0xFFFFFFFFu;
 }
 
+EepromContents MergeEepromRegisters(const EepromContents& base, const EepromContents& written,
+                                    unsigned changed) {
+  EepromContents out = base;
+  if (changed & kEepromTh) out.th = written.th;
+  if (changed & kEepromTl) out.tl = written.tl;
+  if (changed & kEepromConfig) out.config_bits = written.config_bits;
+  return out;
+}
+
 std::string FormatEepromFile(const EepromContents& c) {
   char body[128];
   std::snprintf(body, sizeof body, "%.*s%.*s\nth %d\ntl %d\nconfig %d\n",
@@ -75,6 +100,11 @@ std::string FormatEepromFile(const EepromContents& c) {
 EepromParseResult ParseEepromFile(std::string_view bytes) {
   if (bytes.substr(0, kMagic.size()) != kMagic) {
     EepromParseResult r;
+    if (LooksLikeDamagedHeader(bytes)) {
+      r.status = EepromParseResult::Status::kUnsure;
+      r.error = "damaged first line, cannot tell it from another program's file";
+      return r;
+    }
     r.status = EepromParseResult::Status::kForeign;
     r.error = "not a DS1620 EEPROM file of this simulator";
     return r;

@@ -25,8 +25,10 @@ class EepromStore {
   // when nothing has been (or it cannot be read).
   virtual EepromContents Load(const EepromContents& as_shipped) = 0;
 
-  // One EEPROM write: the EEPROM now holds `contents`.
-  virtual void Save(const EepromContents& contents) = 0;
+  // One EEPROM write: the EEPROM now holds `contents`, of which the chip
+  // wrote the registers in `written` (a set of EepromRegisters). A store
+  // shared with other chips (a file two programs use) changes only those.
+  virtual void Save(const EepromContents& contents, unsigned written) = 0;
 
   // Messages for the user's standard error (could not be read, damaged, not
   // saved), each taken once.
@@ -44,7 +46,7 @@ class MemoryEepromStore : public EepromStore {
   EepromContents Load(const EepromContents& as_shipped) override {
     return contents_.value_or(as_shipped);
   }
-  void Save(const EepromContents& contents) override {
+  void Save(const EepromContents& contents, unsigned /*written*/) override {
     contents_ = contents;
     ++saves_;
   }

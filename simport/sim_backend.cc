@@ -13,6 +13,7 @@
 
 #include "host/clock.h"
 #include "host/exit_hooks.h"
+#include "host/privilege.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
 #include "simport/sim_panel.h"
@@ -105,7 +106,8 @@ class SimBackend : public lpt::PortBackend {
 
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {
   std::vector<std::string> problems;
-  const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
+  const sim::BoardConfig config =
+      sim::BoardConfig::FromEnvironment(&problems, host::RaisedPrivileges());
   for (const std::string& p : problems)
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), p.c_str());
   auto board = std::make_unique<sim::Board>(config);

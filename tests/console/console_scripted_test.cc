@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/key_stream.h"
+#include "console/number_reader.h"
 #include "host/clock.h"
 #include "host/screen_events.h"
 #include "tests/console/scan_checks.h"
@@ -134,6 +135,42 @@ TEST_F(ConsoleScripted, UnknownSequenceNeverReachesTheMenu) {
   EXPECT_EQ(getch(), '2');
 }
 
+// Replies of the terminal in control strings (OSC, DCS, ...), whole or split
+// by the reads, are nobody's keys: not even "q" or Enter inside them.
+TEST_F(ConsoleScripted, ControlStringRepliesNeverReachTheMenu) {
+  Arrivals()
+      .At(0, "\x1b]0;q\r\x07\x1b]11;rgb:0000/0000/0000\x1b\\\x1bP1$r0m\x1b\\")
+      .At(10, "\x1b]l window q")
+      .At(20000, "title\x1b")
+      .At(40000, "\\2");
+  EXPECT_EQ(getch(), '2');
+}
+
+TEST_F(ConsoleScripted, AStringLeftOpenEndsAfterTheWait) {
+  Arrivals().At(0, "\x1b]lno end").At(5 * kSecond, "q");
+  EXPECT_EQ(kbhit(), 0);
+  host::AdvanceVirtualClock(console::kEscapeWaitMs * 1000);
+  EXPECT_EQ(kbhit(), 0) << "the wait ends the string, and no key has come";
+  EXPECT_EQ(getch(), 'q');
+  EXPECT_EQ(host::NowMicros(), 5 * kSecond);
+}
+
+TEST_F(ConsoleScripted, AStringCutShortByTheEndOfInputIsNoKey) {
+  Typed("\x1b]0;q");
+  EXPECT_EQ(getch(), '0') << "the end of input, not the string's q";
+  EXPECT_NE(kbhit(), 0);
+}
+
+// A sequence too long to be a key, split across reads: none of its
+// parameter digits become keys.
+TEST_F(ConsoleScripted, AnOverlongSequenceNeverReachesTheMenu) {
+  Arrivals()
+      .At(0, "\x1b[" + std::string(console::kMaxSequenceBody + 100, '1'))
+      .At(10, std::string(5000, '2'))
+      .At(20, "3~q");
+  EXPECT_EQ(getch(), 'q');
+}
+
 TEST_F(ConsoleScripted, UnknownSequenceAloneIsNoKey) {
   Arrivals().At(0, "\x1b[99~").At(kSecond, "z");
   EXPECT_EQ(kbhit(), 0);
@@ -208,6 +245,29 @@ TEST_F(ConsoleScripted, NotANumberLeavesTheTextPendingUntilDiscarded) {
   console::DiscardPendingLine();
   console::DiscardPendingLine();  // nothing pending: no effect, no wait
   EXPECT_EQ(getch(), 'k');
+}
+
+// A number entry takes in its line and no more: the input after it stays in
+// the stream (here 100000 menu keys), not in the program's memory.
+TEST_F(ConsoleScripted, ANumberEntryReadsNoFurtherThanItsLine) {
+  const std::size_t keys = 100000;
+  Typed("25\n" + std::string(keys, 'x'));
+  ASSERT_TRUE(ReadsNumber(25.0f));
+  EXPECT_GE(keys_->unread(), keys - console::kMaxLineBytes);
+  for (std::size_t i = 0; i < keys; ++i) ASSERT_EQ(getch(), 'x') << i;
+  EXPECT_EQ(keys_->unread(), 0u);
+}
+
+// A line longer than kMaxLineBytes is read as lines of that size: blanks
+// are skipped across them, and a refused one is discarded piece by piece.
+TEST_F(ConsoleScripted, ALineLongerThanTheBoundIsReadInPieces) {
+  Typed(std::string(10000, ' ') + "7\n" + std::string(console::kMaxLineBytes + 10, 'x') + "\n5\n");
+  ASSERT_TRUE(ReadsNumber(7.0f));
+  EXPECT_TRUE(ReadsNoNumber(0));  // after 7's line end, the first kMaxLineBytes x
+  console::DiscardPendingLine();
+  EXPECT_TRUE(ReadsNoNumber(0));  // the last 10 x
+  console::DiscardPendingLine();
+  EXPECT_TRUE(ReadsNumber(5.0f));
 }
 
 TEST_F(ConsoleScripted, EndOfInputForTheNumberReader) {

@@ -10,23 +10,48 @@
 
 namespace {
 
-// Decodes all of bytes, as the console does at the end of input, and returns
-// every code in order.
-std::vector<int> DecodeAll(const std::string& bytes) {
+std::span<const unsigned char> Bytes(const std::string& s, std::size_t from = 0) {
+  return {reinterpret_cast<const unsigned char*>(s.data()) + from, s.size() - from};
+}
+
+// Decodes bytes as the console's key reader does, the first `split` of them
+// before the rest has come (a read that ends there), all of them at the end
+// of input; returns every code in order. A control string or sequence left
+// open passes what follows to SkipOpenBody until it ends.
+std::vector<int> DecodeInPieces(const std::string& bytes, std::size_t split) {
   std::vector<int> codes;
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::span<const unsigned char> rest(
-        reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at);
-    console::DecodedKey k = console::DecodeKey(rest, false);
-    if (k.need_more) k = console::DecodeKey(rest, true);
-    EXPECT_FALSE(k.need_more);
-    EXPECT_GT(k.consumed, 0u);
-    if (k.consumed == 0) break;
-    for (int i = 0; i < k.count; ++i) codes.push_back(k.codes[i]);
-    at += k.consumed;
+  console::DecodedKey::Open open = console::DecodedKey::Open::kNothing;
+  for (std::size_t have : {split, bytes.size()}) {
+    const std::string seen = bytes.substr(0, have);
+    const bool last = have == bytes.size();
+    for (;;) {
+      const auto rest = Bytes(seen, at);
+      const bool in_open = open != console::DecodedKey::Open::kNothing;
+      const console::DecodedKey k =
+          in_open ? console::SkipOpenBody(open, rest, last) : console::DecodeKey(rest, last);
+      if (k.need_more) {
+        EXPECT_FALSE(last && !rest.empty()) << "asks for more at the end";
+        break;
+      }
+      // No progress is allowed only where something open ends.
+      if (k.consumed == 0 && (!in_open || k.open != console::DecodedKey::Open::kNothing)) {
+        ADD_FAILURE() << "no progress at " << at;
+        break;
+      }
+      for (int i = 0; i < k.count; ++i) codes.push_back(k.codes[i]);
+      at += k.consumed;
+      open = k.open;
+      if (at == seen.size() && open == console::DecodedKey::Open::kNothing) break;
+    }
   }
+  EXPECT_EQ(open, console::DecodedKey::Open::kNothing);
   return codes;
+}
+
+// Decodes all of bytes, as the console does at the end of input.
+std::vector<int> DecodeAll(const std::string& bytes) {
+  return DecodeInPieces(bytes, bytes.size());
 }
 
 struct Case {
@@ -164,6 +189,86 @@ TEST(KeyDecoder, MalformedSequenceEndsBeforeTheOffendingByte) {
   });
 }
 
+// Terminal replies in control strings, and the keys around them: what ends
+// a string, and the introducers alone as the Alt keys they also are.
+TEST(KeyDecoder, ControlStringsYieldNoKeys) {
+  const std::vector<Case> cases = {
+      {"OSC title report ended by ST", "a\x1b]lthermopanel\x1b\\b", {'a', 'b'}},
+      {"OSC 0 title ended by BEL", "\x1b]0;my title\x07q", {'q'}},
+      {"OSC 11 colour reply", "\x1b]11;rgb:0000/0000/0000\x1b\\1", {'1'}},
+      {"DCS DECRQSS reply", "\x1bP1$r0m\x1b\\x", {'x'}},
+      {"SOS, PM, APC", "\x1bXsos\x07\x1b^pm\x1b\\\x1b_apc\x07z", {'z'}},
+      {"menu keys and Enter inside a string", "\x1b]q\r5\n2\x07", {}},
+      {"an empty string", "\x1b]\x07\x1bP\x1b\\", {}},
+      {"an ESC that is not ST ends the string", "\x1b]junk\x1b[A", {0, 0x48}},
+      {"an ESC ending the string at the end is the Escape key", "\x1b]junk\x1b", {0x1B}},
+      {"cut short by the end of input", "\x1b]0;never ended q", {}},
+      {"a long string", "\x1b]" + std::string(100000, 'q') + "\x07x", {'x'}},
+      {"Alt+] alone", "\x1b]", {0, 0x1B}},
+      {"Alt+Shift+P, Alt+Shift+X alone", "\x1bP", {0, 0x19}},
+      {"Alt+_ alone", "\x1b_", {0, 0x82}},
+  };
+  CheckAll(cases);
+  // The same bytes split at every point, as reads may split them (up to a
+  // length that covers every case's structure).
+  for (const Case& c : cases) {
+    for (std::size_t split = 0; split < c.bytes.size() && split < 40; ++split) {
+      EXPECT_EQ(DecodeInPieces(c.bytes, split), c.codes) << c.what << ", split at " << split;
+    }
+  }
+}
+
+constexpr auto kString = console::DecodedKey::Open::kString;
+constexpr auto kNothing = console::DecodedKey::Open::kNothing;
+
+TEST(KeyDecoder, AnOpenStringIsSwallowedAsItComesWithoutKeepingIt) {
+  // Each piece is taken as it comes: nothing of it waits in the buffer.
+  const std::string start = "\x1b]" + std::string(1000, 'x');
+  console::DecodedKey k = console::DecodeKey(Bytes(start), false);
+  EXPECT_FALSE(k.need_more);
+  EXPECT_EQ(k.open, kString);
+  EXPECT_EQ(k.consumed, start.size());
+  EXPECT_EQ(k.count, 0);
+  const std::string body = std::string(1000, 'q') + "\x1b";  // ESC: ST or not?
+  k = console::SkipOpenBody(kString, Bytes(body), false);
+  EXPECT_EQ(k.open, kString);
+  EXPECT_EQ(k.consumed, 1000u);
+  EXPECT_TRUE(console::SkipOpenBody(kString, Bytes("\x1b"), false).need_more);
+  EXPECT_TRUE(console::SkipOpenBody(kString, {}, false).need_more);
+  k = console::SkipOpenBody(kString, Bytes("\x1b\\rest"), false);
+  EXPECT_EQ(k.open, kNothing);
+  EXPECT_EQ(k.consumed, 2u);
+  k = console::SkipOpenBody(kString, {}, true);  // the wait passed, or the input ended
+  EXPECT_FALSE(k.need_more);
+  EXPECT_EQ(k.open, kNothing);
+  EXPECT_EQ(k.consumed, 0u);
+}
+
+// A CSI or SS3 sequence too long to be a key is swallowed to its final
+// byte, however long, and however the reads split it; up to the bound it is
+// decided as always.
+TEST(KeyDecoder, OverlongSequencesAreSwallowedToTheirFinalByte) {
+  const std::size_t over = console::kMaxSequenceBody + 1;
+  const std::vector<Case> cases = {
+      {"CSI of zeros that would be Home", "\x1b[" + std::string(over, '0') + "1~q", {'q'}},
+      {"CSI with parameters and intermediates", "\x1b[" + std::string(over, ';') + "  !A7", {'7'}},
+      {"CSI ended by a control byte", "\x1b[" + std::string(over, '5') + "\r", {13}},
+      {"SS3 with many modifier digits", "\x1bO" + std::string(over, '5') + "Pz", {'z'}},
+      {"cut short by the end of input", "\x1b[" + std::string(100000, '1'), {}},
+      {"at the bound: still a key",
+       "\x1b[" + std::string(console::kMaxSequenceBody - 1, '0') + "1~",
+       {0, 0x47}},
+  };
+  CheckAll(cases);
+  for (const Case& c : cases) {
+    for (std::size_t split : {std::size_t{1}, std::size_t{2}, std::size_t{100}, over, over + 1,
+                              over + 2, c.bytes.size() - 1}) {
+      if (split >= c.bytes.size()) continue;
+      EXPECT_EQ(DecodeInPieces(c.bytes, split), c.codes) << c.what << ", split at " << split;
+    }
+  }
+}
+
 TEST(KeyDecoder, KeypadInApplicationMode) {
   CheckAll({
       {"digits", "\x1bOp\x1bOy", {'0', '9'}},
@@ -188,6 +293,10 @@ TEST(KeyDecoder, AsksForMoreOnlyInsideASequence) {
       {"\x1bO5", true},
       {"\x1b[[", true},
       {"\x1b[2", true},
+      {"\x1b]", true},
+      {"\x1bP", true},
+      {"\x1b]x\x1b", false},
+      {"\x1b]\x1b", true},
       {"a", false},
       {"\x1b[A", false},
       {"\x1b"

@@ -38,6 +38,16 @@ class SimObservability : public ::testing::Test {
     o.cols = 100;
     return o;
   }
+  // At the menu: TH set to 30 C (an EEPROM write), then the program quits.
+  static void SetHighSetpointTo30AndQuit(PtySession& s) {
+    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+    s.Type("1");
+    ASSERT_TRUE(s.WaitFor("High setpoint", kWait));
+    s.Type("30\n");
+    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
+    s.Type("0");
+    ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+  }
   Json Dump() {
     std::string why;
     auto snapshot = testsupport::ReadSnapshot(dump_, &why);
@@ -113,13 +123,7 @@ TEST_F(SimObservability, SnapshotIsWrittenWhenASignalEndsTheProgram) {
 TEST_F(SimObservability, TripPointSetInOneRunIsThereInTheNext) {
   {
     PtySession s(testsupport::BinaryPath("thermopanel"), Options());
-    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
-    s.Type("1");
-    ASSERT_TRUE(s.WaitFor("High setpoint", kWait));
-    s.Type("30\n");
-    ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
-    s.Type("0");
-    ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
+    ASSERT_NO_FATAL_FAILURE(SetHighSetpointTo30AndQuit(s));
     const Json d = Dump();
     EXPECT_EQ(d["ds1620"]["th"].number, 60);
     EXPECT_TRUE(d["violations"].items.empty()) << Violations(d);
@@ -140,6 +144,28 @@ TEST_F(SimObservability, BrokenEepromFileIsOneLineOnStandardError) {
   s.Type("0");
   ASSERT_TRUE(WIFEXITED(s.WaitExit(kWait)));
   EXPECT_EQ(Dump()["ds1620"]["th"].number, 50);  // factory value
+}
+
+// A link planted in the EEPROM file's place, to a file of someone else's:
+// the run reports it, writes TH all the same (the chip is volatile) and
+// leaves the link and its target as they were.
+TEST_F(SimObservability, APlantedEepromLinkLeavesItsTargetAlone) {
+  const std::string victim = dir_.File("passwd");
+  const std::string text = "root:x:0:0:root:/root:/bin/bash\n";
+  std::ofstream(victim) << text;
+  ASSERT_EQ(symlink(victim.c_str(), eeprom_.c_str()), 0);
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  ASSERT_TRUE(s.WaitFor("thermopanel: DS1620 EEPROM file " + eeprom_ +
+                            ": not a DS1620 EEPROM file of this simulator; factory values, the "
+                            "file is left alone",
+                        kWait))
+      << s.Output();
+  ASSERT_NO_FATAL_FAILURE(SetHighSetpointTo30AndQuit(s));
+  EXPECT_EQ(Dump()["ds1620"]["th"].number, 60);
+  EXPECT_EQ(ReadFile(victim), text);
+  char target[256] = {};
+  ASSERT_GT(readlink(eeprom_.c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), victim);
 }
 
 // LPTSIM_VIEW naming a terminal device: the panel goes there, full screen,

@@ -35,18 +35,23 @@ class Environment : public ::testing::Test {
   std::string home_;
 };
 
-TEST_F(Environment, DefaultsWhenNothingIsSet) {
-  std::vector<std::string> problems;
-  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems);
-  EXPECT_TRUE(problems.empty());
+// The board every setting left out gives, with the EEPROM file eeprom_path.
+void ExpectDefaultBoard(const sim::BoardConfig& c, const std::string& eeprom_path) {
   EXPECT_EQ(c.ports, std::vector<int>{1});
   EXPECT_EQ(c.temperature, "drift");
-  EXPECT_EQ(c.eeprom_path, "/home/tester/.local/state/lptdemo/ds1620.eeprom");
+  EXPECT_EQ(c.eeprom_path, eeprom_path);
   EXPECT_EQ(c.trace_path, "");
   EXPECT_TRUE(c.trace_data_bus);
   EXPECT_EQ(c.dump_path, "");
   EXPECT_EQ(c.view, "auto");
   EXPECT_EQ(c.lcd_columns, 16);
+}
+
+TEST_F(Environment, DefaultsWhenNothingIsSet) {
+  std::vector<std::string> problems;
+  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
+  EXPECT_TRUE(problems.empty());
+  ExpectDefaultBoard(c, "/home/tester/.local/state/lptdemo/ds1620.eeprom");
 }
 
 TEST_F(Environment, ValidSettingsAreTaken) {
@@ -59,7 +64,7 @@ TEST_F(Environment, ValidSettingsAreTaken) {
   setenv("LPTSIM_LCD", "40", 1);
   setenv("LPTSIM_TRACE_BUS", "off", 1);
   std::vector<std::string> problems;
-  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems);
+  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(c.ports, (std::vector<int>{1, 3}));
   EXPECT_EQ(c.temperature, "-12.5");
@@ -73,18 +78,59 @@ TEST_F(Environment, ValidSettingsAreTaken) {
 
 TEST_F(Environment, StateHomeDecidesTheDefaultEepromFile) {
   setenv("XDG_STATE_HOME", "/var/state", 1);
-  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr).eeprom_path,
+  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr, false).eeprom_path,
             "/var/state/lptdemo/ds1620.eeprom");
   setenv("XDG_STATE_HOME", "relative/dir", 1);  // not absolute: ignored
-  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr).eeprom_path,
+  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr, false).eeprom_path,
             "/home/tester/.local/state/lptdemo/ds1620.eeprom");
 }
 
 TEST_F(Environment, EmptyPortListMeansNoPorts) {
   setenv("LPTSIM_PORTS", "", 1);
-  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr).ports.empty());
+  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr, false).ports.empty());
   setenv("LPTSIM_PORTS", "none", 1);
-  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr).ports.empty());
+  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr, false).ports.empty());
+}
+
+// A program started set-user-ID (or setgid, or with file capabilities) reads
+// none of the settings: a default board, the DS1620 volatile; each setting
+// that names a file is refused in one line, the others have no effect.
+TEST_F(Environment, RaisedPrivilegesReadNothingAndRefuseFiles) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* refusal;  // after "NAME=VALUE: refused with ... capabilities); ", or nullptr
+  };
+  const Case cases[] = {
+      {"LPTSIM_EEPROM", "/etc/shadow", "the DS1620 keeps nothing this run"},
+      {"LPTSIM_TRACE", "/etc/passwd", "no waveform"},
+      {"LPTSIM_DUMP", "/root/.profile", "no snapshot"},
+      {"LPTSIM_VIEW", "/dev/tty1", "using auto"},
+      {"LPTSIM_TEMP", "file:/root/secret", "using drift"},
+      {"LPTSIM_EEPROM", "none", nullptr},
+      {"LPTSIM_VIEW", "none", nullptr},
+      {"LPTSIM_TEMP", "30", nullptr},
+      {"LPTSIM_LCD", "40", nullptr},
+      {"LPTSIM_PORTS", "2", nullptr},
+      {"XDG_STATE_HOME", "/root/state", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    setenv(c.name, c.value, 1);
+    std::vector<std::string> problems;
+    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, true);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(problems.empty()) << problems[0];
+    } else {
+      ASSERT_EQ(problems.size(), 1u);
+      EXPECT_EQ(problems[0], std::string(c.name) + "=" + c.value +
+                                 ": refused with raised privileges (set-user-ID, set-group-ID or "
+                                 "file capabilities); " +
+                                 c.refusal);
+    }
+    ExpectDefaultBoard(config, "");  // the DS1620 volatile
+    unsetenv(c.name);
+  }
 }
 
 TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
@@ -102,7 +148,7 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
     setenv(c.name, c.value, 1);
     std::vector<std::string> problems;
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
+    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].rfind(std::string(c.name) + "=" + c.value + ": ", 0), 0u) << problems[0];
     EXPECT_EQ(config.ports, std::vector<int>{1});

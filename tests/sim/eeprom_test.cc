@@ -1,12 +1,13 @@
 // The DS1620's nonvolatile memory in its stores: a restart of the chip on
-// the memory store and the file store; the file's format, damaged and foreign
-// files, and kill -9 in the middle of writes.
+// the memory store and the file store; the file's format, damaged, doubtful
+// and foreign files, and kill -9 in the middle of writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -74,6 +75,26 @@ TEST(EepromFormat, EveryTruncationAndEveryFlippedBitIsRefused) {
   }
 }
 
+// Damage that hits the magic line leaves a file nobody can tell from a
+// foreign one; it must never count as foreign silently (nor be overwritten).
+TEST(EepromFormat, DamageToTheFirstLineIsDoubtfulNotForeign) {
+  const std::string good = sim::FormatEepromFile({50, 40, 3});
+  const std::size_t magic = std::string("lptdemo-ds1620-eeprom ").size();
+  for (std::size_t n = 1; n < magic; ++n) {
+    EXPECT_EQ(sim::ParseEepromFile(good.substr(0, n)).status, EepromParseResult::Status::kUnsure)
+        << n;
+  }
+  for (std::size_t i = 0; i < magic; ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string bad = good;
+      bad[i] = static_cast<char>(bad[i] ^ (1 << bit));
+      const EepromParseResult r = sim::ParseEepromFile(bad);
+      EXPECT_EQ(r.status, EepromParseResult::Status::kUnsure) << "byte " << i << " bit " << bit;
+      EXPECT_FALSE(r.error.empty());
+    }
+  }
+}
+
 TEST(EepromFormat, TellsForeignFromBroken) {
   struct Case {
     std::string bytes;
@@ -90,6 +111,12 @@ TEST(EepromFormat, TellsForeignFromBroken) {
       {good + good, EepromParseResult::Status::kBroken},
       {"lptdemo-ds1620-eeprom 1\nth 999\ntl 1\nconfig 0\ncrc32 00000000\n",
        EepromParseResult::Status::kBroken},
+      {"lptdemo-ds", EepromParseResult::Status::kUnsure},
+      {"lptdemo-DS1620-eeprom 1\nth 1\n", EepromParseResult::Status::kUnsure},
+      {"l?tdemo-ds1620-eeprom 1\n", EepromParseResult::Status::kUnsure},
+      {"\nth 50\ntl 40\nconfig 0\ncrc32 00000000\n", EepromParseResult::Status::kUnsure},
+      {"lptdemo-dsXXXX-eeprom 1\n", EepromParseResult::Status::kForeign},
+      {"lptdemo is a fine name\n", EepromParseResult::Status::kForeign},
   };
   for (const Case& c : cases) {
     const EepromParseResult r = sim::ParseEepromFile(c.bytes);
@@ -265,6 +292,11 @@ TEST_F(EepromOnDisk, KillDuringWritesLeavesOldOrNewContents) {
     const sim::EepromLoad load = sim::LoadEepromFile(path_);
     ASSERT_TRUE(load.found) << "round " << round << ": " << load.problem;
     EXPECT_TRUE(load.contents == a || load.contents == b) << "round " << round;
+  }
+  // The next run that writes removes what the killed ones left.
+  ASSERT_TRUE(sim::SaveEepromFile(path_, {1, 2, 0}, &error)) << error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.File("state/lptdemo"))) {
+    EXPECT_EQ(entry.path().filename(), "ds1620.eeprom");
   }
 }
 

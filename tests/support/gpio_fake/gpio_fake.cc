@@ -151,7 +151,7 @@ std::vector<std::pair<int, std::string>> HeldList(const char* text) {
 Kernel& K() {
   if (g_kernel == nullptr) {
     std::vector<std::string> problems;
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
+    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
     for (const std::string& p : problems) std::fprintf(stderr, "gpio_fake: %s\n", p.c_str());
     Settings s;
     if (const char* w = std::getenv("LPT_GPIO_LINES")) s.wiring = w;

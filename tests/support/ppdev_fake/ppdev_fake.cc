@@ -98,7 +98,8 @@ void Install(const sim::BoardConfig& config, const Settings& settings) {
 Kernel& K() {
   if (g_kernel == nullptr) {
     std::vector<std::string> problems;
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems);
+    // A test double under test programs: never privileged.
+    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
     for (const std::string& p : problems) std::fprintf(stderr, "ppdev_fake: %s\n", p.c_str());
     Settings s;
     s.denied = NumberList(std::getenv("PPDEV_FAKE_DENY"));

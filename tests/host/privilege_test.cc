@@ -1,0 +1,46 @@
+// The privilege check with the kernel's AT_SECURE value replaced, and what
+// the environment gives under it.
+#include "host/privilege.h"
+
+#include <gtest/gtest.h>
+#include <sys/auxv.h>
+
+#include <cstdlib>
+
+namespace {
+
+class Privilege : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("LPTDEMO_PRIVILEGE_TEST", "/some/file", 1); }
+  void TearDown() override {
+    host::SetAtSecureForTesting(std::nullopt);
+    unsetenv("LPTDEMO_PRIVILEGE_TEST");
+  }
+};
+
+TEST_F(Privilege, AtSecureDecides) {
+  struct Case {
+    unsigned long at_secure;
+    bool raised;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+    SCOPED_TRACE(c.at_secure);
+    host::SetAtSecureForTesting(c.at_secure);
+    EXPECT_EQ(host::RaisedPrivileges(), c.raised);
+    const char* v = host::TrustedEnv("LPTDEMO_PRIVILEGE_TEST");
+    if (c.raised) {
+      EXPECT_EQ(v, nullptr);
+    } else {
+      ASSERT_NE(v, nullptr);
+      EXPECT_STREQ(v, "/some/file");
+    }
+  }
+}
+
+TEST_F(Privilege, WithoutATestValueTheKernelsCounts) {
+  host::SetAtSecureForTesting(1);
+  host::SetAtSecureForTesting(std::nullopt);
+  EXPECT_EQ(host::RaisedPrivileges(), getauxval(AT_SECURE) != 0);
+}
+
+}  // namespace
