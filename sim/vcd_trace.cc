@@ -1,12 +1,11 @@
 #include "sim/vcd_trace.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "sim/board.h"
+#include "sim/output_file.h"
 
 namespace sim {
 namespace {
@@ -30,9 +29,10 @@ std::uint16_t Bits(const Pins& p) {
 }  // namespace
 
 VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes) : max_bytes_(max_bytes) {
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  OpenedFile file = OpenRegularFileForWriting(path);
+  fd_ = file.fd;
   if (fd_ < 0) {
-    error_ = std::strerror(errno);
+    error_ = std::move(file.error);
     return;
   }
   std::string h =

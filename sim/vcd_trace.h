@@ -1,7 +1,8 @@
 // A VCD waveform of the connector's pins, readable by GTKWave and PulseView:
 // timescale 1 us, one scope `lpt` with the one-bit wires E, RS_DQ, RST, CLK
 // and D0-D7, each at its pin level. The file stops growing at a size cap and
-// says so in a $comment at its end.
+// says so in a $comment at its end. The file is opened by output_file.h (a
+// regular file or a new one, never through a link).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,8 @@ class VcdTrace {
  public:
   static constexpr std::uint64_t kDefaultMaxBytes = 64u << 20;
 
-  // Opens (truncates) path and writes the header; ok() tells whether it could.
+  // Opens (truncates) path and writes the header; ok() tells whether it
+  // could, error() why not.
   VcdTrace(const std::string& path, std::uint64_t max_bytes = kDefaultMaxBytes);
   ~VcdTrace();
   VcdTrace(const VcdTrace&) = delete;

@@ -15,6 +15,7 @@
 #include "host/exit_hooks.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
+#include "sim/output_file.h"
 #include "simport/sim_panel.h"
 
 namespace simport {
@@ -49,11 +50,23 @@ void WriteSnapshot(const sim::Board& board) {
   close(fd);
 }
 
+// LPTSIM_DUMP must name a regular file or a new one: anything else is
+// refused at start-up rather than found at the end.
+bool DumpWanted(const sim::Board& board) {
+  const std::string& path = board.config().dump_path;
+  if (path.empty()) return false;
+  const std::string why = sim::CheckReplaceable(path);
+  if (why.empty()) return true;
+  std::fprintf(stderr, "%s: LPTSIM_DUMP=%s: %s; no snapshot\n", host::ProgramName(), path.c_str(),
+               why.c_str());
+  return false;
+}
+
 class SimBackend : public lpt::PortBackend {
  public:
   // `owned`: the board when the backend made it itself, else nullptr.
   SimBackend(sim::Board& board, std::unique_ptr<sim::Board> owned)
-      : owned_(std::move(owned)), board_(board) {
+      : owned_(std::move(owned)), board_(board), dump_(DumpWanted(board)) {
     host::AtProgramEnd(AtEnd, this);
     PrintMessages(board_);
     panel_ = SimPanel::Make(board_.config().view);
@@ -88,7 +101,7 @@ class SimBackend : public lpt::PortBackend {
     SimBackend& backend = *static_cast<SimBackend*>(self);
     backend.ended_ = true;
     backend.board_.FlushTrace();
-    WriteSnapshot(backend.board_);
+    if (backend.dump_) WriteSnapshot(backend.board_);
   }
 
   // clrscr wiped the panel with the rest of the screen.
@@ -100,6 +113,7 @@ class SimBackend : public lpt::PortBackend {
   std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
   sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
+  bool dump_;           // LPTSIM_DUMP names a file the snapshot may go to
   bool ended_ = false;  // the end-of-run work is done
 };
 
