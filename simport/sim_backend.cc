@@ -4,12 +4,7 @@
 // to the program's end and to the clearing of the screen here.
 #include "simport/sim_backend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "host/clock.h"
 #include "host/exit_hooks.h"
@@ -27,27 +22,17 @@ void PrintMessages(sim::Board& board) {
   }
 }
 
-// The snapshot to LPTSIM_DUMP. Plain write(2), as this may run inside a
-// signal handler.
+void NoSnapshot(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "%s: LPTSIM_DUMP=%s: %s; no snapshot\n", host::ProgramName(), path.c_str(),
+               why.c_str());
+}
+
+// The snapshot to LPTSIM_DUMP, built and written in normal context (the exit
+// hooks never run inside a signal handler), whole or not at all.
 void WriteSnapshot(const sim::Board& board) {
   const std::string& path = board.config().dump_path;
-  if (path.empty()) return;
-  const std::string json = board.SnapshotJson(host::NowMicros());
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const std::string msg = std::string(host::ProgramName()) + ": LPTSIM_DUMP=" + path + ": " +
-                            std::strerror(errno) + "\n";
-    (void)!write(STDERR_FILENO, msg.data(), msg.size());
-    return;
-  }
-  std::size_t done = 0;
-  while (done < json.size()) {
-    const ssize_t n = write(fd, json.data() + done, json.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
+  const std::string why = sim::ReplaceFile(path, board.SnapshotJson(host::NowMicros()));
+  if (!why.empty()) NoSnapshot(path, why);
 }
 
 // LPTSIM_DUMP must name a regular file or a new one: anything else is
@@ -57,8 +42,7 @@ bool DumpWanted(const sim::Board& board) {
   if (path.empty()) return false;
   const std::string why = sim::CheckReplaceable(path);
   if (why.empty()) return true;
-  std::fprintf(stderr, "%s: LPTSIM_DUMP=%s: %s; no snapshot\n", host::ProgramName(), path.c_str(),
-               why.c_str());
+  NoSnapshot(path, why);
   return false;
 }
 

@@ -12,7 +12,8 @@ namespace simport {
 // caller's: it must outlive the backend. While the backend lives it prints
 // the board's messages on standard error, draws the panel board.config().view
 // asks for, and at the program's end (host::AtProgramEnd) flushes the
-// waveform and writes the snapshot to board.config().dump_path. A dump path
+// waveform and replaces board.config().dump_path with the snapshot, whole or
+// not at all (sim/output_file.h). A dump path
 // that is neither a regular file nor missing is refused, with one line on
 // standard error, when the backend is made.
 std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board);
