@@ -86,7 +86,7 @@ class Board {
   // Messages for the user's standard error (EEPROM store, trace file), each
   // taken once.
   std::vector<std::string> TakeMessages();
-  // Writes out the buffered waveform (at the program's end).
+  // Writes out the buffered waveform (at an idle wait, at the program's end).
   void FlushTrace();
 
  private:

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "sim/board.h"
 #include "sim/output_file.h"
 
@@ -13,7 +11,11 @@ namespace {
 constexpr int kWires = 12;
 constexpr const char* kNames[kWires] = {"E",  "RS_DQ", "RST", "CLK", "D0", "D1",
                                         "D2", "D3",    "D4",  "D5",  "D6", "D7"};
+// The waveform is streamed: what is buffered goes out at every idle wait
+// of the program (Flush), at least once a second of its time, and whenever
+// this much has gathered. A kill -9 loses no more than the last second.
 constexpr std::size_t kFlushAt = 64 * 1024;
+constexpr std::uint64_t kFlushEveryUs = 1000000;
 
 // VCD identifiers: one printable character each, from '!'.
 char Id(int wire) {
@@ -60,6 +62,10 @@ void VcdTrace::Append(const std::string& text) {
 
 void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
   if (fd_ < 0 || capped_) return;
+  if (t_us >= flushed_at_us_ + kFlushEveryUs) {
+    Flush();
+    flushed_at_us_ = t_us;
+  }
   const std::uint16_t bits = Bits(pins);
   std::string out;
   if (!started_) {
@@ -99,13 +105,7 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
 
 void VcdTrace::Flush() {
   if (fd_ < 0 || buffer_.empty()) return;
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  (void)WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 

@@ -1,8 +1,10 @@
 // A VCD waveform of the connector's pins, readable by GTKWave and PulseView:
 // timescale 1 us, one scope `lpt` with the one-bit wires E, RS_DQ, RST, CLK
 // and D0-D7, each at its pin level. The file stops growing at a size cap and
-// says so in a $comment at its end. The file is opened by output_file.h (a
-// regular file or a new one, never through a link).
+// says so in a $comment at its end. It is streamed: flushed at every idle
+// wait of the program and at least once a second, so what a kill leaves is
+// a valid waveform up to its last complete line. The file is opened by
+// output_file.h (a regular file or a new one, never through a link).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,7 @@ class VcdTrace {
 
   // The pins' levels from t_us on; the first call gives the initial values.
   void Record(const Pins& pins, std::uint64_t t_us);
-  // Writes out what is buffered (at exit, also from a signal handler).
+  // Writes out what is buffered (at an idle wait, at the program's end).
   void Flush();
 
  private:
@@ -42,7 +44,8 @@ class VcdTrace {
   bool capped_ = false;
   bool started_ = false;
   std::uint64_t last_t_us_ = 0;
-  std::uint16_t last_bits_ = 0;  // bit i = wire i, in the order of the header
+  std::uint16_t last_bits_ = 0;      // bit i = wire i, in the order of the header
+  std::uint64_t flushed_at_us_ = 0;  // time of the last flush by Record
 };
 
 }  // namespace sim

@@ -1,13 +1,15 @@
 // The simulated add-on (sim/) behind the port-access interface: every
 // register access goes to the board with the time of the clock in use, and
 // the board's observability (snapshot at the end, waveform, panel) is wired
-// to the program's end and to the clearing of the screen here.
+// to the program's end, to its idle waits and to the clearing of the screen
+// here.
 #include "simport/sim_backend.h"
 
 #include <cstdio>
 
 #include "host/clock.h"
 #include "host/exit_hooks.h"
+#include "host/idle_wait.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
 #include "sim/output_file.h"
@@ -52,12 +54,14 @@ class SimBackend : public lpt::PortBackend {
   SimBackend(sim::Board& board, std::unique_ptr<sim::Board> owned)
       : owned_(std::move(owned)), board_(board), dump_(DumpWanted(board)) {
     host::AtProgramEnd(AtEnd, this);
+    host::OnIdleWait(OnIdleWait, this);
     PrintMessages(board_);
     panel_ = SimPanel::Make(board_.config().view);
     if (panel_) host::OnScreenCleared(OnScreenCleared, this);
   }
   ~SimBackend() override {
     host::CancelScreenCleared(OnScreenCleared, this);
+    host::CancelIdleWait(OnIdleWait, this);
     host::CancelAtProgramEnd(AtEnd, this);
     // A backend of the program's own goes only at its end, and may go before
     // the exit hooks run (static objects are destroyed in either order).
@@ -87,6 +91,9 @@ class SimBackend : public lpt::PortBackend {
     backend.board_.FlushTrace();
     if (backend.dump_) WriteSnapshot(backend.board_);
   }
+
+  // The program is about to wait: the waveform so far goes out first.
+  static void OnIdleWait(void* self) { static_cast<SimBackend*>(self)->board_.FlushTrace(); }
 
   // clrscr wiped the panel with the rest of the screen.
   static void OnScreenCleared(void* self) {

@@ -268,6 +268,27 @@ TEST(BoardTrace, StopsAtItsSizeCapWithANote) {
   EXPECT_NE(vcd.find("size limit of 2000 bytes reached"), std::string::npos);
 }
 
+TEST(BoardTrace, StreamsWhatIsOlderThanASecondWithoutAFlush) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("streamed.vcd");
+  sim::VcdTrace trace(path);
+  sim::Pins p{false, false, false, true, 0};
+  trace.Record(p, 0);
+  p.e = true;
+  trace.Record(p, 400000);
+  p.e = false;
+  trace.Record(p, 999999);
+  EXPECT_EQ(ReadFile(path), "") << "less than a second: still buffered";
+  p.e = true;
+  trace.Record(p, 1000000);
+  const std::string vcd = ReadFile(path);
+  EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);
+  EXPECT_NE(vcd.find("#999999\n0!\n"), std::string::npos) << vcd;
+  EXPECT_EQ(vcd.find("#1000000"), std::string::npos) << "the newest change stays buffered";
+  trace.Flush();
+  EXPECT_NE(ReadFile(path).find("#1000000\n1!\n"), std::string::npos);
+}
+
 TEST(BoardTrace, AnUnwritablePathIsAMessageNotACrash) {
   sim::BoardConfig config;
   config.trace_path = "/nonexistent-dir/pins.vcd";
