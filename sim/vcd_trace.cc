@@ -61,7 +61,7 @@ void VcdTrace::Append(const std::string& text) {
 }
 
 void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
-  if (fd_ < 0 || capped_) return;
+  if (fd_ < 0 || capped_ || !write_error_.empty()) return;
   if (t_us >= flushed_at_us_ + kFlushEveryUs) {
     Flush();
     flushed_at_us_ = t_us;
@@ -104,9 +104,15 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
 }
 
 void VcdTrace::Flush() {
-  if (fd_ < 0 || buffer_.empty()) return;
-  (void)WriteAll(fd_, buffer_.data(), buffer_.size());
+  if (fd_ < 0 || buffer_.empty() || !write_error_.empty()) return;
+  write_error_ = WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
+}
+
+std::string VcdTrace::TakeWriteError() {
+  if (write_error_.empty() || write_error_reported_) return "";
+  write_error_reported_ = true;
+  return write_error_;
 }
 
 }  // namespace sim

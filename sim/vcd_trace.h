@@ -32,6 +32,9 @@ class VcdTrace {
   void Record(const Pins& pins, std::uint64_t t_us);
   // Writes out what is buffered (at an idle wait, at the program's end).
   void Flush();
+  // Why the file could not be written, once, the first time it failed ("" if
+  // it did not or was told already). After a failure the trace stops.
+  std::string TakeWriteError();
 
  private:
   void Append(const std::string& text);
@@ -46,6 +49,8 @@ class VcdTrace {
   std::uint64_t last_t_us_ = 0;
   std::uint16_t last_bits_ = 0;      // bit i = wire i, in the order of the header
   std::uint64_t flushed_at_us_ = 0;  // time of the last flush by Record
+  std::string write_error_;          // the first write failure, "" while none
+  bool write_error_reported_ = false;
 };
 
 }  // namespace sim

@@ -90,10 +90,16 @@ class SimBackend : public lpt::PortBackend {
     backend.ended_ = true;
     backend.board_.FlushTrace();
     if (backend.dump_) WriteSnapshot(backend.board_);
+    PrintMessages(backend.board_);
   }
 
-  // The program is about to wait: the waveform so far goes out first.
-  static void OnIdleWait(void* self) { static_cast<SimBackend*>(self)->board_.FlushTrace(); }
+  // The program is about to wait: the waveform so far goes out first, and
+  // a failure to write it is told now.
+  static void OnIdleWait(void* self) {
+    SimBackend& backend = *static_cast<SimBackend*>(self);
+    backend.board_.FlushTrace();
+    PrintMessages(backend.board_);
+  }
 
   // clrscr wiped the panel with the rest of the screen.
   static void OnScreenCleared(void* self) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/vcd_trace.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/json_value.h"
 #include "tests/support/temp_dir.h"
 
@@ -287,6 +288,28 @@ TEST(BoardTrace, StreamsWhatIsOlderThanASecondWithoutAFlush) {
   EXPECT_EQ(vcd.find("#1000000"), std::string::npos) << "the newest change stays buffered";
   trace.Flush();
   EXPECT_NE(ReadFile(path).find("#1000000\n1!\n"), std::string::npos);
+}
+
+TEST(BoardTrace, AWriteFailureIsOneMessageAndTheTraceStops) {
+  testsupport::TempDir dir;
+  sim::BoardConfig config;
+  config.trace_path = dir.File("pins.vcd");
+  sim::Board board(config);
+  ASSERT_TRUE(board.TakeMessages().empty());
+  std::vector<std::string> messages;
+  {
+    testsupport::FileSizeLimit limit(100);  // the header alone is longer
+    for (int i = 0; i < 3; ++i) {
+      board.WriteRegister(kControl, static_cast<std::uint8_t>(i % 2 ? 0x02 : 0x03),
+                          static_cast<std::uint64_t>(i) * 100);
+      board.FlushTrace();
+      for (auto& m : board.TakeMessages()) messages.push_back(m);
+    }
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "LPTSIM_TRACE=" + config.trace_path +
+                             ": cannot write: File too large; the waveform stops here");
+  EXPECT_LE(ReadFile(config.trace_path).size(), 100u);
 }
 
 TEST(BoardTrace, AnUnwritablePathIsAMessageNotACrash) {
