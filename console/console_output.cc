@@ -55,8 +55,10 @@ void Complain(int err) {
 }
 
 // At the program's end: the exit hooks are running, so the ending is only
-// recorded, for after them.
+// recorded, for after them. When a signal ends the program, what is left is
+// dropped: a pipe nobody reads would hold the ending up.
 void FlushAtEnd() {
+  if (host::EndingSignal() != 0) return;
   const int err = FlushError();
   if (err == 0 || host::EndingSignal() != 0 || HungUpTerminal(err)) return;
   if (err == EPIPE) {

@@ -2,19 +2,19 @@
 //
 // An ending signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the others whose
 // default ends the process without a fault: SIGPIPE, SIGXFSZ, SIGUSR1,
-// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU) only records itself in its
-// handler. Its handler has no SA_RESTART and no SA_RESETHAND: it breaks the
-// program's waits (delay, the key wait, a number read), each of which then
-// calls EndIfSignalled; the exit hooks run in normal context, and the
-// process ends by the signal's default action, so the parent sees the
-// signal (status 128+n in the shell). Further ending signals on that way
-// change nothing; the first one recorded is the one the process ends by.
-// A signal the parent ignores (SIG_IGN, as nohup does for SIGHUP) stays
-// ignored.
+// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSTKFLT)
+// only records itself in its handler. Its handler has no SA_RESTART and no
+// SA_RESETHAND: it breaks the program's waits (delay, the key wait, a
+// number read), each of which then calls EndIfSignalled; the exit hooks run
+// in normal context, and the process ends by the signal's default action,
+// so the parent sees the signal (status 128+n in the shell). Further ending
+// signals on that way change nothing; the first one recorded is the one the
+// process ends by. A signal the parent ignores (SIG_IGN, as nohup does for
+// SIGHUP) stays ignored.
 //
-// The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) run the
-// AtFatalSignal hooks inside the handler and end at once with the default
-// action (host/exit_hooks.h).
+// The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) run
+// the AtFatalSignal hooks inside the handler and end at once with the
+// default action (host/exit_hooks.h).
 //
 // The handlers are installed with the first exit hook: a program with
 // nothing to look after at its end keeps the default actions.
