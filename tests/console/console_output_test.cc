@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/child_run.h"
+
 namespace {
 
 enum class Output { kDevFull, kReaderGone };
@@ -30,39 +32,28 @@ struct Case {
 
 // Standard error of the child; its wait status in *status.
 std::string RunChild(const Case& c, int* status) {
-  int err[2];
-  if (pipe(err) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(err[0]);
-    dup2(err[1], STDERR_FILENO);
-    if (c.output == Output::kDevFull) {
-      const int full = open("/dev/full", O_WRONLY);
-      dup2(full, STDOUT_FILENO);
-    } else {
-      signal(SIGPIPE, SIG_IGN);  // as a parent may leave it
-      int out[2];
-      if (pipe(out) != 0) _exit(90);
-      close(out[0]);
-      dup2(out[1], STDOUT_FILENO);
-    }
-    std::setvbuf(stdout, nullptr, _IOFBF, 4096);
-    std::printf("menu");
-    if (c.program_flushed_first) {
-      std::fflush(stdout);
-      errno = ENOTTY;  // what later calls leave behind
-    }
-    console::FlushOutput();
-    _exit(0);
-  }
-  close(err[1]);
-  std::string text;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(err[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-  close(err[0]);
-  waitpid(pid, status, 0);
-  return text;
+  return testsupport::RunInChild(
+      [&](int fd) {
+        dup2(fd, STDERR_FILENO);
+        if (c.output == Output::kDevFull) {
+          const int full = open("/dev/full", O_WRONLY);
+          dup2(full, STDOUT_FILENO);
+        } else {
+          signal(SIGPIPE, SIG_IGN);  // as a parent may leave it
+          int out[2];
+          if (pipe(out) != 0) _exit(90);
+          close(out[0]);
+          dup2(out[1], STDOUT_FILENO);
+        }
+        std::setvbuf(stdout, nullptr, _IOFBF, 4096);
+        std::printf("menu");
+        if (c.program_flushed_first) {
+          std::fflush(stdout);
+          errno = ENOTTY;  // what later calls leave behind
+        }
+        console::FlushOutput();
+      },
+      status);
 }
 
 TEST(ConsoleOutput, AFailedWriteEndsTheProgramWithItsReason) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -128,9 +129,52 @@ class Endings : public ::testing::TestWithParam<Ending> {
   std::string trace_ = dir_.File("pins.vcd");
 };
 
+// What the test does to the program, the same under a terminal and on
+// pipes: type keys, wait for text, let time pass, signal it, hang up.
+struct Person {
+  std::function<bool(const char*)> type;  // false when the program is gone
+  std::function<bool(const char*)> wait_for;
+  std::function<void(std::chrono::milliseconds)> pass;
+  std::function<void(int)> signal;
+  std::function<void()> hang_up;  // under a terminal: it closes; on pipes: SIGHUP
+};
+
+// Everything after "go": up to the moment the program is left to end.
+void Play(const Ending& e, const Person& p) {
+  if (MenuVisible(e)) {
+    ASSERT_TRUE(p.wait_for("Choice"));
+  } else if (e.command == kIntoHead) {
+    p.pass(1s);  // the menu went to head
+  }
+  if (e.command != kTimeoutOnPipes) {  // that one reads /dev/zero, a key on every read
+    ASSERT_TRUE(p.type(e.typed_first));
+    p.pass(300ms);
+  }
+  switch (e.act) {
+    case Act::kNothing:
+      break;
+    case Act::kTwoSigterms:
+      p.signal(SIGTERM);
+      p.signal(SIGTERM);
+      break;
+    case Act::kHangUp:
+      p.hang_up();
+      break;
+    case Act::kCtrlCInEntry:
+      ASSERT_TRUE(p.type(EntryKey(e.program)));
+      ASSERT_TRUE(p.wait_for(EntryPrompt(e.program)));
+      ASSERT_TRUE(p.type("2"));
+      p.pass(200ms);
+      p.signal(SIGINT);
+      break;
+    case Act::kKeysToReprint:
+      for (int i = 0; i < 5 && p.type("9"); ++i) p.pass(100ms);  // the program may go
+      break;
+  }
+}
+
 TEST_P(Endings, TerminalStatusAndSnapshotHold) {
   const Ending& e = GetParam();
-  const std::string program = e.program;
   int status = -1;
   if (e.terminal) {
     PtySession::Options o;
@@ -147,41 +191,29 @@ TEST_P(Endings, TerminalStatusAndSnapshotHold) {
     ASSERT_EQ(tcsetattr(s.master_fd(), TCSANOW, &t), 0);
     const std::string before = s.SttySettings();
     s.Type("go\n");
-    if (MenuVisible(e)) {
-      ASSERT_TRUE(s.WaitFor("Choice", kWait)) << s.Output();
-    } else {
-      s.Pump(1s);
-    }
-    s.Type(e.typed_first);
-    s.Pump(300ms);
-    switch (e.act) {
-      case Act::kNothing:
-        break;
-      case Act::kTwoSigterms:
-        s.SendSignal(SIGTERM);
-        s.SendSignal(SIGTERM);
-        break;
-      case Act::kHangUp:
-        close(s.master_fd());  // the terminal goes: the kernel sends SIGHUP
-        break;
-      case Act::kCtrlCInEntry:
-        s.Type(EntryKey(program));
-        ASSERT_TRUE(s.WaitFor(EntryPrompt(program), kWait)) << s.Output();
-        s.Type("2");
-        s.Pump(200ms);
-        s.Type("\x03");
-        break;
-      case Act::kKeysToReprint:
-        for (int i = 0; i < 5; ++i) {
-          s.Type("9");
-          s.Pump(100ms);
-        }
-        break;
-    }
+    const Person person{
+        [&](const char* keys) {
+          s.Type(keys);
+          return true;
+        },
+        [&](const char* text) { return s.WaitFor(text, kWait); },
+        [&](std::chrono::milliseconds ms) { s.Pump(ms); },
+        // Ctrl-C is typed, so that the terminal sends SIGINT.
+        [&](int sig) {
+          if (sig == SIGINT) {
+            s.Type("\x03");
+          } else {
+            s.SendSignal(sig);
+          }
+        },
+        [&] { close(s.master_fd()); },  // the kernel sends SIGHUP
+    };
+    Play(e, person);
     status = s.WaitExit(kWait);
     if (e.act != Act::kHangUp) {
       EXPECT_EQ(s.SttySettings(), before);
     }
+    if (HasFatalFailure()) ADD_FAILURE() << s.Output();
   } else {
     int input[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
@@ -191,43 +223,18 @@ TEST_P(Endings, TerminalStatusAndSnapshotHold) {
     o.input = input[0];
     PipeSession s("/bin/sh", o);
     close(input[0]);
-    auto type = [&](const char* keys) { ASSERT_TRUE(WriteQuietly(input[1], keys)); };
-    type("go\n");
-    if (MenuVisible(e)) {
-      ASSERT_TRUE(s.WaitFor("Choice", kWait)) << s.Output() << s.Errors();
-    } else if (e.command == kIntoHead) {
-      std::this_thread::sleep_for(1s);
-    }
-    if (e.command != kTimeoutOnPipes) {  // that one reads /dev/zero, a key on every read
-      type(e.typed_first);
-      std::this_thread::sleep_for(300ms);
-    }
-    switch (e.act) {
-      case Act::kNothing:
-        break;
-      case Act::kTwoSigterms:
-        s.SendSignal(SIGTERM);
-        s.SendSignal(SIGTERM);
-        break;
-      case Act::kHangUp:
-        s.SendSignal(SIGHUP);
-        break;
-      case Act::kCtrlCInEntry:
-        type(EntryKey(program));
-        ASSERT_TRUE(s.WaitFor(EntryPrompt(program), kWait)) << s.Output();
-        type("2");
-        std::this_thread::sleep_for(200ms);
-        s.SendSignal(SIGINT);
-        break;
-      case Act::kKeysToReprint:
-        for (int i = 0; i < 5; ++i) {
-          if (!WriteQuietly(input[1], "9")) break;  // the program may be gone
-          std::this_thread::sleep_for(100ms);
-        }
-        break;
-    }
+    ASSERT_TRUE(WriteQuietly(input[1], "go\n"));
+    const Person person{
+        [&](const char* keys) { return WriteQuietly(input[1], keys); },
+        [&](const char* text) { return s.WaitFor(text, kWait); },
+        [&](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); },
+        [&](int sig) { s.SendSignal(sig); },
+        [&] { s.SendSignal(SIGHUP); },
+    };
+    Play(e, person);
     status = s.WaitExit(kWait);
     close(input[1]);
+    if (HasFatalFailure()) ADD_FAILURE() << s.Output() << s.Errors();
   }
   EXPECT_TRUE(EndedBy(status, e.signal));
   ExpectSnapshot();

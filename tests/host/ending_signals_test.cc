@@ -15,6 +15,7 @@
 
 #include "host/clock.h"
 #include "host/exit_hooks.h"
+#include "tests/support/child_run.h"
 
 namespace {
 
@@ -47,49 +48,37 @@ struct Case {
 // Before the wait: 'r' when the signal was only recorded. After the wait
 // (never reached when it ends the child): 'x'.
 std::string RunChild(const Case& c, int* status) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    g_pipe = fds[1];
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    host::UseVirtualClock();
-    host::AtProgramEnd(HookSendingMore);
-    host::AtFatalSignal(FatalHook);
-    if (c.wait == Wait::kFault) raise(SIGSEGV);
-    raise(SIGHUP);
-    if (host::EndingSignal() == SIGHUP) Note('r');
-    switch (c.wait) {
-      case Wait::kDelay:
-        delay(1);
-        break;
-      case Wait::kPoll: {
-        // Would wait for ever: standard input of the child is a pipe that
-        // nobody writes.
-        int never[2];
-        if (pipe(never) != 0) _exit(90);
-        pollfd pfd{never[0], POLLIN, 0};
-        host::PollUnlessEnding(&pfd, 1, -1);
-        break;
-      }
-      case Wait::kExit:
-        std::exit(0);
-      case Wait::kFault:
-        break;
-    }
-    Note('x');
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string notes;
-  char buf[16];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) notes.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  waitpid(pid, status, 0);
-  return notes;
+  return testsupport::RunInChild(
+      [&](int fd) {
+        g_pipe = fd;
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        host::UseVirtualClock();
+        host::AtProgramEnd(HookSendingMore);
+        host::AtFatalSignal(FatalHook);
+        if (c.wait == Wait::kFault) raise(SIGSEGV);
+        raise(SIGHUP);
+        if (host::EndingSignal() == SIGHUP) Note('r');
+        switch (c.wait) {
+          case Wait::kDelay:
+            delay(1);
+            break;
+          case Wait::kPoll: {
+            // Would wait for ever: a pipe that nobody writes.
+            int never[2];
+            if (pipe(never) != 0) _exit(90);
+            pollfd pfd{never[0], POLLIN, 0};
+            host::PollUnlessEnding(&pfd, 1, -1);
+            break;
+          }
+          case Wait::kExit:
+            std::exit(0);
+          case Wait::kFault:
+            break;
+        }
+        Note('x');
+      },
+      status);
 }
 
 TEST(EndingSignals, RecordedThenEndedByTheNextWaitWithTheFirstSignal) {
