@@ -3,7 +3,8 @@
 //
 // Output goes to standard output through stdio (printf, putch, clrscr share
 // one stream, so their order holds); standard output is unbuffered while it is
-// a terminal, and whatever is buffered is flushed before any read that waits.
+// a terminal, and whatever is buffered is flushed before every look for a key
+// (kbhit included), whatever standard output is connected to.
 // Input comes from one byte stream (standard input by default, see
 // key_stream.h) shared by two readers that never see each other's input:
 //   - keys: kbhit/getch (and cgets, which reads keys), unechoed, unbuffered
@@ -21,8 +22,10 @@
 // buffered are taken, kbhit reports a key and getch returns '0', so both
 // programs take their normal way out. Nothing spins or hangs on it.
 //
-// None of these calls fails; errors of the terminal or of standard output go
-// unnoticed, as the programs expect.
+// None of these calls fails. Standard output that cannot be written ends
+// the program (console_output.h): EPIPE as SIGPIPE would, any other error
+// with a message on standard error and status 1. Errors of the terminal's
+// settings go unnoticed, as the programs expect.
 #pragma once
 
 // Clears the screen and puts the cursor at the top-left corner: writes

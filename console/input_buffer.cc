@@ -2,7 +2,8 @@
 #include "console/input_buffer.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "console/console_output.h"
 
 namespace console {
 namespace {
@@ -19,9 +20,10 @@ InputBuffer::InputBuffer(KeyStream& stream, const StreamMode& mode)
 
 bool InputBuffer::Fill(int wait_ms) {
   if (ended_) return false;
-  // Whatever the program printed must be visible before it waits for the
-  // user, also when standard output is buffered.
-  if (wait_ms != 0) std::fflush(stdout);
+  // Whatever the program printed must be out before it looks for a key,
+  // also when standard output is a pipe (a program that only polls between
+  // its work would otherwise show nothing until the buffer fills).
+  FlushOutput();
   unsigned char chunk[kReadChunk];
   const long got = stream_.Read(chunk, sizeof chunk, wait_ms);
   if (got < 0) {

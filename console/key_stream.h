@@ -29,7 +29,9 @@ class KeyStream {
 };
 
 // Standard input (a terminal, a pipe or a file). Reads wait in poll(2), so a
-// wait burns no CPU. The end of input is read(2) giving 0 (a pipe's writer
+// wait burns no CPU; an ending signal ends the program from the wait
+// (host::PollUnlessEnding), and before a wait the program's idle work is
+// announced (host/idle_wait.h). The end of input is read(2) giving 0 (a pipe's writer
 // closed, the end of a file, Ctrl-D at the start of a line in line mode) or
 // failing (a terminal hung up, standard input closed); it is final, as for
 // stdio. On a terminal, SetLineMode switches between the modes of

@@ -8,6 +8,8 @@
 #include "console/key_stream.h"
 #include "console/terminal_mode.h"
 #include "host/clock.h"
+#include "host/ending_signals.h"
+#include "host/idle_wait.h"
 
 namespace console {
 namespace {
@@ -25,8 +27,10 @@ class StdinKeyStream : public KeyStream {
         const std::uint64_t now = host::MonotonicMillis();
         timeout = now < deadline ? static_cast<int>(deadline - now) : 0;
       }
+      if (timeout != 0) host::AnnounceIdleWait();
+      // An ending signal during the wait ends the program from here.
       pollfd pfd{STDIN_FILENO, POLLIN, 0};
-      const int ready = poll(&pfd, 1, timeout);
+      const int ready = host::PollUnlessEnding(&pfd, 1, timeout);
       if (ready < 0 && errno != EINTR) return End();
       if (ready <= 0) {
         if (timeout == 0) return 0;
@@ -52,6 +56,8 @@ class StdinKeyStream : public KeyStream {
 
  private:
   long End() {
+    // A terminal that hangs up sends SIGHUP as well: that is the ending.
+    host::EndIfSignalled();
     ended_ = true;
     return -1;
   }

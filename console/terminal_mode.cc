@@ -99,6 +99,7 @@ bool Saved() {
     if (!StdinIsTerminal() || tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
     g_saved_valid = true;
     host::AtProgramEnd(TerminalRestore);
+    host::AtFatalSignal(TerminalRestore);
     InstallJobControlHandlers();
     return true;
   }();

@@ -3,8 +3,9 @@
 // is the only terminal the console reads, so there is no fd to pass.
 //
 // The first change saves the settings (tcgetattr) and registers their
-// restoration with host::AtProgramEnd, so they come back on every way out:
-// return from main, exit(), and the ending signals. Job control keeps working
+// restoration with host::AtProgramEnd and host::AtFatalSignal, so they come
+// back on every way out: return from main, exit(), the ending signals and
+// the faults. Job control keeps working
 // as well: on Ctrl-Z (SIGTSTP) the saved settings are given back before the
 // program stops, and the mode in use is set again when it continues.
 //

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 
+#include "host/ending_signals.h"
+#include "host/idle_wait.h"
 #include "host/wake_margin.h"
 
 namespace {
@@ -78,7 +80,11 @@ void SleepUntil(std::uint64_t deadline_ns) {
     timespec ts;
     ts.tv_sec = static_cast<time_t>(aim / 1000000000u);
     ts.tv_nsec = static_cast<long>(aim % 1000000000u);
+    // An ending signal breaks the sleep (its handler has no SA_RESTART) and
+    // ends the program here; one that comes just before the sleep is seen
+    // when this delay is over.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+      host::EndIfSignalled();
     }
     g_margin.Record(static_cast<std::int64_t>(host::MonotonicNanos() - aim));
   }
@@ -89,11 +95,14 @@ void SleepUntil(std::uint64_t deadline_ns) {
 
 void delay(std::uint16_t ms) {
   if (ms == 0) return;
+  host::EndIfSignalled();
   if (g_virtual) {
     g_virtual_us += static_cast<std::uint64_t>(ms) * 1000u;
     return;
   }
-  SleepUntil(host::MonotonicNanos() + static_cast<std::uint64_t>(ms) * 1000000u);
+  const std::uint64_t deadline = host::MonotonicNanos() + static_cast<std::uint64_t>(ms) * 1000000u;
+  host::AnnounceIdleWait();  // inside the wait: it costs the caller no time
+  SleepUntil(deadline);
 }
 
 namespace host {

@@ -1,11 +1,13 @@
-// One place that knows every way a program can end, so the terminal and the
-// simulator's snapshot are looked after on each of them.
+// One place that knows every way a program can end, so the terminal, the
+// simulator's snapshot and waveform and the port are looked after on each of
+// them.
 #include "host/exit_hooks.h"
 
-#include <signal.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
+
+#include "host/ending_signals.h"
 
 namespace host {
 namespace {
@@ -19,57 +21,29 @@ struct Hook {
   void* context = nullptr;
 };
 
+// The hooks run in normal context only, so the list needs no guard against
+// the signal handlers.
 Hook g_hooks[kMaxHooks];
-std::atomic<int> g_count{0};
-std::atomic<bool> g_installed{false};
-std::atomic<bool> g_ran{false};
+int g_count = 0;
+bool g_installed = false;
+bool g_ran = false;
+int g_fail_status = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-
-void OnEndingSignal(int sig) {
+// exit(): the hooks, then an ending that a hook or a late signal recorded.
+void AtExit() {
   RunExitHooks();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  if (EndingSignal() != 0) EndBySignal(EndingSignal());
+  if (g_fail_status != 0) _exit(g_fail_status);
 }
-
-void Install() {
-  std::atexit(RunExitHooks);
-  struct sigaction sa {};
-  sa.sa_handler = OnEndingSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : kEndingSignals) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // keep what the parent asked for
-    sigaction(sig, &sa, nullptr);
-  }
-}
-
-// The ending signals held off while the list changes, so a handler never
-// sees it half changed.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : kEndingSignals) sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &saved_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-
- private:
-  sigset_t saved_;
-};
 
 void Add(const Hook& hook) {
-  if (!g_installed.exchange(true)) Install();
-  SignalsHeld held;
-  const int i = g_count.load();
-  if (i >= kMaxHooks) std::abort();
-  g_hooks[i] = hook;
-  g_count.store(i + 1);
+  if (!g_installed) {
+    g_installed = true;
+    std::atexit(AtExit);
+    InstallEndingSignals();
+  }
+  if (g_count >= kMaxHooks) std::abort();
+  g_hooks[g_count++] = hook;
 }
 
 }  // namespace
@@ -83,19 +57,18 @@ void AtProgramEnd(ContextExitHook hook, void* context) {
 }
 
 void CancelAtProgramEnd(ContextExitHook hook, void* context) {
-  SignalsHeld held;
-  const int count = g_count.load();
-  for (int i = count - 1; i >= 0; --i) {
+  for (int i = g_count - 1; i >= 0; --i) {
     if (g_hooks[i].on_context != hook || g_hooks[i].context != context) continue;
-    for (int j = i; j + 1 < count; ++j) g_hooks[j] = g_hooks[j + 1];
-    g_count.store(count - 1);
+    for (int j = i; j + 1 < g_count; ++j) g_hooks[j] = g_hooks[j + 1];
+    --g_count;
     return;
   }
 }
 
 void RunExitHooks() {
-  if (g_ran.exchange(true)) return;
-  for (int i = g_count.load() - 1; i >= 0; --i) {
+  if (g_ran) return;
+  g_ran = true;
+  for (int i = g_count - 1; i >= 0; --i) {
     const Hook& h = g_hooks[i];
     if (h.plain != nullptr) {
       h.plain();
@@ -103,6 +76,10 @@ void RunExitHooks() {
       h.on_context(h.context);
     }
   }
+}
+
+void FailAtEnd(int status) {
+  if (g_fail_status == 0) g_fail_status = status;
 }
 
 }  // namespace host

@@ -1,12 +1,13 @@
 // Work that must happen however the program ends: return from main, exit(),
-// or a signal that ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the fatal
-// ones: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). The terminal is given back
-// and the simulator's snapshot written this way.
+// or a signal that ends it. The terminal is given back, the simulator's
+// snapshot and waveform written and the printer port released this way.
 //
-// Hooks run once, newest first. On a signal they run inside the handler, so a
-// hook must stay async-signal-tolerant in practice (write(2), no locks held by
-// the interrupted code); after them the signal is raised again with its
-// default action, so the exit status still tells which signal it was.
+// Hooks run once, newest first, always in normal context: from exit(), or
+// from host::EndIfSignalled() once an ending signal was recorded
+// (host/ending_signals.h). A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT) cannot wait for normal context: only the hooks registered with
+// AtFatalSignal run then, inside the handler, and they must be
+// async-signal-safe.
 #pragma once
 
 namespace host {
@@ -24,7 +25,17 @@ void AtProgramEnd(ContextExitHook hook, void* context);
 // program ends); nothing if it is not registered.
 void CancelAtProgramEnd(ContextExitHook hook, void* context);
 
-// Runs the hooks now (used by the handlers; also callable by tests).
+// Registers an async-signal-safe hook for the faults (giving the terminal
+// back). At most 4; installs the signal handlers as AtProgramEnd does.
+void AtFatalSignal(ExitHook hook);
+
+// Runs the hooks now, once (exit(), the ending of a signal; also callable by
+// tests).
 void RunExitHooks();
+
+// A hook found that the program failed at its end (standard output could not
+// be written): once the hooks have run, the process exits with `status`
+// instead of the one main gave. An ending signal still wins.
+void FailAtEnd(int status);
 
 }  // namespace host

@@ -1,7 +1,9 @@
+#include "host/standard_descriptors.h"
 #include "marquee/marquee.h"
 #include "simport/sim_backend.h"
 
 int main(int argc, char** argv) {
-  simport::RegisterSimBackend();  // LPT_BACKEND=sim: the simulated add-on
+  host::OpenClosedStandardDescriptors();  // before anything is opened
+  simport::RegisterSimBackend();          // LPT_BACKEND=sim: the simulated add-on
   return MarqueeMain(argc, argv);
 }

@@ -42,8 +42,9 @@ constexpr std::uint8_t kDataInputBit = 0x20;
 // Giving the port back however the program ends
 // ---------------------------------------------------------------------------
 // The kernel releases a claimed port when the last descriptor closes, so the
-// hook matters only for an orderly PPRELEASE; it uses system calls alone and
-// so is safe inside the signal handlers of exit_hooks.
+// hook matters only for an orderly PPRELEASE. It runs with the other exit
+// hooks in normal context, also when an ending signal ends the program
+// (host/ending_signals.h).
 
 void ReleaseClaim(int fd) {
   ioctl(fd, PPRELEASE);

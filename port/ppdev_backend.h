@@ -26,7 +26,7 @@ struct PpdevPaths {
 // Open(n) opens device_prefix(n-1) read-write, registers exclusively (PPEXCL)
 // and claims it (PPCLAIM) for the rest of the run; the claim is released and
 // the device closed when the backend goes away or the program ends (also on
-// the ending signals of host/exit_hooks.h). The result is the kernel's base
+// the ending signals of host/ending_signals.h). The result is the kernel's base
 // address, or when that cannot be read, the conventional one of LPT n
 // (conventional_bases.h): the drivers only need a nonzero base to address the
 // three registers by, and ppdev needs no address at all.

@@ -125,6 +125,13 @@ std::vector<std::string> Board::TakeMessages() {
   std::vector<std::string> out;
   out.swap(impl_->messages);
   for (auto& m : impl_->eeprom->TakeMessages()) out.push_back(std::move(m));
+  if (impl_->trace) {
+    const std::string why = impl_->trace->TakeWriteError();
+    if (!why.empty()) {
+      out.push_back("LPTSIM_TRACE=" + impl_->config.trace_path + ": cannot write: " + why +
+                    "; the waveform stops here");
+    }
+  }
   return out;
 }
 

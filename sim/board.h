@@ -83,10 +83,10 @@ class Board {
   std::uint64_t reads() const;
   // Brings the devices to time t_us without a pin change (conversions due).
   void AdvanceTo(std::uint64_t t_us);
-  // Messages for the user's standard error (EEPROM store, trace file), each
-  // taken once.
+  // Messages for the user's standard error (EEPROM store, trace file: its
+  // opening and its first write failure), each taken once.
   std::vector<std::string> TakeMessages();
-  // Writes out the buffered waveform (at the program's end).
+  // Writes out the buffered waveform (at an idle wait, at the program's end).
   void FlushTrace();
 
  private:

@@ -1,12 +1,9 @@
 #include "sim/vcd_trace.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "sim/board.h"
+#include "sim/output_file.h"
 
 namespace sim {
 namespace {
@@ -14,7 +11,11 @@ namespace {
 constexpr int kWires = 12;
 constexpr const char* kNames[kWires] = {"E",  "RS_DQ", "RST", "CLK", "D0", "D1",
                                         "D2", "D3",    "D4",  "D5",  "D6", "D7"};
+// The waveform is streamed: what is buffered goes out at every idle wait
+// of the program (Flush), at least once a second of its time, and whenever
+// this much has gathered. A kill -9 loses no more than the last second.
 constexpr std::size_t kFlushAt = 64 * 1024;
+constexpr std::uint64_t kFlushEveryUs = 1000000;
 
 // VCD identifiers: one printable character each, from '!'; the data vector
 // takes the one after the wires.
@@ -50,9 +51,10 @@ std::uint16_t Bits(const Pins& p) {
 VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t started,
                    bool data_bus)
     : data_bus_(data_bus), max_bytes_(max_bytes) {
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  OpenedFile file = OpenRegularFileForWriting(path);
+  fd_ = file.fd;
   if (fd_ < 0) {
-    error_ = std::strerror(errno);
+    error_ = std::move(file.error);
     return;
   }
   std::string h =
@@ -82,7 +84,11 @@ void VcdTrace::Append(const std::string& text) {
 }
 
 void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
-  if (fd_ < 0 || capped_) return;
+  if (fd_ < 0 || capped_ || !write_error_.empty()) return;
+  if (t_us >= flushed_at_us_ + kFlushEveryUs) {
+    Flush();
+    flushed_at_us_ = t_us;
+  }
   const std::uint16_t bits = Bits(pins);
   std::string out;
   if (!started_) {
@@ -123,15 +129,15 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
 }
 
 void VcdTrace::Flush() {
-  if (fd_ < 0 || buffer_.empty()) return;
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  if (fd_ < 0 || buffer_.empty() || !write_error_.empty()) return;
+  write_error_ = WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
+}
+
+std::string VcdTrace::TakeWriteError() {
+  if (write_error_.empty() || write_error_reported_) return "";
+  write_error_reported_ = true;
+  return write_error_;
 }
 
 }  // namespace sim

@@ -2,7 +2,11 @@
 // the $date it was started, timescale 1 us, one scope `lpt` with the one-bit
 // wires E, RS_DQ, RST, CLK and D0-D7, each at its pin level, and beside them
 // the eight data lines as one vector D [7:0] (changes as "b10000001 -"). The
-// file stops growing at a size cap and says so in a $comment at its end.
+// file stops growing at a size cap and says so in a $comment at its end. It
+// is streamed: flushed at every idle wait of the program and at least once a
+// second, so what a kill leaves is a valid waveform up to its last complete
+// line. The file is opened by output_file.h (a regular file or a new one,
+// never through a link).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +22,10 @@ class VcdTrace {
   static constexpr std::uint64_t kDefaultMaxBytes = 64u << 20;
 
   // Opens (truncates) path and writes the header, dated `started` (UTC);
-  // ok() tells whether it could. With data_bus, the eight data lines are
-  // written once more as the vector D beside their one-bit wires (libsigrok
-  // 0.5, under PulseView and sigrok-cli, stops reading at a vector).
+  // ok() tells whether it could, error() why not. With data_bus, the eight
+  // data lines are written once more as the vector D beside their one-bit
+  // wires (libsigrok 0.5, under PulseView and sigrok-cli, stops reading at a
+  // vector).
   VcdTrace(const std::string& path, std::uint64_t max_bytes = kDefaultMaxBytes,
            std::time_t started = std::time(nullptr), bool data_bus = true);
   ~VcdTrace();
@@ -32,8 +37,11 @@ class VcdTrace {
 
   // The pins' levels from t_us on; the first call gives the initial values.
   void Record(const Pins& pins, std::uint64_t t_us);
-  // Writes out what is buffered (at exit, also from a signal handler).
+  // Writes out what is buffered (at an idle wait, at the program's end).
   void Flush();
+  // Why the file could not be written, once, the first time it failed ("" if
+  // it did not or was told already). After a failure the trace stops.
+  std::string TakeWriteError();
 
  private:
   void Append(const std::string& text);
@@ -47,7 +55,10 @@ class VcdTrace {
   bool capped_ = false;
   bool started_ = false;
   std::uint64_t last_t_us_ = 0;
-  std::uint16_t last_bits_ = 0;  // bit i = wire i, in the order of the header
+  std::uint16_t last_bits_ = 0;      // bit i = wire i, in the order of the header
+  std::uint64_t flushed_at_us_ = 0;  // time of the last flush by Record
+  std::string write_error_;          // the first write failure, "" while none
+  bool write_error_reported_ = false;
 };
 
 }  // namespace sim

@@ -1,21 +1,19 @@
 // The simulated add-on (sim/) behind the port-access interface: every
 // register access goes to the board with the time of the clock in use, and
 // the board's observability (snapshot at the end, waveform, panel) is wired
-// to the program's end and to the clearing of the screen here.
+// to the program's end, to its idle waits and to the clearing of the screen
+// here.
 #include "simport/sim_backend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "host/clock.h"
 #include "host/exit_hooks.h"
+#include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
+#include "sim/output_file.h"
 #include "simport/sim_panel.h"
 
 namespace simport {
@@ -27,41 +25,44 @@ void PrintMessages(sim::Board& board) {
   }
 }
 
-// The snapshot to LPTSIM_DUMP. Plain write(2), as this may run inside a
-// signal handler.
+void NoSnapshot(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "%s: LPTSIM_DUMP=%s: %s; no snapshot\n", host::ProgramName(), path.c_str(),
+               why.c_str());
+}
+
+// The snapshot to LPTSIM_DUMP, built and written in normal context (the exit
+// hooks never run inside a signal handler), whole or not at all.
 void WriteSnapshot(const sim::Board& board) {
   const std::string& path = board.config().dump_path;
-  if (path.empty()) return;
-  const std::string json = board.SnapshotJson(host::NowMicros());
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const std::string msg = std::string(host::ProgramName()) + ": LPTSIM_DUMP=" + path + ": " +
-                            std::strerror(errno) + "\n";
-    (void)!write(STDERR_FILENO, msg.data(), msg.size());
-    return;
-  }
-  std::size_t done = 0;
-  while (done < json.size()) {
-    const ssize_t n = write(fd, json.data() + done, json.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
+  const std::string why = sim::ReplaceFile(path, board.SnapshotJson(host::NowMicros()));
+  if (!why.empty()) NoSnapshot(path, why);
+}
+
+// LPTSIM_DUMP must name a regular file or a new one: anything else is
+// refused at start-up rather than found at the end.
+bool DumpWanted(const sim::Board& board) {
+  const std::string& path = board.config().dump_path;
+  if (path.empty()) return false;
+  const std::string why = sim::CheckReplaceable(path);
+  if (why.empty()) return true;
+  NoSnapshot(path, why);
+  return false;
 }
 
 class SimBackend : public lpt::PortBackend {
  public:
   // `owned`: the board when the backend made it itself, else nullptr.
   SimBackend(sim::Board& board, std::unique_ptr<sim::Board> owned)
-      : owned_(std::move(owned)), board_(board) {
+      : owned_(std::move(owned)), board_(board), dump_(DumpWanted(board)) {
     host::AtProgramEnd(AtEnd, this);
+    host::OnIdleWait(OnIdleWait, this);
     PrintMessages(board_);
     panel_ = SimPanel::Make(board_.config().view);
     if (panel_) host::OnScreenCleared(OnScreenCleared, this);
   }
   ~SimBackend() override {
     host::CancelScreenCleared(OnScreenCleared, this);
+    host::CancelIdleWait(OnIdleWait, this);
     host::CancelAtProgramEnd(AtEnd, this);
     // A backend of the program's own goes only at its end, and may go before
     // the exit hooks run (static objects are destroyed in either order).
@@ -89,7 +90,16 @@ class SimBackend : public lpt::PortBackend {
     SimBackend& backend = *static_cast<SimBackend*>(self);
     backend.ended_ = true;
     backend.board_.FlushTrace();
-    WriteSnapshot(backend.board_);
+    if (backend.dump_) WriteSnapshot(backend.board_);
+    PrintMessages(backend.board_);
+  }
+
+  // The program is about to wait: the waveform so far goes out first, and
+  // a failure to write it is told now.
+  static void OnIdleWait(void* self) {
+    SimBackend& backend = *static_cast<SimBackend*>(self);
+    backend.board_.FlushTrace();
+    PrintMessages(backend.board_);
   }
 
   // clrscr wiped the panel with the rest of the screen.
@@ -101,6 +111,7 @@ class SimBackend : public lpt::PortBackend {
   std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
   sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
+  bool dump_;           // LPTSIM_DUMP names a file the snapshot may go to
   bool ended_ = false;  // the end-of-run work is done
 };
 

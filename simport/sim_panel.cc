@@ -1,28 +1,21 @@
 #include "simport/sim_panel.h"
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "host/program_name.h"
 #include "port/port_backend.h"
+#include "sim/output_file.h"
 #include "sim/panel_render.h"
 
 namespace simport {
 namespace {
 
-void WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a panel that cannot be drawn is not worth stopping for
-    done += static_cast<std::size_t>(n);
-  }
+// A panel that cannot be drawn is not worth stopping for.
+void Draw(int fd, const std::string& bytes) {
+  (void)sim::WriteAll(fd, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -33,14 +26,14 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
     if (!isatty(STDOUT_FILENO)) return nullptr;
     return std::unique_ptr<SimPanel>(new SimPanel(STDOUT_FILENO, false));
   }
-  const int fd = open(view.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 || !isatty(fd)) {
+  sim::OpenedFile device = sim::OpenTerminalForWriting(view);
+  if (device.fd < 0) {
     std::fprintf(stderr, "%s: LPTSIM_VIEW=%s: %s; no panel\n", host::ProgramName(), view.c_str(),
-                 fd < 0 ? std::strerror(errno) : "not a terminal");
-    if (fd >= 0) close(fd);
+                 device.error.c_str());
     return nullptr;
   }
-  WriteAll(fd, "\033[H\033[2J");
+  const int fd = device.fd;
+  Draw(fd, "\033[H\033[2J");
   return std::unique_ptr<SimPanel>(new SimPanel(fd, true));
 }
 
@@ -72,7 +65,7 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   if (!force && drawing == last_) return;
   // What the program printed through stdio must be on the screen first.
   if (!own_terminal_) std::fflush(stdout);
-  WriteAll(fd_, drawing);
+  Draw(fd_, drawing);
   last_ = std::move(drawing);
 }
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/child_run.h"
+
 namespace {
 
 int g_pipe = -1;
@@ -32,30 +34,20 @@ struct Ending {
 
 // What the child's hooks wrote, and how it ended.
 std::string RunChild(const Ending& ending, int* status) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    g_pipe = fds[1];
-    static char first = 'a', second = 'b', third = 'c';
-    host::AtProgramEnd(PlainHook);
-    host::AtProgramEnd(ContextHook, &first);
-    host::AtProgramEnd(ContextHook, &second);
-    host::AtProgramEnd(ContextHook, &third);
-    host::CancelAtProgramEnd(ContextHook, &second);
-    host::CancelAtProgramEnd(ContextHook, &second);  // no longer there
-    if (ending.signal != 0) raise(ending.signal);
-    std::exit(0);
-  }
-  close(fds[1]);
-  std::string notes;
-  char buf[16];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) notes.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  waitpid(pid, status, 0);
-  return notes;
+  return testsupport::RunInChild(
+      [&](int fd) {
+        g_pipe = fd;
+        static char first = 'a', second = 'b', third = 'c';
+        host::AtProgramEnd(PlainHook);
+        host::AtProgramEnd(ContextHook, &first);
+        host::AtProgramEnd(ContextHook, &second);
+        host::AtProgramEnd(ContextHook, &third);
+        host::CancelAtProgramEnd(ContextHook, &second);
+        host::CancelAtProgramEnd(ContextHook, &second);  // no longer there
+        if (ending.signal != 0) raise(ending.signal);
+        std::exit(0);
+      },
+      status);
 }
 
 TEST(ExitHooks, RunNewestFirstWithTheirContextsExceptTheCancelled) {

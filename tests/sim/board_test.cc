@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "sim/vcd_trace.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/json_value.h"
 #include "tests/support/temp_dir.h"
 
@@ -307,6 +308,49 @@ TEST(BoardTrace, StopsAtItsSizeCapWithANote) {
   const std::string vcd = ReadFile(path);
   EXPECT_LE(vcd.size(), 2200u);
   EXPECT_NE(vcd.find("size limit of 2000 bytes reached"), std::string::npos);
+}
+
+TEST(BoardTrace, StreamsWhatIsOlderThanASecondWithoutAFlush) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("streamed.vcd");
+  sim::VcdTrace trace(path);
+  sim::Pins p{false, false, false, true, 0};
+  trace.Record(p, 0);
+  p.e = true;
+  trace.Record(p, 400000);
+  p.e = false;
+  trace.Record(p, 999999);
+  EXPECT_EQ(ReadFile(path), "") << "less than a second: still buffered";
+  p.e = true;
+  trace.Record(p, 1000000);
+  const std::string vcd = ReadFile(path);
+  EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);
+  EXPECT_NE(vcd.find("#999999\n0!\n"), std::string::npos) << vcd;
+  EXPECT_EQ(vcd.find("#1000000"), std::string::npos) << "the newest change stays buffered";
+  trace.Flush();
+  EXPECT_NE(ReadFile(path).find("#1000000\n1!\n"), std::string::npos);
+}
+
+TEST(BoardTrace, AWriteFailureIsOneMessageAndTheTraceStops) {
+  testsupport::TempDir dir;
+  sim::BoardConfig config;
+  config.trace_path = dir.File("pins.vcd");
+  sim::Board board(config);
+  ASSERT_TRUE(board.TakeMessages().empty());
+  std::vector<std::string> messages;
+  {
+    testsupport::FileSizeLimit limit(100);  // the header alone is longer
+    for (int i = 0; i < 3; ++i) {
+      board.WriteRegister(kControl, static_cast<std::uint8_t>(i % 2 ? 0x02 : 0x03),
+                          static_cast<std::uint64_t>(i) * 100);
+      board.FlushTrace();
+      for (auto& m : board.TakeMessages()) messages.push_back(m);
+    }
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "LPTSIM_TRACE=" + config.trace_path +
+                             ": cannot write: File too large; the waveform stops here");
+  EXPECT_LE(ReadFile(config.trace_path).size(), 100u);
 }
 
 TEST(BoardTrace, AnUnwritablePathIsAMessageNotACrash) {

@@ -1,7 +1,8 @@
 // The sim backend on a board the test builds: register accesses reach that
 // board; at the program's end it writes the board's snapshot, and once the
-// backend is gone it does not; a clear of the screen redraws its panel, and
-// once it is gone nothing does.
+// backend is gone it does not; a clear of the screen redraws its panel and an
+// idle wait writes the waveform out, and once it is gone nothing does; a
+// dump path that cannot be a snapshot file is refused when it is made.
 #include "simport/sim_backend.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "host/clock.h"
+#include "host/idle_wait.h"
 #include "host/screen_events.h"
 #include "sim/board.h"
 #include "tests/support/json_value.h"
@@ -128,6 +130,42 @@ TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
   EXPECT_EQ(drain(), "");
   close(slave);
   close(master);
+}
+
+TEST(SimBackend, AnIdleWaitWritesTheWaveformOutUntilItGoes) {
+  testsupport::TempDir dir;
+  host::UseVirtualClock();
+  sim::BoardConfig config = Quiet();
+  config.trace_path = dir.File("pins.vcd");
+  sim::Board board(config);
+  auto backend = simport::MakeSimBackend(board);
+  backend->Open(1);
+  backend->Write(lpt::kDataRegister, 0x81);  // D0 and D7 rise at time 0
+  EXPECT_EQ(ReadFile(config.trace_path), "") << "buffered until the program waits";
+  host::AnnounceIdleWait();
+  EXPECT_NE(ReadFile(config.trace_path).find("$enddefinitions $end"), std::string::npos);
+
+  host::AdvanceVirtualClock(5);
+  backend->Write(lpt::kDataRegister, 0x01);  // D7 falls at 5 us
+  backend.reset();
+  const std::string before = ReadFile(config.trace_path);
+  host::AnnounceIdleWait();  // no listener left: nothing written
+  EXPECT_EQ(ReadFile(config.trace_path), before);
+}
+
+TEST(SimBackend, ADumpPathThatIsNoRegularFileIsRefusedWhenItIsMade) {
+  testsupport::TempDir dir;
+  host::UseVirtualClock();
+  sim::BoardConfig config = Quiet();
+  config.dump_path = dir.path();  // a directory
+  sim::Board board(config);
+  testing::internal::CaptureStderr();
+  const auto backend = simport::MakeSimBackend(board);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find(": LPTSIM_DUMP=" + dir.path() +
+                        ": not a regular file (a directory); no snapshot\n"),
+            std::string::npos)
+      << errors;
 }
 
 }  // namespace

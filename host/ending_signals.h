@@ -1,0 +1,51 @@
+// The signals that end the program, handled so that nothing is lost.
+//
+// An ending signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the others whose
+// default ends the process without a fault: SIGPIPE, SIGXFSZ, SIGUSR1,
+// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSTKFLT)
+// only records itself in its handler. Its handler has no SA_RESTART and no
+// SA_RESETHAND: it breaks the program's waits (delay, the key wait, a
+// number read), each of which then calls EndIfSignalled; the exit hooks run
+// in normal context, and the process ends by the signal's default action,
+// so the parent sees the signal (status 128+n in the shell). Further ending
+// signals on that way change nothing; the first one recorded is the one the
+// process ends by. A signal the parent ignores (SIG_IGN, as nohup does for
+// SIGHUP) stays ignored.
+//
+// The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) run
+// the AtFatalSignal hooks inside the handler and end at once with the
+// default action (host/exit_hooks.h).
+//
+// The handlers are installed with the first exit hook: a program with
+// nothing to look after at its end keeps the default actions.
+#pragma once
+
+#include <poll.h>
+
+namespace host {
+
+// The ending signal recorded, 0 while none.
+int EndingSignal();
+
+// Records sig as the ending, unless one is recorded already (a failure that
+// stands for a signal: EPIPE on standard output is SIGPIPE's).
+void RecordEndingSignal(int sig);
+
+// When an ending signal is recorded: runs the exit hooks and ends the
+// process by that signal. Returns at once otherwise, and also while the
+// hooks run.
+void EndIfSignalled();
+
+// Runs the exit hooks and ends the process by sig's default action.
+[[noreturn]] void EndBySignal(int sig);
+
+// poll(2) that an ending signal ends the program from, with no window where
+// the signal could come just before the wait and leave it waiting: the
+// ending signals are held off from the check until the wait begins
+// (ppoll). timeout_ms as in poll; the result and errno as poll gives them.
+int PollUnlessEnding(pollfd* fds, nfds_t count, int timeout_ms);
+
+// Installs the handlers (done by the first exit hook; idempotent).
+void InstallEndingSignals();
+
+}  // namespace host

@@ -1,0 +1,22 @@
+#include "host/idle_wait.h"
+
+namespace host {
+namespace {
+IdleWaitHandler g_handler = nullptr;
+void* g_context = nullptr;
+}  // namespace
+
+void OnIdleWait(IdleWaitHandler handler, void* context) {
+  g_handler = handler;
+  g_context = context;
+}
+
+void CancelIdleWait(IdleWaitHandler handler, void* context) {
+  if (g_handler == handler && g_context == context) OnIdleWait(nullptr, nullptr);
+}
+
+void AnnounceIdleWait() {
+  if (g_handler != nullptr) g_handler(g_context);
+}
+
+}  // namespace host

@@ -1,0 +1,99 @@
+// The ending signals: recorded by the handler, acted on by the next wait
+// (delay, PollUnlessEnding) in normal context, the process then ended by
+// the first signal recorded, whatever else comes meanwhile; a fault runs
+// only the signal-safe hooks. Each case runs in a child, since its end is
+// the process's.
+#include "host/ending_signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "host/clock.h"
+#include "host/exit_hooks.h"
+#include "tests/support/child_run.h"
+
+namespace {
+
+int g_pipe = -1;
+
+void Note(char c) {
+  (void)!write(g_pipe, &c, 1);
+}
+
+// The normal hook: also the moment more signals arrive.
+void HookSendingMore() {
+  Note('h');
+  raise(SIGINT);
+  raise(SIGTERM);
+  Note(host::EndingSignal() == SIGHUP ? '=' : '!');
+}
+void FatalHook() {
+  Note('f');
+}
+
+enum class Wait { kDelay, kPoll, kExit, kFault };
+
+struct Case {
+  const char* name;
+  Wait wait;
+  const char* notes;  // what the hooks and the child wrote
+  int signal;         // it ends by
+};
+
+// Before the wait: 'r' when the signal was only recorded. After the wait
+// (never reached when it ends the child): 'x'.
+std::string RunChild(const Case& c, int* status) {
+  return testsupport::RunInChild(
+      [&](int fd) {
+        g_pipe = fd;
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        host::UseVirtualClock();
+        host::AtProgramEnd(HookSendingMore);
+        host::AtFatalSignal(FatalHook);
+        if (c.wait == Wait::kFault) raise(SIGSEGV);
+        raise(SIGHUP);
+        if (host::EndingSignal() == SIGHUP) Note('r');
+        switch (c.wait) {
+          case Wait::kDelay:
+            delay(1);
+            break;
+          case Wait::kPoll: {
+            // Would wait for ever: a pipe that nobody writes.
+            int never[2];
+            if (pipe(never) != 0) _exit(90);
+            pollfd pfd{never[0], POLLIN, 0};
+            host::PollUnlessEnding(&pfd, 1, -1);
+            break;
+          }
+          case Wait::kExit:
+            std::exit(0);
+          case Wait::kFault:
+            break;
+        }
+        Note('x');
+      },
+      status);
+}
+
+TEST(EndingSignals, RecordedThenEndedByTheNextWaitWithTheFirstSignal) {
+  const Case cases[] = {
+      {"delay", Wait::kDelay, "rh=", SIGHUP},
+      {"poll that would wait for ever", Wait::kPoll, "rh=", SIGHUP},
+      {"exit before any wait", Wait::kExit, "rh=", SIGHUP},
+      {"fault", Wait::kFault, "f", SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    EXPECT_EQ(RunChild(c, &status), c.notes);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+  }
+}
+
+}  // namespace
