@@ -22,7 +22,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ppdev_e2e::LoggedTime;
+using e2e_fake::LoggedTime;
 using testsupport::Json;
 
 class PpdevSession : public ::testing::Test {
@@ -33,9 +33,8 @@ class PpdevSession : public ::testing::Test {
 
   testsupport::PtySession::Options Options() const {
     testsupport::PtySession::Options o;
-    o.env = ppdev_e2e::FakeEnvironment();
+    o.env = ppdev_e2e::kFake.Environment(Log());
     o.env.push_back("LPTSIM_DUMP=" + Dump());
-    o.env.push_back("PPDEV_FAKE_LOG=" + Log());
     return o;
   }
 
