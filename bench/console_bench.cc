@@ -22,14 +22,12 @@
 
 #include "console/console.h"
 #include "console/key_stream.h"
+#include "host/clock.h"
 
 namespace {
 
 std::uint64_t NowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u +
-         static_cast<std::uint64_t>(ts.tv_nsec);
+  return host::MonotonicNanos();
 }
 
 std::uint64_t ThreadCpuNs() {

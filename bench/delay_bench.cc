@@ -7,7 +7,6 @@
 // marquee at rate 10 waits four times 1 ms and once 10 ms (14 ms). Each
 // figure is printed with its goal.
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +19,7 @@
 namespace {
 
 std::int64_t NowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  return static_cast<std::int64_t>(host::MonotonicNanos());
 }
 
 std::int64_t CpuNs() {

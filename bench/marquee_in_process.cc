@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "console/key_stream.h"
+#include "host/clock.h"
 #include "marquee/marquee.h"
 
 namespace bench {
@@ -26,10 +27,7 @@ std::uint64_t ThreadCpuUs(clockid_t clock) {
 }  // namespace
 
 std::uint64_t NowUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
-         static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+  return host::MonotonicNanos() / 1000u;
 }
 
 void TimedPort::Write(int reg, std::uint8_t value) {

@@ -1,20 +1,17 @@
 // The simulated board's cost per register access: LCD byte writes and DS1620
 // reads as the drivers make them (times given, no waiting), plain, with the
 // VCD trace on, and the panel's rendering. Prints ns per access.
-#include <time.h>
-
 #include <cstdio>
 #include <string>
 
+#include "host/clock.h"
 #include "sim/board.h"
 #include "sim/panel_render.h"
 
 namespace {
 
 double NowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+  return static_cast<double>(host::MonotonicNanos());
 }
 
 // One driver-style LCD byte write: data, RS, E high, E low (4 writes, 2 reads).

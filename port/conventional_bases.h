@@ -11,4 +11,9 @@ namespace lpt {
 // Index n-1 for LPT n.
 inline constexpr std::array<std::uint16_t, 4> kConventionalBases = {0x378, 0x278, 0x3BC, 0x2BC};
 
+// LPT n's conventional base; LPT1's for an n outside 1 to 4.
+constexpr std::uint16_t ConventionalBase(int n) {
+  return kConventionalBases[n >= 1 && n <= 4 ? n - 1 : 0];
+}
+
 }  // namespace lpt

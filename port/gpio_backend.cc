@@ -26,6 +26,7 @@
 
 #include "host/privilege.h"
 #include "host/program_name.h"
+#include "port/conventional_bases.h"
 #include "port/gpio_wiring.h"
 #include "port/held_device.h"
 #include "port/lpt.h"
@@ -33,7 +34,6 @@
 namespace lpt {
 namespace {
 
-constexpr std::uint16_t kConventionalBase[] = {0x378, 0x278, 0x3BC, 0x2BC};
 // The port's status register with ACK (bit 6) high or low: the other inputs
 // are unconnected, BUSY (bit 7) reads 0 through the port's inversion, the
 // rest 1.
@@ -98,9 +98,7 @@ std::string LineName(int line, int signal) {
 bool LinesAvailable(int chip, const std::string& device, const GpioWiring& wiring) {
   gpiochip_info info{};
   if (ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, &info) != 0) {
-    const int err = errno;
-    Complain(device, std::strerror(err),
-             err == ENOTTY || err == EINVAL ? "not a GPIO character device" : nullptr);
+    ComplainFirstCall(device, errno, "a GPIO character device");
     return false;
   }
   for (int s = 0; s < kGpioSignalCount; ++s) {
@@ -169,10 +167,9 @@ gpio_v2_line_request BoardRequest(const GpioWiring& wiring) {
 class GpioBackend : public PortBackend {
  public:
   explicit GpioBackend(GpioSettings settings) : settings_(std::move(settings)) {}
-  ~GpioBackend() override { Close(); }
 
   std::uint16_t Open(int n) override {
-    Close();
+    lines_.GiveBack();
     GpioWiring wiring = DefaultGpioWiring();
     if (!settings_.lines.empty()) {
       std::string error;
@@ -184,12 +181,8 @@ class GpioBackend : public PortBackend {
       wiring = *parsed;
     }
     const std::string device = GpioChipPath(settings_.chip.c_str(), n);
-    const int chip = open(device.c_str(), O_RDWR | O_CLOEXEC);
-    if (chip < 0) {
-      const int err = errno;
-      Complain(device, std::strerror(err), OpenHint(err));
-      return 0;
-    }
+    const int chip = OpenDevice(device, OpenHint);
+    if (chip < 0) return 0;
     if (!LinesAvailable(chip, device, wiring)) {
       close(chip);
       return 0;
@@ -206,13 +199,10 @@ class GpioBackend : public PortBackend {
     }
     close(chip);  // the request's descriptor holds the lines on its own
 
-    fd_ = req.fd;
-    held_ = HoldForRun(fd_, ReleaseLines);
-    device_ = device;
+    lines_.Hold(req.fd, device);
     dq_line_ = wiring.line[kGpioDqIn] >= 0 ? Bit(kGpioDqIn) : Bit(kGpioRsDq);
     control_ = kControlIdle;
-    const int lpt = n >= 1 && n <= 4 ? n : 1;
-    return kConventionalBase[lpt - 1];
+    return ConventionalBase(n);
   }
 
   std::uint8_t Read(int reg) override {
@@ -245,32 +235,19 @@ class GpioBackend : public PortBackend {
     gpio_v2_line_values v{};
     v.mask = mask;
     v.bits = bits & mask;
-    Ioctl(GPIO_V2_LINE_SET_VALUES_IOCTL, &v, "GPIO_V2_LINE_SET_VALUES_IOCTL");
+    lines_.Call(GPIO_V2_LINE_SET_VALUES_IOCTL, &v, "GPIO_V2_LINE_SET_VALUES_IOCTL");
   }
 
   std::uint64_t GetLines(std::uint64_t mask) {
     gpio_v2_line_values v{};
     v.mask = mask;
-    Ioctl(GPIO_V2_LINE_GET_VALUES_IOCTL, &v, "GPIO_V2_LINE_GET_VALUES_IOCTL");
+    lines_.Call(GPIO_V2_LINE_GET_VALUES_IOCTL, &v, "GPIO_V2_LINE_GET_VALUES_IOCTL");
     return v.bits & mask;
   }
 
-  void Ioctl(unsigned long request, gpio_v2_line_values* values, const char* name) {
-    if (ioctl(fd_, request, values) != 0) DeviceCallFailed(device_, name, errno);
-  }
-
-  void Close() {
-    if (fd_ < 0) return;
-    GiveBackNow(held_, fd_, ReleaseLines);
-    fd_ = -1;
-    held_ = -1;
-  }
-
   GpioSettings settings_;
-  int fd_ = -1;    // the line request
-  int held_ = -1;  // HoldForRun's handle
-  std::string device_;
-  std::uint64_t dq_line_ = 0;  // the request's bit DQ is read from
+  HeldDevice lines_{ReleaseLines};  // the line request
+  std::uint64_t dq_line_ = 0;       // the request's bit DQ is read from
   std::uint8_t control_ = kControlIdle;
 };
 

@@ -1,6 +1,7 @@
 // What the backends that hold a kernel device for the whole run (ppdev's
-// /dev/parportN, a GPIO line request) share: giving the device back however
-// the program ends, and the one-line messages on standard error about it.
+// /dev/parportN, a GPIO line request) share: opening the device, holding it
+// and giving it back however the program ends, its calls, and the one-line
+// messages on standard error about it.
 #pragma once
 
 #include <string>
@@ -11,22 +12,47 @@ namespace lpt {
 // signal handlers of host/exit_hooks.h.
 using ReleaseFn = void (*)(int fd);
 
-// Keeps fd to be given back by `release` when the program ends (return from
-// main, exit(), or an ending signal). The result is the handle for
-// GiveBackNow, or -1 when too many are held: the kernel then gives the
-// device back when the process ends.
-int HoldForRun(int fd, ReleaseFn release);
+// What to tell the user about an error of an open: a hint, or nullptr.
+using HintFn = const char* (*)(int err);
 
-// Gives fd back now, unless the program's end already did (a handle of -1:
-// fd is released here all the same).
-void GiveBackNow(int handle, int fd, ReleaseFn release);
+// Opens `device` read-write and close-on-exec; when it cannot, "program:
+// device: reason (hint)" on standard error, with hint(errno), and -1.
+int OpenDevice(const std::string& device, HintFn hint);
+
+// The first call on a device opened by OpenDevice failed with err: "program:
+// device: reason", with the hint "not <kind>" when the device does not know
+// the call (ENOTTY, EINVAL).
+void ComplainFirstCall(const std::string& device, int err, const char* kind);
+
+// A device held from Hold until GiveBack, the holder's end, or the program's
+// end (return from main, exit(), or an ending signal), whichever is first.
+class HeldDevice {
+ public:
+  explicit HeldDevice(ReleaseFn release) : release_(release) {}
+  ~HeldDevice() { GiveBack(); }
+  HeldDevice(const HeldDevice&) = delete;
+  HeldDevice& operator=(const HeldDevice&) = delete;
+
+  // Holds fd, opened from `device` (the name in the messages). When too
+  // many devices are held already, the kernel gives this one back when the
+  // process ends.
+  void Hold(int fd, const std::string& device);
+  // Gives the device back now; nothing when none is held.
+  void GiveBack();
+  // ioctl(request, arg) on the held device. When it fails: "program: device:
+  // name failed: reason" on standard error, then the program ends with
+  // status 1.
+  void Call(unsigned long request, void* arg, const char* name) const;
+
+ private:
+  ReleaseFn release_;
+  int fd_ = -1;
+  int handle_ = -1;  // the slot that gives fd_ back at the program's end, -1 = none
+  std::string device_;
+};
 
 // "program: what: reason (hint)" on standard error; no parentheses without
 // a hint.
 void Complain(const std::string& what, const std::string& reason, const char* hint);
-
-// A call on the held device failed: "program: device: call failed: reason"
-// on standard error, then the program ends with status 1.
-[[noreturn]] void DeviceCallFailed(const std::string& device, const char* call, int err);
 
 }  // namespace lpt

@@ -51,11 +51,6 @@ void ReleaseClaim(int fd) {
   close(fd);
 }
 
-// The handle that now holds fd for the run (see held_device.h).
-int RememberClaim(int fd) {
-  return HoldForRun(fd, ReleaseClaim);
-}
-
 // ---------------------------------------------------------------------------
 // Claiming without hanging
 // ---------------------------------------------------------------------------
@@ -136,23 +131,16 @@ const char* OpenHint(int err) {
 class PpdevBackend : public PortBackend {
  public:
   explicit PpdevBackend(PpdevPaths paths) : paths_(std::move(paths)) {}
-  ~PpdevBackend() override { Close(); }
 
   std::uint16_t Open(int n) override {
-    Close();
+    port_.GiveBack();
     const std::string device = paths_.device_prefix + std::to_string(n - 1);
     const std::string base_file = ParportBaseFile(paths_.proc_dir, n);
 
-    const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-      const int err = errno;
-      Complain(device, std::strerror(err), OpenHint(err));
-      return 0;
-    }
+    const int fd = OpenDevice(device, OpenHint);
+    if (fd < 0) return 0;
     if (ioctl(fd, PPEXCL) != 0) {
-      const int err = errno;
-      Complain(device, std::strerror(err),
-               err == ENOTTY || err == EINVAL ? "not a ppdev printer-port device" : nullptr);
+      ComplainFirstCall(device, errno, "a ppdev printer-port device");
       close(fd);
       return 0;
     }
@@ -169,25 +157,22 @@ class PpdevBackend : public PortBackend {
       return 0;
     }
 
-    fd_ = fd;
-    device_ = device;
-    slot_ = RememberClaim(fd);
+    port_.Hold(fd, device);
     data_input_ = -1;
-    const int lpt = n >= 1 && n <= 4 ? n : 1;
-    return ReadParportBase(base_file).value_or(kConventionalBases[lpt - 1]);
+    return ReadParportBase(base_file).value_or(ConventionalBase(n));
   }
 
   std::uint8_t Read(int reg) override {
     unsigned char value = 0;
     switch (reg) {
       case kDataRegister:
-        Ioctl(PPRDATA, &value, "PPRDATA");
+        port_.Call(PPRDATA, &value, "PPRDATA");
         return value;
       case kStatusRegister:
-        Ioctl(PPRSTATUS, &value, "PPRSTATUS");
+        port_.Call(PPRSTATUS, &value, "PPRSTATUS");
         return value;
       default:
-        Ioctl(PPRCONTROL, &value, "PPRCONTROL");
+        port_.Call(PPRCONTROL, &value, "PPRCONTROL");
         return static_cast<std::uint8_t>((value & kPpdevControlBits) |
                                          (data_input_ == 1 ? kDataInputBit : 0));
     }
@@ -197,7 +182,7 @@ class PpdevBackend : public PortBackend {
     unsigned char byte = value;
     switch (reg) {
       case kDataRegister:
-        Ioctl(PPWDATA, &byte, "PPWDATA");
+        port_.Call(PPWDATA, &byte, "PPWDATA");
         return;
       case kStatusRegister:
         return;  // read-only on the port; the line functions never write it
@@ -205,33 +190,20 @@ class PpdevBackend : public PortBackend {
         const int input = (value & kDataInputBit) ? 1 : 0;
         if (input != data_input_) {
           int direction = input;
-          Ioctl(PPDATADIR, &direction, "PPDATADIR");
+          port_.Call(PPDATADIR, &direction, "PPDATADIR");
           data_input_ = input;
         }
         byte = static_cast<unsigned char>(value & kPpdevControlBits);
-        Ioctl(PPWCONTROL, &byte, "PPWCONTROL");
+        port_.Call(PPWCONTROL, &byte, "PPWCONTROL");
         return;
       }
     }
   }
 
  private:
-  void Ioctl(unsigned long request, void* arg, const char* name) {
-    if (ioctl(fd_, request, arg) != 0) DeviceCallFailed(device_, name, errno);
-  }
-
-  void Close() {
-    if (fd_ < 0) return;
-    GiveBackNow(slot_, fd_, ReleaseClaim);
-    fd_ = -1;
-    slot_ = -1;
-  }
-
   PpdevPaths paths_;
-  int fd_ = -1;
-  int slot_ = -1;
-  std::string device_;
-  int data_input_ = -1;  // direction last set with PPDATADIR, -1 = not yet
+  HeldDevice port_{ReleaseClaim};  // the claimed port
+  int data_input_ = -1;            // direction last set with PPDATADIR, -1 = not yet
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/gpio_fake_support.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/temp_dir.h"
@@ -24,8 +25,9 @@ using namespace std::chrono_literals;
 using testsupport::Json;
 using testsupport::PtySession;
 
-constexpr auto kWait = 20s;  // generous: CI machines may be loaded
-const std::string kChoice = "Choice: ";
+using e2e::kChoice;
+using e2e::kWait;
+using e2e::Setpoint;
 
 // What a person does at the program; the wait status comes back.
 using Session = std::function<int(PtySession&)>;
@@ -71,12 +73,11 @@ class GpioSession : public ::testing::Test {
   std::optional<Json> Run(const char* program, bool on_gpio, const Session& session, int* status) {
     const std::string dump = dir_.File(on_gpio ? "gpio.json" : "sim.json");
     PtySession::Options o;
-    o.env = on_gpio ? gpio_e2e::FakeEnvironment()
+    o.env = on_gpio ? gpio_e2e::kFake.Environment(Log())
                     : std::vector<std::string>{"LPT_BACKEND=sim", "LPTSIM_VIEW=none",
                                                "LPTSIM_EEPROM=none"};
     o.env.push_back("LPTSIM_TEMP=23.5");
     o.env.push_back("LPTSIM_DUMP=" + dump);
-    if (on_gpio) o.env.push_back("GPIO_FAKE_LOG=" + Log());
     PtySession s(testsupport::BinaryPath(program), o);
     *status = session(s);
     std::string why;
@@ -130,17 +131,6 @@ class GpioSession : public ::testing::Test {
 
   testsupport::TempDir dir_{"gpio_e2e"};
 };
-
-// At the menu: key, prompt, a line typed and Enter, back at the menu, then a
-// pause in which the monitoring passes redraw the LCD.
-void Setpoint(PtySession& s, const std::string& key, const std::string& prompt,
-              const std::string& typed) {
-  s.Type(key);
-  ASSERT_TRUE(s.WaitFor(prompt, kWait)) << s.Output();
-  s.Type(typed + "\r");
-  ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
-  s.Pump(1500ms);
-}
 
 TEST_F(GpioSession, ThermopanelSetpointsAndScaleAsOnTheSimBackend) {
   const std::optional<Json> gpio = CompareBackends("thermopanel", [](PtySession& s) {

@@ -53,7 +53,7 @@ TEST(PpdevClosedOutput, TheDeviceDoesNotTakeDescriptorOne) {
     SCOPED_TRACE(program);
     testsupport::PipeSession::Options o;
     o.args = {"-c", "exec \"$P\" >&-"};
-    o.env = ppdev_e2e::FakeEnvironment();
+    o.env = ppdev_e2e::kFake.Environment("/dev/null");  // no log wanted
     o.env.push_back("P=" + testsupport::BinaryPath(program));
     testsupport::PipeSession s("/bin/sh", o);
     const auto end = std::chrono::steady_clock::now() + 30s;

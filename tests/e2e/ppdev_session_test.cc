@@ -22,7 +22,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ppdev_e2e::LoggedTime;
+using e2e_fake::LoggedTime;
 using testsupport::Json;
 
 class PpdevSession : public ::testing::Test {
@@ -33,9 +33,8 @@ class PpdevSession : public ::testing::Test {
 
   testsupport::PtySession::Options Options() const {
     testsupport::PtySession::Options o;
-    o.env = ppdev_e2e::FakeEnvironment();
+    o.env = ppdev_e2e::kFake.Environment(Log());
     o.env.push_back("LPTSIM_DUMP=" + Dump());
-    o.env.push_back("PPDEV_FAKE_LOG=" + Log());
     return o;
   }
 
@@ -100,6 +99,11 @@ TEST_F(PpdevSession, ThermopanelShowsTheThermometerAndQuits) {
 TEST_F(PpdevSession, MarqueeShowsItsTextAndReleasesThePortOnSigterm) {
   testsupport::PtySession s(testsupport::BinaryPath("marquee"), Options());
   ASSERT_TRUE(s.WaitFor("Choice: ", 30s)) << s.Output();
+  // Signalled once it waits for a key: the fake's close writes the snapshot,
+  // which allocates, so a signal that lands while the program allocates (its
+  // console is set up in the first kbhit after the menu) would deadlock the
+  // exit hook in the fake, which the kernel's close never does.
+  s.Pump(500ms);
   s.SendSignal(SIGTERM);
   const int status = s.WaitExit(30s);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;

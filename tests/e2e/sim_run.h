@@ -1,21 +1,18 @@
 // What the end-to-end runs of a real binary on the simulated add-on share: a
 // scratch folder for the simulator's snapshot, the environment that puts the
 // program on the add-on with a volatile chip and that snapshot at exit, and
-// the waits on a loaded machine.
+// the steps at the menus (tests/e2e/menu_steps.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/temp_dir.h"
 
 namespace e2e {
-
-inline constexpr auto kWait = std::chrono::seconds(20);  // generous: CI machines may be loaded
-inline const std::string kChoice = "Choice: ";           // the end of both programs' menus
 
 class SimulatedRun : public ::testing::Test {
  protected:

@@ -21,6 +21,7 @@ using testsupport::PtySession;
 
 using e2e::kChoice;
 using e2e::kWait;
+using e2e::Setpoint;
 
 std::string Line(const std::string& text) {
   std::string line = text;
@@ -35,17 +36,6 @@ class ThermopanelSession : public e2e::SimulatedRun {
     PtySession::Options o;
     o.env = SimEnvironment({"LPTSIM_VIEW=" + view, "LPTSIM_TEMP=23.5"});
     return o;
-  }
-
-  // At the menu: key, prompt, a line typed and Enter, back at the menu. Then
-  // a pause in which the monitoring passes redraw the LCD.
-  static void Setpoint(PtySession& s, const std::string& key, const std::string& prompt,
-                       const std::string& typed) {
-    s.Type(key);
-    ASSERT_TRUE(s.WaitFor(prompt, kWait)) << s.Output();
-    s.Type(typed + "\r");
-    ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
-    s.Pump(1500ms);
   }
 
   // Sets TH 30 and TL 20 in Celsius, switches to Fahrenheit, sets TH 78 F.

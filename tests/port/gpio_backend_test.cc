@@ -21,28 +21,19 @@
 #include "port/gpio_wiring.h"
 #include "port/lpt.h"
 #include "port/port_access.h"
+#include "tests/port/fake_device_support.h"
 #include "tests/support/gpio_fake/gpio_fake.h"
 
 namespace {
 
+using fake_device::BoardWithPorts;
+using fake_device::Line;
 using lpt::kControlRegister;
 using lpt::kDataRegister;
 using lpt::kStatusRegister;
 
 constexpr const char* kWithDqIn =
     "D0=23,D1=24,D2=25,D3=5,D4=6,D5=12,D6=13,D7=26,E=22,RS_DQ=27,RST=17,CLK=4,DQ_IN=21";
-
-sim::BoardConfig BoardWithPorts(std::vector<int> ports) {
-  sim::BoardConfig c;
-  c.ports = std::move(ports);
-  c.view = "none";
-  c.temperature = "25";
-  return c;
-}
-
-std::string Line(const std::string& what, const std::string& rest) {
-  return std::string(program_invocation_short_name) + ": " + what + ": " + rest + "\n";
-}
 
 // What GPIO_V2_GET_LINEINFO_IOCTL says of a line of gpiochip0.
 gpio_v2_line_info InfoOf(int offset) {
@@ -70,14 +61,7 @@ bool AnyLineHeld() {
 class GpioBackendTest : public ::testing::Test {
  protected:
   void SetUp() override { gpio_fake::Reset(BoardWithPorts({1, 2}), {}); }
-
-  // Open(n) with standard error captured.
-  static std::uint16_t Open(lpt::PortBackend& backend, int n, std::string* error) {
-    testing::internal::CaptureStderr();
-    const std::uint16_t base = backend.Open(n);
-    *error = testing::internal::GetCapturedStderr();
-    return base;
-  }
+  static constexpr auto Open = fake_device::OpenSaying;
 };
 
 TEST_F(GpioBackendTest, OneRequestOfEveryLineUnderTheProgramsName) {
@@ -282,18 +266,11 @@ TEST_F(GpioBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
 }
 
 TEST_F(GpioBackendTest, ValueCallThatFailsEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        auto backend = lpt::MakeGpioBackend(lpt::GpioSettings{});
-        if (backend->Open(1) != 0x378) _exit(0);
-        // The fake forgets the request: calls on it now fail (ENOTTY), as
-        // they would if the chip went away under the program.
-        gpio_fake::Reset(BoardWithPorts({1}), {});
-        backend->Write(kControlRegister, 0x03);
-        _exit(0);
-      },
-      testing::ExitedWithCode(1),
+  // The fake forgets the request: calls on it now fail (ENOTTY), as they
+  // would if the chip went away under the program.
+  fake_device::ExpectLostDeviceEndsTheProgram(
+      [] { return lpt::MakeGpioBackend(lpt::GpioSettings{}); },
+      [] { gpio_fake::Reset(BoardWithPorts({1}), {}); },
       "/dev/gpiochip0: GPIO_V2_LINE_SET_VALUES_IOCTL failed: Inappropriate ioctl for device");
 }
 

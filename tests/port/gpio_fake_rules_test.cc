@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include "tests/port/fake_device_support.h"
 #include "tests/support/gpio_fake/gpio_fake.h"
 
 namespace {
@@ -18,25 +19,19 @@ namespace {
 constexpr std::uint32_t kRsDq = 27;
 constexpr std::uint32_t kD0 = 23;
 
-class GpioFakeRules : public ::testing::Test {
+using fake_device::BoardWithPorts;
+using fake_device::Err;
+
+// The descriptor is gpiochip0's.
+class GpioFakeRules : public fake_device::OpenedDevice {
  protected:
   void SetUp() override {
-    sim::BoardConfig c;
-    c.ports = {1};
-    c.view = "none";
     gpio_fake::Settings s;
     s.lines = 32;
     s.held = {{3, "i2c"}};
-    gpio_fake::Reset(c, s);
-    chip_ = open("/dev/gpiochip0", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(chip_, 0);
+    gpio_fake::Reset(BoardWithPorts({1}), s);
+    OpenDevice("/dev/gpiochip0");
   }
-  void TearDown() override {
-    if (chip_ >= 0) close(chip_);
-  }
-
-  // errno of a failed call, 0 for success.
-  static int Err(int result) { return result == 0 ? 0 : errno; }
 
   // A request of `offsets`, every line with `flags` and starting at the bits
   // of `values`; the line descriptor in *fd.
@@ -50,7 +45,7 @@ class GpioFakeRules : public ::testing::Test {
     req.config.attrs[0].attr.id = GPIO_V2_LINE_ATTR_ID_OUTPUT_VALUES;
     req.config.attrs[0].attr.values = values;
     req.config.attrs[0].mask = ~std::uint64_t{0};
-    const int result = Err(ioctl(chip_, GPIO_V2_GET_LINE_IOCTL, &req));
+    const int result = Err(ioctl(device_, GPIO_V2_GET_LINE_IOCTL, &req));
     *fd = result == 0 ? req.fd : -1;
     return result;
   }
@@ -58,7 +53,7 @@ class GpioFakeRules : public ::testing::Test {
   gpio_v2_line_info Info(std::uint32_t offset) {
     gpio_v2_line_info info{};
     info.offset = offset;
-    EXPECT_EQ(Err(ioctl(chip_, GPIO_V2_GET_LINEINFO_IOCTL, &info)), 0);
+    EXPECT_EQ(Err(ioctl(device_, GPIO_V2_GET_LINEINFO_IOCTL, &info)), 0);
     return info;
   }
 
@@ -74,13 +69,11 @@ class GpioFakeRules : public ::testing::Test {
     v.bits = bits;
     return Err(ioctl(fd, GPIO_V2_LINE_SET_VALUES_IOCTL, &v));
   }
-
-  int chip_ = -1;
 };
 
 TEST_F(GpioFakeRules, ChipAndLineInfo) {
   gpiochip_info chip{};
-  ASSERT_EQ(Err(ioctl(chip_, GPIO_GET_CHIPINFO_IOCTL, &chip)), 0);
+  ASSERT_EQ(Err(ioctl(device_, GPIO_GET_CHIPINFO_IOCTL, &chip)), 0);
   EXPECT_STREQ(chip.name, "gpiochip0");
   EXPECT_EQ(chip.lines, 32u);
   const gpio_v2_line_info free_line = Info(5);
@@ -93,12 +86,12 @@ TEST_F(GpioFakeRules, ChipAndLineInfo) {
 
   gpio_v2_line_info beyond{};
   beyond.offset = 32;
-  EXPECT_EQ(Err(ioctl(chip_, GPIO_V2_GET_LINEINFO_IOCTL, &beyond)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, GPIO_V2_GET_LINEINFO_IOCTL, &beyond)), EINVAL);
   gpio_v2_line_info padded{};
   padded.offset = 1;
   padded.padding[2] = 1;
-  EXPECT_EQ(Err(ioctl(chip_, GPIO_V2_GET_LINEINFO_IOCTL, &padded)), EINVAL);
-  EXPECT_EQ(Err(ioctl(chip_, GPIO_V2_LINE_GET_VALUES_IOCTL, &padded)), ENOTTY)
+  EXPECT_EQ(Err(ioctl(device_, GPIO_V2_GET_LINEINFO_IOCTL, &padded)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, GPIO_V2_LINE_GET_VALUES_IOCTL, &padded)), ENOTTY)
       << "value calls belong to a request";
 }
 
@@ -179,9 +172,8 @@ TEST_F(GpioFakeRules, ClosingTheRequestReleasesTheLinesClosingTheChipDoesNot) {
   const gpio_v2_line_info held = Info(5);
   EXPECT_STREQ(held.consumer, "test");
   EXPECT_EQ(held.flags, GPIO_V2_LINE_FLAG_USED | GPIO_V2_LINE_FLAG_OUTPUT);
-  close(chip_);
-  chip_ = open("/dev/gpiochip0", O_RDWR | O_CLOEXEC);
-  ASSERT_GE(chip_, 0);
+  close(device_);
+  ASSERT_NO_FATAL_FAILURE(OpenDevice("/dev/gpiochip0"));
   EXPECT_TRUE(Info(5).flags & GPIO_V2_LINE_FLAG_USED) << "the request outlives the chip's fd";
   EXPECT_EQ(Set(fd, 1, 1), 0);
   close(fd);
@@ -192,17 +184,11 @@ TEST_F(GpioFakeRules, ClosingTheRequestReleasesTheLinesClosingTheChipDoesNot) {
 }
 
 TEST(GpioFakeDevices, MissingAndDeniedChips) {
-  sim::BoardConfig c;
-  c.ports = {1, 2};
-  c.view = "none";
   gpio_fake::Settings s;
   s.denied = {1};
-  gpio_fake::Reset(c, s);
-  errno = 0;
-  EXPECT_EQ(open("/dev/gpiochip2", O_RDWR), -1);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(open("/dev/gpiochip1", O_RDWR), -1);
-  EXPECT_EQ(errno, EACCES);
+  gpio_fake::Reset(BoardWithPorts({1, 2}), s);
+  fake_device::ExpectOpenFails("/dev/gpiochip2", ENOENT);
+  fake_device::ExpectOpenFails("/dev/gpiochip1", EACCES);
   const int fd = open("/dev/gpiochip0", O_RDWR);
   EXPECT_GE(fd, 0);
   close(fd);

@@ -15,25 +15,16 @@
 
 #include "port/port_backend.h"
 #include "port/ppdev_backend.h"
+#include "tests/port/fake_device_support.h"
 #include "tests/support/ppdev_fake/ppdev_fake.h"
 
 namespace {
 
+using fake_device::BoardWithPorts;
+using fake_device::Line;
 using lpt::kControlRegister;
 using lpt::kDataRegister;
 using lpt::kStatusRegister;
-
-sim::BoardConfig BoardWithPorts(std::vector<int> ports) {
-  sim::BoardConfig c;
-  c.ports = std::move(ports);
-  c.view = "none";
-  c.temperature = "25";
-  return c;
-}
-
-std::string Line(const std::string& device, const std::string& rest) {
-  return std::string(program_invocation_short_name) + ": " + device + ": " + rest + "\n";
-}
 
 const std::string kBusy =
     "busy: held by another driver (the printer driver lp or another program; rmmod lp frees it "
@@ -42,14 +33,7 @@ const std::string kBusy =
 class PpdevClaimTest : public ::testing::Test {
  protected:
   void SetUp() override { ppdev_fake::Reset(BoardWithPorts({1, 2}), {}); }
-
-  // Open(n) with standard error captured.
-  std::uint16_t Open(lpt::PortBackend& backend, int n, std::string* error) {
-    testing::internal::CaptureStderr();
-    const std::uint16_t base = backend.Open(n);
-    *error = testing::internal::GetCapturedStderr();
-    return base;
-  }
+  static constexpr auto Open = fake_device::OpenSaying;
 };
 
 TEST_F(PpdevClaimTest, ClaimsAndGivesTheKernelsBaseAddress) {
@@ -171,18 +155,10 @@ TEST_F(PpdevClaimTest, BaseAddressFromTheKernelsFileOrTheConventionalOne) {
 }
 
 TEST_F(PpdevClaimTest, RegisterIoctlThatFailsEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        auto backend = lpt::MakePpdevBackend();
-        if (backend->Open(1) != 0x378) _exit(0);
-        // The fake forgets the descriptor: ioctls on it now fail (ENOTTY), as
-        // they would if the device went away under the program.
-        ppdev_fake::Reset(BoardWithPorts({1}), {});
-        backend->Write(kControlRegister, 0x03);
-        _exit(0);
-      },
-      testing::ExitedWithCode(1),
+  // The fake forgets the descriptor: ioctls on it now fail (ENOTTY), as they
+  // would if the device went away under the program.
+  fake_device::ExpectLostDeviceEndsTheProgram(
+      [] { return lpt::MakePpdevBackend(); }, [] { ppdev_fake::Reset(BoardWithPorts({1}), {}); },
       "/dev/parport0: PPDATADIR failed: Inappropriate ioctl for device");
 }
 

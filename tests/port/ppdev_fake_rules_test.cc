@@ -9,95 +9,83 @@
 
 #include <cerrno>
 
+#include "tests/port/fake_device_support.h"
 #include "tests/support/ppdev_fake/ppdev_fake.h"
 
 namespace {
 
-class PpdevFakeRules : public ::testing::Test {
+using fake_device::BoardWithPorts;
+using fake_device::Err;
+
+class PpdevFakeRules : public fake_device::OpenedDevice {
  protected:
   void SetUp() override {
-    sim::BoardConfig c;
-    c.ports = {1};
-    c.view = "none";
-    ppdev_fake::Reset(c, {});
-    fd_ = open("/dev/parport0", O_RDWR);
-    ASSERT_GE(fd_, 0);
+    ppdev_fake::Reset(BoardWithPorts({1}), {});
+    OpenDevice("/dev/parport0");
   }
-  void TearDown() override {
-    if (fd_ >= 0) close(fd_);
-  }
-  // errno of a failed call, 0 for success.
-  static int Err(int result) { return result == 0 ? 0 : errno; }
-
-  int fd_ = -1;
 };
 
 TEST_F(PpdevFakeRules, RegisterIoctlsNeedTheClaim) {
   unsigned char byte = 0;
   int dir = 0;
-  EXPECT_EQ(Err(ioctl(fd_, PPRSTATUS, &byte)), EINVAL);
-  EXPECT_EQ(Err(ioctl(fd_, PPRCONTROL, &byte)), EINVAL);
-  EXPECT_EQ(Err(ioctl(fd_, PPWCONTROL, &byte)), EINVAL);
-  EXPECT_EQ(Err(ioctl(fd_, PPWDATA, &byte)), EINVAL);
-  EXPECT_EQ(Err(ioctl(fd_, PPRDATA, &byte)), EINVAL);
-  EXPECT_EQ(Err(ioctl(fd_, PPDATADIR, &dir)), EINVAL);
-  EXPECT_EQ(Err(ioctl(fd_, PPRELEASE)), EINVAL);
-  ASSERT_EQ(Err(ioctl(fd_, PPCLAIM)), 0);
-  EXPECT_EQ(Err(ioctl(fd_, PPCLAIM)), EINVAL) << "claimed twice";
-  EXPECT_EQ(Err(ioctl(fd_, PPRSTATUS, &byte)), 0);
-  ASSERT_EQ(Err(ioctl(fd_, PPRELEASE)), 0);
-  EXPECT_EQ(Err(ioctl(fd_, PPRSTATUS, &byte)), EINVAL) << "after release";
+  EXPECT_EQ(Err(ioctl(device_, PPRSTATUS, &byte)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, PPRCONTROL, &byte)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, PPWCONTROL, &byte)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, PPWDATA, &byte)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, PPRDATA, &byte)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, PPDATADIR, &dir)), EINVAL);
+  EXPECT_EQ(Err(ioctl(device_, PPRELEASE)), EINVAL);
+  ASSERT_EQ(Err(ioctl(device_, PPCLAIM)), 0);
+  EXPECT_EQ(Err(ioctl(device_, PPCLAIM)), EINVAL) << "claimed twice";
+  EXPECT_EQ(Err(ioctl(device_, PPRSTATUS, &byte)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPRELEASE)), 0);
+  EXPECT_EQ(Err(ioctl(device_, PPRSTATUS, &byte)), EINVAL) << "after release";
 }
 
 TEST_F(PpdevFakeRules, ExclusiveOnlyBeforeTheFirstClaim) {
-  ASSERT_EQ(Err(ioctl(fd_, PPCLAIM)), 0);
-  EXPECT_EQ(Err(ioctl(fd_, PPEXCL)), EINVAL) << "registered shared: too late";
+  ASSERT_EQ(Err(ioctl(device_, PPCLAIM)), 0);
+  EXPECT_EQ(Err(ioctl(device_, PPEXCL)), EINVAL) << "registered shared: too late";
   const int other = open("/dev/parport0", O_RDWR);
   ASSERT_GE(other, 0);
   EXPECT_EQ(Err(ioctl(other, PPEXCL)), 0);
   EXPECT_EQ(Err(ioctl(other, PPCLAIM)), ENXIO) << "exclusive while another device is registered";
   close(other);
-  close(fd_);
-  fd_ = open("/dev/parport0", O_RDWR);
-  ASSERT_EQ(Err(ioctl(fd_, PPEXCL)), 0);
-  ASSERT_EQ(Err(ioctl(fd_, PPCLAIM)), 0) << "close unregistered the first";
-  EXPECT_EQ(Err(ioctl(fd_, PPEXCL)), 0) << "already exclusive: not an error";
+  close(device_);
+  device_ = open("/dev/parport0", O_RDWR);
+  ASSERT_EQ(Err(ioctl(device_, PPEXCL)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPCLAIM)), 0) << "close unregistered the first";
+  EXPECT_EQ(Err(ioctl(device_, PPEXCL)), 0) << "already exclusive: not an error";
   const int shared = open("/dev/parport0", O_RDWR);
   EXPECT_EQ(Err(ioctl(shared, PPCLAIM)), ENXIO) << "no one may register beside an exclusive device";
   close(shared);
 }
 
 TEST_F(PpdevFakeRules, ControlIsTheKernelsCopyOfBitsZeroToThree) {
-  ASSERT_EQ(Err(ioctl(fd_, PPCLAIM)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPCLAIM)), 0);
   unsigned char byte = 0;
-  ASSERT_EQ(Err(ioctl(fd_, PPRCONTROL, &byte)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPRCONTROL, &byte)), 0);
   EXPECT_EQ(byte, 0x0C) << "a new device's saved state, restored by the claim";
   EXPECT_EQ(ppdev_fake::Board().control_register(), 0x0C);
   byte = 0xDF;
-  ASSERT_EQ(Err(ioctl(fd_, PPWCONTROL, &byte)), 0);
-  ASSERT_EQ(Err(ioctl(fd_, PPRCONTROL, &byte)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPWCONTROL, &byte)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPRCONTROL, &byte)), 0);
   EXPECT_EQ(byte, 0x0F);
   EXPECT_EQ(ppdev_fake::Board().control_register(), 0x0F);
   // Released and claimed again: the state saved at the release comes back.
   byte = 0x05;
-  ASSERT_EQ(Err(ioctl(fd_, PPWCONTROL, &byte)), 0);
-  ASSERT_EQ(Err(ioctl(fd_, PPRELEASE)), 0);
-  ASSERT_EQ(Err(ioctl(fd_, PPCLAIM)), 0);
-  ASSERT_EQ(Err(ioctl(fd_, PPRCONTROL, &byte)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPWCONTROL, &byte)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPRELEASE)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPCLAIM)), 0);
+  ASSERT_EQ(Err(ioctl(device_, PPRCONTROL, &byte)), 0);
   EXPECT_EQ(byte, 0x05);
 }
 
 TEST(PpdevFakeDevices, MissingAndDeniedPortsAndTheBaseAddressFile) {
-  sim::BoardConfig c;
-  c.ports = {1, 3};
-  c.view = "none";
   ppdev_fake::Settings s;
   s.denied = {2};
-  ppdev_fake::Reset(c, s);
-  EXPECT_EQ(open("/dev/parport1", O_RDWR), -1);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(open("/dev/parport2", O_RDWR), -1);
-  EXPECT_EQ(errno, EACCES);
+  ppdev_fake::Reset(BoardWithPorts({1, 3}), s);
+  fake_device::ExpectOpenFails("/dev/parport1", ENOENT);
+  fake_device::ExpectOpenFails("/dev/parport2", EACCES);
   const int fd = open("/proc/sys/dev/parport/parport2/base-addr", O_RDONLY);
   ASSERT_GE(fd, 0);
   char text[32] = {};

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "port/gpio_wiring.h"
 #include "tests/support/interpose/fake_board.h"
@@ -25,7 +26,7 @@
 namespace gpio_fake {
 namespace {
 
-using interpose::RealClose;
+using interpose::Fail;
 using interpose::RealOpen;
 
 constexpr int kChips = 4;
@@ -34,6 +35,14 @@ constexpr const char* kLabel = "pinctrl-bcm2711";
 // Control register bits and what they drive (the port inverts 0, 1 and 3).
 constexpr std::uint8_t kEBit = 0x01, kRsDqBit = 0x02, kRstBit = 0x04, kClkBit = 0x08;
 constexpr std::uint8_t kControlLineBits = kEBit | kRsDqBit | kRstBit | kClkBit;
+struct ControlBit {
+  std::uint8_t bit;
+  bool inverted;  // by the port, between the register and the pin
+};
+// E, RS_DQ, RST and CLK, in signal order from lpt::kGpioE.
+constexpr ControlBit kControlBitOf[] = {
+    {kEBit, true}, {kRsDqBit, true}, {kRstBit, false}, {kClkBit, true}};
+static_assert(lpt::kGpioClk - lpt::kGpioE + 1 == std::size(kControlBitOf));
 constexpr std::uint8_t kAckBit = 0x40;  // status: pin 14, RS/DQ
 
 constexpr std::uint64_t kDirectionFlags = GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_OUTPUT;
@@ -76,14 +85,7 @@ struct Kernel : interpose::FakeBoard {
 };
 
 Kernel* g_kernel = nullptr;  // reachable for the whole run: used until exit
-
-std::uint64_t NowMicros(const Kernel& k) {
-  return k.NowMicros();
-}
-
-void Log(Kernel& k, const std::string& line) {
-  k.Log(line);
-}
+interpose::DumpAtExit<Kernel> g_dump_at_exit{&g_kernel};
 
 bool ChipPresent(const Kernel& k, int chip) {
   return chip >= 0 && chip < kChips && k.board->BaseAddress(chip + 1) != 0;
@@ -91,7 +93,6 @@ bool ChipPresent(const Kernel& k, int chip) {
 
 void Install(const sim::BoardConfig& config, const Settings& settings) {
   Kernel* k = new Kernel;
-  k->Begin(config, settings.log_path, "gpio_fake");
   k->settings = settings;
   k->wiring = lpt::DefaultGpioWiring();
   if (!settings.wiring.empty()) {
@@ -103,33 +104,14 @@ void Install(const sim::BoardConfig& config, const Settings& settings) {
                    error.c_str());
     }
   }
-  k->board = std::make_unique<sim::Board>(config);
   for (Chip& chip : k->chips) {
     chip.lines.assign(static_cast<std::size_t>(std::max(settings.lines, 0)), Line{});
     for (const auto& [offset, consumer] : settings.held) {
       if (offset >= 0 && offset < settings.lines) chip.lines[offset].consumer = consumer;
     }
   }
-  Kernel* old = g_kernel;
-  g_kernel = k;
-  k->PrintBoardMessages();
-  delete old;
-}
-
-std::vector<int> NumberList(const char* text) {
-  std::vector<int> out;
-  if (text == nullptr) return out;
-  for (const char* p = text; *p != '\0';) {
-    char* end = nullptr;
-    const long n = std::strtol(p, &end, 10);
-    if (end == p) {
-      ++p;
-      continue;
-    }
-    out.push_back(static_cast<int>(n));
-    p = end;
-  }
-  return out;
+  k->Begin(config, settings.log_path, "gpio_fake");
+  delete std::exchange(g_kernel, k);
 }
 
 // "17:spi0,4:w1-gpio" -> {17, "spi0"}, {4, "w1-gpio"}.
@@ -150,27 +132,18 @@ std::vector<std::pair<int, std::string>> HeldList(const char* text) {
 
 Kernel& K() {
   if (g_kernel == nullptr) {
-    std::vector<std::string> problems;
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
-    for (const std::string& p : problems) std::fprintf(stderr, "gpio_fake: %s\n", p.c_str());
     Settings s;
     if (const char* w = std::getenv("LPT_GPIO_LINES")) s.wiring = w;
     if (const char* n = std::getenv("GPIO_FAKE_LINES")) s.lines = std::atoi(n);
-    s.denied = NumberList(std::getenv("GPIO_FAKE_DENY"));
+    s.denied = interpose::NumberList(std::getenv("GPIO_FAKE_DENY"));
     s.held = HeldList(std::getenv("GPIO_FAKE_HELD"));
     if (const char* log = std::getenv("GPIO_FAKE_LOG")) s.log_path = log;
     const char* driven = std::getenv("GPIO_FAKE_OUTPUTS_READ_DRIVEN");
     s.outputs_read_driven = driven != nullptr && std::strcmp(driven, "1") == 0;
-    Install(config, s);
+    Install(interpose::BoardFromEnvironment("gpio_fake"), s);
   }
   return *g_kernel;
 }
-
-struct DumpAtExit {
-  ~DumpAtExit() {
-    if (g_kernel != nullptr) g_kernel->WriteDump();
-  }
-} g_dump_at_exit;
 
 // ---------------------------------------------------------------------------
 // The wires: line levels to the board's pins and back
@@ -186,7 +159,7 @@ int SignalOn(const Kernel& k, std::uint32_t offset) {
 
 // RS/DQ (connector pin 14) as it stands: low when anyone pulls it low.
 bool WireHigh(Kernel& k) {
-  return (k.board->ReadRegister(1, NowMicros(k)) & kAckBit) != 0;
+  return (k.board->ReadRegister(1, k.NowMicros()) & kAckBit) != 0;
 }
 
 // The level a held output drives: open-drain at 1 lets go, which the board
@@ -213,25 +186,14 @@ void RouteToBoard(Kernel& k, int chip) {
     auto put = [high](std::uint8_t& reg, std::uint8_t bit, bool inverted) {
       reg = (high != inverted) ? (reg | bit) : static_cast<std::uint8_t>(reg & ~bit);
     };
-    switch (s) {
-      case lpt::kGpioE:
-        put(control, kEBit, true);
-        break;
-      case lpt::kGpioRsDq:
-        put(control, kRsDqBit, true);
-        break;
-      case lpt::kGpioRst:
-        put(control, kRstBit, false);
-        break;
-      case lpt::kGpioClk:
-        put(control, kClkBit, true);
-        break;
-      default:
-        put(data, static_cast<std::uint8_t>(1u << s), false);
-        break;
+    if (s < lpt::kGpioE) {
+      put(data, static_cast<std::uint8_t>(1u << s), false);
+    } else {
+      const ControlBit& c = kControlBitOf[s - lpt::kGpioE];
+      put(control, c.bit, c.inverted);
     }
   }
-  const std::uint64_t t = NowMicros(k);
+  const std::uint64_t t = k.NowMicros();
   if (data != data_before) k.board->WriteRegister(0, data, t);
   if ((control & kControlLineBits) != (control_before & kControlLineBits)) {
     k.board->WriteRegister(2, control, t);
@@ -257,11 +219,6 @@ bool LevelOf(Kernel& k, const Line& line, std::uint32_t offset) {
 // ---------------------------------------------------------------------------
 // The chip's ioctls
 // ---------------------------------------------------------------------------
-
-int Fail(int err) {
-  errno = err;
-  return -1;
-}
 
 template <typename T>
 bool Zero(const T& padding) {
@@ -368,8 +325,8 @@ int RequestLines(Kernel& k, int chip, gpio_v2_line_request* req) {
   RouteToBoard(k, chip);
   char text[96];
   std::snprintf(text, sizeof text, "request %u lines for %s @%llu", req->num_lines,
-                consumer.c_str(), static_cast<unsigned long long>(NowMicros(k)));
-  Log(k, text);
+                consumer.c_str(), static_cast<unsigned long long>(k.NowMicros()));
+  k.Log(text);
   return 0;
 }
 
@@ -410,8 +367,8 @@ int SetValues(Kernel& k, Request& r, gpio_v2_line_values* v) {
   }
   if (!r.set_logged) {
     r.set_logged = true;
-    Log(k, "first set mask " + Hex(v->mask) + " bits " + Hex(v->bits & v->mask) + " @" +
-               std::to_string(NowMicros(k)));
+    k.Log("first set mask " + Hex(v->mask) + " bits " + Hex(v->bits & v->mask) + " @" +
+          std::to_string(k.NowMicros()));
   }
   RouteToBoard(k, r.chip);
   return 0;
@@ -472,45 +429,44 @@ bool FakeOpen(const char* path, int flags, int* result) {
   const int chip = interpose::DeviceNumber(path, "/dev/gpiochip");
   if (chip < 0) return false;
   Kernel& k = K();
-  if (!ChipPresent(k, chip)) {
-    errno = ENOENT;
-    *result = -1;
-  } else if (std::find(k.settings.denied.begin(), k.settings.denied.end(), chip) !=
-             k.settings.denied.end()) {
-    errno = EACCES;
-    *result = -1;
-  } else {
-    *result = RealOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC), 0);
-    if (*result >= 0) k.chip_files[*result] = chip;
-  }
-  Log(k, std::string("open ") + path +
-             (*result < 0 ? std::string(" = ") + strerrorname_np(errno) : " = ok"));
+  const bool denied = std::find(k.settings.denied.begin(), k.settings.denied.end(), chip) !=
+                      k.settings.denied.end();
+  *result = k.OpenDevice(path, flags, ChipPresent(k, chip), denied);
+  if (*result >= 0) k.chip_files[*result] = chip;
   return true;
 }
 
-int FakeIoctl(Kernel& k, int fd, unsigned long request, void* arg, bool* owned) {
-  *owned = true;
-  if (auto chip = k.chip_files.find(fd); chip != k.chip_files.end()) {
-    return ChipIoctl(k, chip->second, request, arg);
+// The interposed calls' answers (see interpose/real_calls.h).
+
+bool AnswerIoctl(int fd, unsigned long request, void* arg, int* result) {
+  Kernel* k = g_kernel;
+  if (k == nullptr) return false;
+  if (auto chip = k->chip_files.find(fd); chip != k->chip_files.end()) {
+    *result = ChipIoctl(*k, chip->second, request, arg);
+  } else if (auto r = k->requests.find(fd); r != k->requests.end()) {
+    *result = RequestIoctl(*k, r->second, request, arg);
+  } else {
+    return false;
   }
-  if (auto r = k.requests.find(fd); r != k.requests.end()) {
-    return RequestIoctl(k, r->second, request, arg);
+  if (!IsValueCall(request) || *result != 0) {
+    k->LogResult(std::string("ioctl ") + Name(request), *result);
   }
-  *owned = false;
-  return 0;
+  return true;
 }
 
 // Closing a request's descriptor gives its lines back.
-void FakeClose(Kernel& k, int fd) {
+void AnswerClose(int fd) {
+  if (g_kernel == nullptr) return;
+  Kernel& k = *g_kernel;
   if (k.chip_files.erase(fd) > 0) {
-    Log(k, "close chip");
+    k.Log("close chip");
     return;
   }
   auto r = k.requests.find(fd);
   if (r == k.requests.end()) return;
   for (std::uint32_t offset : r->second.offsets) k.chips[r->second.chip].lines[offset] = Line{};
-  Log(k, "release " + std::to_string(r->second.offsets.size()) + " lines @" +
-             std::to_string(NowMicros(k)));
+  k.Log("release " + std::to_string(r->second.offsets.size()) + " lines @" +
+        std::to_string(k.NowMicros()));
   k.requests.erase(r);
   k.WriteDump();
 }
@@ -535,35 +491,4 @@ Counts ValueCalls() {
 // The interposed calls
 // ---------------------------------------------------------------------------
 
-INTERPOSE_OPEN_FAMILY(gpio_fake::FakeOpen)
-
-extern "C" {
-
-int ioctl(int fd, unsigned long request, ...) __THROW {
-  va_list args;
-  va_start(args, request);
-  void* arg = va_arg(args, void*);
-  va_end(args);
-  gpio_fake::Kernel* k = gpio_fake::g_kernel;
-  if (k != nullptr) {
-    bool owned = false;
-    const int result = gpio_fake::FakeIoctl(*k, fd, request, arg, &owned);
-    if (owned) {
-      if (!gpio_fake::IsValueCall(request) || result != 0) {
-        const int err = errno;
-        gpio_fake::Log(*k, std::string("ioctl ") + gpio_fake::Name(request) + " = " +
-                               (result == 0 ? "ok" : strerrorname_np(err)));
-        errno = err;
-      }
-      return result;
-    }
-  }
-  return interpose::RealIoctl(fd, request, arg);
-}
-
-int close(int fd) {
-  if (gpio_fake::g_kernel != nullptr) gpio_fake::FakeClose(*gpio_fake::g_kernel, fd);
-  return interpose::RealClose(fd);
-}
-
-}  // extern "C"
+INTERPOSE_DEVICE(gpio_fake::FakeOpen, gpio_fake::AnswerIoctl, gpio_fake::AnswerClose)

@@ -1,18 +1,22 @@
 // What the fakes of kernel devices (tests/support/ppdev_fake,
 // tests/support/gpio_fake) keep alike: the simulated board behind the device,
-// the run's clock in microseconds, the fake's log, the board's messages on
-// standard error and its snapshot (LPTSIM_DUMP) at the end.
+// the run's clock in microseconds, the fake's log and the records of opens and
+// ioctls in it, the open of a device node, the board's messages on standard
+// error and its snapshot (LPTSIM_DUMP) at the end.
 #pragma once
 
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/board.h"
 #include "sim/board_config.h"
@@ -34,7 +38,8 @@ struct FakeBoard {
     if (log_fd >= 0) RealClose(log_fd);
   }
 
-  // Starts the clock and opens the log (appended to; none for "").
+  // Starts the clock, opens the log (appended to; none for "") and makes the
+  // board.
   void Begin(const sim::BoardConfig& c, const std::string& log_path, const char* name) {
     config = c;
     who = name;
@@ -42,6 +47,8 @@ struct FakeBoard {
     if (!log_path.empty()) {
       log_fd = RealOpen(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }
+    board = std::make_unique<sim::Board>(config);
+    PrintBoardMessages();
   }
 
   std::uint64_t NowMicros() const {
@@ -55,6 +62,31 @@ struct FakeBoard {
     if (log_fd < 0) return;
     const std::string text = line + "\n";
     (void)!write(log_fd, text.data(), text.size());
+  }
+
+  // "what = ok", or "what = ENAME" for a call that failed with errno; errno
+  // is kept.
+  void LogResult(const std::string& what, int result) const {
+    const int err = errno;
+    Log(what + " = " + (result >= 0 ? "ok" : strerrorname_np(err)));
+    errno = err;
+  }
+
+  // The open of one of the fake's device nodes, as the kernel answers it:
+  // ENOENT when the device is not there, EACCES when the user may not open
+  // it, else a descriptor (of /dev/null) the fake answers the calls on.
+  // Logged; the result is the descriptor or -1 with errno set.
+  int OpenDevice(const char* path, int flags, bool present, bool denied) const {
+    int fd = -1;
+    if (!present) {
+      errno = ENOENT;
+    } else if (denied) {
+      errno = EACCES;
+    } else {
+      fd = RealOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC), 0);
+    }
+    LogResult(std::string("open ") + path, fd);
+    return fd;
   }
 
   void PrintBoardMessages() {
@@ -80,6 +112,50 @@ struct FakeBoard {
     RealClose(fd);
   }
 };
+
+// The board as LPTSIM_PORTS, LPTSIM_TEMP, ... set it for LPT_BACKEND=sim;
+// what is wrong with them on standard error after "who: ".
+inline sim::BoardConfig BoardFromEnvironment(const char* who) {
+  std::vector<std::string> problems;
+  // A test double under test programs: never privileged.
+  const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
+  for (const std::string& p : problems) std::fprintf(stderr, "%s: %s\n", who, p.c_str());
+  return config;
+}
+
+// Writes the snapshot of the board behind *kernel when the program ends. The
+// kernel itself is never freed: calls made later in the exit (a descriptor
+// closed by a static destructor) still reach it.
+template <typename Kernel>
+struct DumpAtExit {
+  Kernel* const* kernel;
+  ~DumpAtExit() {
+    if (*kernel != nullptr) (*kernel)->WriteDump();
+  }
+};
+
+// A failed system call: errno set to err, -1.
+inline int Fail(int err) {
+  errno = err;
+  return -1;
+}
+
+// "0,2" -> {0, 2}: the numbers in a setting, whatever separates them.
+inline std::vector<int> NumberList(const char* text) {
+  std::vector<int> out;
+  if (text == nullptr) return out;
+  for (const char* p = text; *p != '\0';) {
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    out.push_back(static_cast<int>(n));
+    p = end;
+  }
+  return out;
+}
 
 // "/dev/parport3" with prefix "/dev/parport" -> 3; -1 when the path is not
 // the prefix followed by a number.

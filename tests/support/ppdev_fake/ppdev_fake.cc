@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/support/interpose/fake_board.h"
 #include "tests/support/interpose/real_calls.h"
@@ -30,8 +31,8 @@ constexpr unsigned char kInitialControl = 0x0C;  // parport_pc_init_state: INIT,
 constexpr unsigned char kControlBits = 0x0F;
 constexpr unsigned char kReverseBit = 0x20;
 
-using interpose::RealClose;
-using interpose::RealOpen;
+using interpose::Fail;
+using interpose::NumberList;
 
 // ---------------------------------------------------------------------------
 // Kernel state
@@ -62,51 +63,27 @@ struct Kernel : interpose::FakeBoard {
 };
 
 Kernel* g_kernel = nullptr;  // reachable for the whole run: used until exit
-
-std::uint64_t NowMicros(const Kernel& k) {
-  return k.NowMicros();
-}
-
-std::vector<int> NumberList(const char* text) {
-  std::vector<int> out;
-  if (text == nullptr) return out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p >= '0' && *p <= '9') out.push_back(*p - '0');
-  }
-  return out;
-}
+interpose::DumpAtExit<Kernel> g_dump_at_exit{&g_kernel};
 
 bool Listed(const std::vector<int>& list, int index) {
   return std::find(list.begin(), list.end(), index) != list.end();
 }
 
-void Log(Kernel& k, const std::string& line) {
-  k.Log(line);
-}
-
 void Install(const sim::BoardConfig& config, const Settings& settings) {
   Kernel* k = new Kernel;
-  k->Begin(config, settings.log_path, "ppdev_fake");
   k->settings = settings;
-  Kernel* old = g_kernel;
-  g_kernel = k;
-  k->board = std::make_unique<sim::Board>(config);
-  k->PrintBoardMessages();
-  delete old;
+  k->Begin(config, settings.log_path, "ppdev_fake");
+  delete std::exchange(g_kernel, k);
 }
 
 Kernel& K() {
   if (g_kernel == nullptr) {
-    std::vector<std::string> problems;
-    // A test double under test programs: never privileged.
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
-    for (const std::string& p : problems) std::fprintf(stderr, "ppdev_fake: %s\n", p.c_str());
     Settings s;
     s.denied = NumberList(std::getenv("PPDEV_FAKE_DENY"));
     s.busy = NumberList(std::getenv("PPDEV_FAKE_BUSY"));
     s.hang = NumberList(std::getenv("PPDEV_FAKE_HANG"));
     if (const char* log = std::getenv("PPDEV_FAKE_LOG")) s.log_path = log;
-    Install(config, s);
+    Install(interpose::BoardFromEnvironment("ppdev_fake"), s);
   }
   return *g_kernel;
 }
@@ -114,12 +91,6 @@ Kernel& K() {
 bool PortPresent(Kernel& k, int index) {
   return index >= 0 && index < kPorts && k.board->BaseAddress(index + 1) != 0;
 }
-
-struct DumpAtExit {
-  ~DumpAtExit() {
-    if (g_kernel != nullptr) g_kernel->WriteDump();
-  }
-} g_dump_at_exit;
 
 // ---------------------------------------------------------------------------
 // Paths
@@ -158,33 +129,18 @@ bool FakeOpen(const char* path, int flags, int* result) {
     *result = fd;
     return true;
   }
-  std::string line = std::string("open ") + path;
-  if (!PortPresent(k, device)) {
-    errno = ENOENT;
-    *result = -1;
-  } else if (Listed(k.settings.denied, device)) {
-    errno = EACCES;
-    *result = -1;
-  } else {
-    *result = RealOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC), 0);
-    if (*result >= 0) {
-      OpenFile f;
-      f.index = device;
-      k.files[*result] = f;
-    }
+  *result = k.OpenDevice(path, flags, PortPresent(k, device), Listed(k.settings.denied, device));
+  if (*result >= 0) {
+    OpenFile f;
+    f.index = device;
+    k.files[*result] = f;
   }
-  Log(k, line + (*result < 0 ? std::string(" = ") + strerrorname_np(errno) : " = ok"));
   return true;
 }
 
 // ---------------------------------------------------------------------------
 // ioctl
 // ---------------------------------------------------------------------------
-
-int Fail(int err) {
-  errno = err;
-  return -1;
-}
 
 std::string Hex(unsigned value) {
   char text[8];
@@ -224,8 +180,8 @@ int Claim(Kernel& k, int fd, OpenFile& f) {
   port.control = f.saved_control;
   port.reverse = f.saved_reverse;
   k.board->Open(f.index + 1);
-  const std::uint64_t t = NowMicros(k);
-  Log(k, "claim restores control 0x" + Hex(port.control) + " @" + std::to_string(t));
+  const std::uint64_t t = k.NowMicros();
+  k.Log("claim restores control 0x" + Hex(port.control) + " @" + std::to_string(t));
   WriteControlToBoard(k, port, t);
   return 0;
 }
@@ -272,7 +228,7 @@ bool IsRegisterTraffic(unsigned long request) {
 int RegisterIoctl(Kernel& k, OpenFile& f, unsigned long request, void* arg) {
   Port& port = k.ports[f.index];
   auto* byte = static_cast<unsigned char*>(arg);
-  const std::uint64_t t = NowMicros(k);
+  const std::uint64_t t = k.NowMicros();
   switch (request) {
     case PPRSTATUS:
       *byte = k.board->ReadRegister(1, t);
@@ -292,7 +248,7 @@ int RegisterIoctl(Kernel& k, OpenFile& f, unsigned long request, void* arg) {
       port.control = *byte & kControlBits;
       if (!f.control_written) {
         f.control_written = true;
-        Log(k, "first PPWCONTROL 0x" + Hex(*byte) + " @" + std::to_string(t));
+        k.Log("first PPWCONTROL 0x" + Hex(*byte) + " @" + std::to_string(t));
       }
       WriteControlToBoard(k, port, t);
       return 0;
@@ -324,6 +280,38 @@ int FakeIoctl(Kernel& k, int fd, OpenFile& f, unsigned long request, void* arg) 
   return RegisterIoctl(k, f, request, arg);
 }
 
+// The interposed calls' answers (see interpose/real_calls.h).
+
+bool AnswerIoctl(int fd, unsigned long request, void* arg, int* result) {
+  Kernel* k = g_kernel;
+  if (k == nullptr) return false;
+  auto it = k->files.find(fd);
+  if (it == k->files.end()) return false;
+  *result = FakeIoctl(*k, fd, it->second, request, arg);
+  if (!IsRegisterTraffic(request) || *result != 0) {
+    k->LogResult(std::string("ioctl ") + Name(request), *result);
+  }
+  return true;
+}
+
+// Closing the descriptor releases the claim and unregisters the device.
+void AnswerClose(int fd) {
+  Kernel* k = g_kernel;
+  if (k == nullptr) return;
+  auto it = k->files.find(fd);
+  if (it == k->files.end()) return;
+  OpenFile& f = it->second;
+  Port& port = k->ports[f.index];
+  if (f.claimed) Release(*k, f);
+  if (f.registered) {
+    --port.registered;
+    if (f.want_exclusive) port.exclusive = false;
+  }
+  k->files.erase(it);
+  k->Log("close");
+  k->WriteDump();
+}
+
 }  // namespace
 
 void Reset(const sim::BoardConfig& board, const Settings& settings) {
@@ -340,52 +328,4 @@ sim::Board& Board() {
 // The interposed calls
 // ---------------------------------------------------------------------------
 
-INTERPOSE_OPEN_FAMILY(ppdev_fake::FakeOpen)
-
-extern "C" {
-
-int ioctl(int fd, unsigned long request, ...) __THROW {
-  va_list args;
-  va_start(args, request);
-  void* arg = va_arg(args, void*);
-  va_end(args);
-  ppdev_fake::Kernel* k = ppdev_fake::g_kernel;
-  if (k != nullptr) {
-    auto it = k->files.find(fd);
-    if (it != k->files.end()) {
-      const int result = ppdev_fake::FakeIoctl(*k, fd, it->second, request, arg);
-      if (!ppdev_fake::IsRegisterTraffic(request) || result != 0) {
-        const int err = errno;
-        char line[96];
-        std::snprintf(line, sizeof line, "ioctl %s = %s", ppdev_fake::Name(request),
-                      result == 0 ? "ok" : strerrorname_np(err));
-        ppdev_fake::Log(*k, line);
-        errno = err;
-      }
-      return result;
-    }
-  }
-  return interpose::RealIoctl(fd, request, arg);
-}
-
-int close(int fd) {
-  ppdev_fake::Kernel* k = ppdev_fake::g_kernel;
-  if (k != nullptr) {
-    auto it = k->files.find(fd);
-    if (it != k->files.end()) {
-      ppdev_fake::OpenFile& f = it->second;
-      ppdev_fake::Port& port = k->ports[f.index];
-      if (f.claimed) ppdev_fake::Release(*k, f);
-      if (f.registered) {
-        --port.registered;
-        if (f.want_exclusive) port.exclusive = false;
-      }
-      k->files.erase(it);
-      ppdev_fake::Log(*k, "close");
-      k->WriteDump();
-    }
-  }
-  return interpose::RealClose(fd);
-}
-
-}  // extern "C"
+INTERPOSE_DEVICE(ppdev_fake::FakeOpen, ppdev_fake::AnswerIoctl, ppdev_fake::AnswerClose)
