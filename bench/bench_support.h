@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks share: a child's CPU time from /proc while it runs under
 // a pseudo-terminal (tests/support/pty_session.h), and thermopanel's start-up
 // on the simulated add-on for passes run in the benchmark's own process.

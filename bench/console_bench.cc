@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's costs at an idle menu, on the real clock: what one kbhit()
 // costs when no key is waiting, what a menu loop that waits in
 // console::WaitForKey() costs per second, and how soon a key ends that wait.

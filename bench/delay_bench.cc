@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How closely delay() keeps the system's fixed waits on this machine, and
 // what waiting costs: the figures of the delay goals, on the real clock.
 //

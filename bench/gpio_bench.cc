@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gpio backend on the real clock, through the fake GPIO character device
 // (tests/support/gpio_fake, linked in, so that this program's open/ioctl/
 // close reach it): a thermopanel monitoring pass and a marquee scroll step,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lptcheck's throughput and memory on a large capture: a VCD of the board's
 // wires, generated as it is written into a pipe to the real lptcheck binary
 // (never on disk), in the simulator's style (one change a line) at 1 ns, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // marquee on the real clock and the simulated add-on: how long a scroll step
 // takes, what the program costs while it scrolls and while its menu idles,
 // and how soon a key at the idle menu is acted on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/marquee_in_process.h"
 
 #include <pthread.h>

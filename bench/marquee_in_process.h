@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // marquee run in the benchmark's own process, on a thread of its own with a
 // pipe as its standard input, on any port backend: a stopwatch on the
 // backend's writes (the falling edge of E that latches each shift

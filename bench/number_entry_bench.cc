@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's input after a number entry: "25" and Enter, then N keys,
 // all on standard input, read by one ScanFloat and N getch calls. Standard
 // input is a file (everything there at once: the reader could take it all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board's cost per register access: LCD byte writes and DS1620
 // reads as the drivers make them (times given, no waiting), plain, with the
 // VCD trace on, and the panel's rendering. Prints ns per access.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // thermopanel's start-up on the simulated add-on: the time from the start of
 // its main to its first temperature read (the first command-and-read
 // transaction with 0xAA), as a ratio to the fixed waits on that road.

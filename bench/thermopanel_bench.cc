@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // thermopanel on the real clock and the simulated add-on: how much CPU the
 // program takes while it sits at the menu running monitoring passes, how
 // long a pass takes, and how long a key waits before the program acts on it.

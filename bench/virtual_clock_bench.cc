@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How fast the tests' virtual clock runs the real drivers on the simulated
 // board: thermopanel's monitoring passes (three DS1620 reads, the
 // conversions, the LCD updates) with every delay() advancing virtual time

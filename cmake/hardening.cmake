@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The hardening Debian's dpkg-buildflags gives every package, for every
 # optimised build (Release, RelWithDebInfo, MinSizeRel): stack protector on
 # functions with arrays or address-taken locals, the glibc checks on buffer

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # lptdemo_install_program(target): installs a program into bin/. A stripped
 # install (cmake --install --strip, and the Debian package, which strips what
 # it packs) also drops the .comment section, the compilers' version strings,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A Debian package of both programs and their manual pages:
 #   cmake --build build && cd build && cpack -G DEB
 # The package installs under /usr; its library dependencies are read off the

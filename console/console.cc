@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console operations on a Linux terminal, a pipe or a file.
 //
 // Sent to the terminal: "ESC [ H" (cursor to the top-left corner) and

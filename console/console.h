@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text console both programs talk to the user through (docs/console.md
 // says how each promise is kept on Linux).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's input: its stream, the stream's mode, the buffer and the two
 // readers, made together.
 #include "console/console_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one input stream of the console and its two readers (used by
 // console.cc; tests reach it through console.h and key_stream.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output, written through stdio, brought out before every wait for
 // a key, and never failing in silence.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wait for the rest of an open key sequence.
 #include "console/escape_wait.h"
 

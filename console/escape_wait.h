@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wait for the rest of a key sequence that is open at the front of the
 // input buffer (an ESC, "ESC [", "ESC [ 1 ;" ...). Terminals send a sequence
 // in one write, so its bytes normally arrive together; the wait covers a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's one input buffer.
 #include "console/input_buffer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes read from the console's stream that neither reader has taken
 // yet, in arrival order. Both readers take from its front only (the key
 // reader a key at a time, the number reader a line at a time), so neither

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal key sequences to PC keys (the table is in key_decoder.h).
 #include "console/key_decoder.h"
 

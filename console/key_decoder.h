@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal bytes to PC keys: what getch() returns for the bytes a Linux
 // terminal sends when a key is pressed. Pure; no I/O, no clock.
 //

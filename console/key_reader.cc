@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's key reader.
 #include "console/key_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key reader behind kbhit, getch and cgets: takes bytes from the front of
 // the input buffer and decodes them into PC keys (key_decoder.h), with the
 // stream in key mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte stream behind the console's two readers, and the terminal mode it
 // is read in. The default stream is standard input; tests put a scripted
 // stream on the virtual clock in its place.

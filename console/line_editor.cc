@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cgets() editing rules, one key code at a time.
 #include "console/line_editor.h"
 

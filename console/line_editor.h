@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor behind cgets(): fed one key code at a time, as getch()
 // returns them, it says what to show. Pure; the console does the echo.
 //

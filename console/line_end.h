@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a line of console input ends: at a LF, or at a CR that no LF follows.
 // CR LF (Enter from a pipe or a file written on another system) is one line
 // end, which ends at its LF.

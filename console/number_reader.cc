@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's number reader.
 #include "console/number_reader.h"
 

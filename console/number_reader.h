@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number reader behind ScanFloat: takes one whole line at a time from the
 // front of the input buffer, with the stream in line mode, and keeps what it
 // has not consumed of that line as its own pending text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number grammar of scanf("%f"), matched by hand to find where the number
 // ends; the conversion itself is strtof's, so it is correctly rounded.
 #include "console/number_scanner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-to-number step of the number reader (ScanFloat), with the
 // contract of scanf("%f"): pure, on a byte string.
 //

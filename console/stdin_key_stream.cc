@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard input as the console's byte stream.
 #include <poll.h>
 #include <unistd.h>

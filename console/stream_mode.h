@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which reader the console's stream is set up for: keys (unechoed, one at a
 // time: kbhit, getch, cgets) or lines (the system's echo and editing: the
 // number reader). The stream is switched only when the reader in use

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving, switching and restoring the terminal on standard input.
 #include "console/terminal_mode.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modes of the terminal on standard input: the settings it had when the
 // console first changed it, the key mode and the line mode. Standard input
 // is the only terminal the console reads, so there is no fd to pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line editing and echo for keys typed ahead of a number entry.
 #include "console/typed_ahead.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys typed ahead of a number entry: read in key mode, where a terminal
 // neither echoes nor edits. Before the number reader takes them as a line
 // they get what the system gives a line in line mode, its editing and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ds1620/ds1620.h"
 
 #include "host/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driver for the DS1620 thermometer and thermostat on the printer port's
 // three-wire lines: /RST on control bit 2, CLK on control bit 3 (inverted by
 // the port), DQ driven on control bit 1 (inverted, shared with the LCD's RS)

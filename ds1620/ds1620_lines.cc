@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DS1620's three lines, each a read-modify-write of the control register
 // that changes one bit. /RST (bit 2) is not inverted by the port; CLK (bit 3)
 // and the DQ drive (bit 1) are, so driving them high clears the bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the console's readers together on one input stream: kbhit, getch,
 // cgets and the number reader (ScanFloat, DiscardPendingLine) called in an
 // order the input chooses, on bytes that arrive in chunks of a size the input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the simulator's EEPROM file loader: arbitrary bytes in the file the
 // DS1620 model keeps its nonvolatile memory in.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the gpio backend's LPT_GPIO_LINES reader and the chip path.
 //
 // Checked on every input:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the terminal-bytes-to-PC-keys decoder with arbitrary byte streams.
 //
 // The input is decoded front to back as the console does it (more bytes may

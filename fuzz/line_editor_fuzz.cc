@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the cgets line editor with arbitrary key codes and line limits.
 //
 // Checked after every code:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the number reader's text-to-number step against the C library.
 //
 // glibc's strtof is the reference for where a number ends and what it is,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the command-line port selection in-process: PortSelect on a
 // recording port backend, with exit() turned into a jump back here (the link
 // wraps exit, see fuzz/CMakeLists.txt) and standard output caught in a memory

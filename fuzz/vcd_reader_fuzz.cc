@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes lptcheck's VCD reader and the decoder behind it: arbitrary bytes as
 // a capture of the board's wires, read with the simulator's signal names
 // into the HD44780 and DS1620 models.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // delay() on the real monotonic clock, and the virtual clock of the tests.
 //
 // A real delay sleeps to an absolute time shortly before its deadline and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time: the millisecond wait every timing in the system is made of, and the
 // clock the simulated add-on times its models by.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handlers of the ending signals and of the faults, and the way from a
 // recorded signal to the end of the process.
 #include "host/ending_signals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that end the program, handled so that nothing is lost.
 //
 // An ending signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the others whose

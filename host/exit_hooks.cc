@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One place that knows every way a program can end, so the terminal, the
 // simulator's snapshot and waveform and the port are looked after on each of
 // them.

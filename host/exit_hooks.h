@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work that must happen however the program ends: return from main, exit(),
 // or a signal that ends it. The terminal is given back, the simulator's
 // snapshot and waveform written and the printer port released this way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/idle_wait.h"
 
 namespace host {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "The program is about to wait": announced by delay() and by the console
 // before it waits for a key, heard by whatever holds output back that should
 // be out before the wait (the simulated add-on's waveform). Neither side

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the program runs with privileges its user does not have: started
 // set-user-ID, set-group-ID or with file capabilities, which the kernel marks
 // with AT_SECURE in the auxiliary vector. The environment then comes from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/screen_events.h"
 
 namespace host {

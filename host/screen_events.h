@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "The screen was cleared": announced by the console after every clrscr, heard
 // by whatever draws on the same terminal and must draw itself again (the
 // simulated add-on's panel). Neither side knows the other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Descriptors 0, 1 and 2 that the program was started without (`prog >&-`)
 // are opened on /dev/null before anything else is opened: otherwise the next
 // file opened would take the number, and the menu printed to standard output

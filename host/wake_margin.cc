@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/wake_margin.h"
 
 #include <algorithm>

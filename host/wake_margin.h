@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How early delay() must ask the kernel to wake it, learnt from how late the
 // kernel has been waking it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driver for an HD44780-compatible character LCD module on the printer port:
 // 8-bit bus on the data register, E and RS on control bits 0 and 1. Write-only:
 // the busy flag is never read. Falling edges of E, where the controller takes

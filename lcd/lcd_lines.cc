@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LCD's two control lines, each a read-modify-write of the control
 // register that changes one bit. E and RS are inverted by the port: driving a
 // line high clears its bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lptcheck/check.h"
 
 #include "lptcheck/decoder.h"

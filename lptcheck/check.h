@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of lptcheck over an open input: read, decode, report.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lptcheck/decoder.h"
 
 #include "lptcheck/names.h"

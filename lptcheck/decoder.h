@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the level words of a capture through the board's models (sim/wires.h)
 // and turns what they saw into events: instructions, texts (consecutive
 // data writes joined), transactions, violations with their time, and each

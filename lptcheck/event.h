@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What lptcheck reports: the events decoded from a capture, in time order,
 // and the summary at its end. The text and JSON writers both take these.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lptcheck: checks a logic analyser's capture of the add-on's wires against
 // the same HD44780 and DS1620 models and rules that the simulator uses, and
 // says what the wires carried (see man/lptcheck.1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and fields of what the wires carried, as lptcheck prints them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lptcheck/options.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lptcheck's command line:
 //   lptcheck [--quiet] [--json] [--map NAME=CAPTURE_NAME,...] [--columns N] FILE
 // FILE "-" is standard input.

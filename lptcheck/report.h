@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two ways lptcheck prints its events and summary:
 //   text  one line per event, its time first in seconds;
 //   JSON  one object per line (for scripts), the same fields by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's twelve signals, by the names the simulator's waveform gives
 // them, and the names they go by in a capture: the same by default, or as a
 // map says (`E=D8,RS_DQ=D9`: the analyser's channel D8 is E). D0-D7 can also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lptcheck/vcd_reader.h"
 
 #include <array>

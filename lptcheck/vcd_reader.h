@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a VCD capture of the board's signals into level words, one per
 // moment at which a signal changed, in time order.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lptcheck/vcd_tokens.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words of a VCD file: runs of characters between white space (blanks,
 // tabs, line ends, any mix; sigrok writes a time and its changes on one
 // line, GTKWave one change a line). Read in large blocks from a descriptor,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/standard_descriptors.h"
 #include "marquee/marquee.h"
 #include "simport/sim_backend.h"

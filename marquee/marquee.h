@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The body of marquee's main, callable from tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // marquee: one line of text on the LCD, scrolled by the module's own display
 // shift while the menu waits for a key.
 //

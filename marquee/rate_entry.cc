@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "marquee/rate_entry.h"
 
 #include <cstdio>

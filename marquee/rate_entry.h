@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a new scroll rate at the console.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "marquee/text_entry.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a new display text at the console.
 #pragma once
 

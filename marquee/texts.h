@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What marquee prints on the console, character for character.
 #pragma once
 

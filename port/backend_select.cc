@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Chooses the port backend from LPT_BACKEND, once per run. With raised
 // privileges only the default (ppdev) may be had: the others reach the
 // hardware directly (io) or write files the user names (sim).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/control_lines.h"
 
 #include "port/lpt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of the add-on moved by one bit of the control register: a read of
 // the register, the bit set or cleared, the value written back, so that the
 // other lines keep the levels they have. The register reads back the control

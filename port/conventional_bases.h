@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I/O base addresses a PC's BIOS gives printer ports 1 to 4 when all four
 // are fitted: 0x378 for the port on the main board, 0x278 for a second card,
 // 0x3BC for the port on an old monochrome display card, 0x2BC for a fourth.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/lpt.h"
 
 std::int16_t LPTport = 0;

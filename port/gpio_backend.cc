@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board on GPIO lines, through the kernel's GPIO character device.
 //
 // The kernel's uAPI v2 ioctls are used straight from <linux/gpio.h>, as the

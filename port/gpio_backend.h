@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board on the lines of a GPIO chip, through the kernel's GPIO character
 // device (uAPI v2 of <linux/gpio.h>, Linux 5.10 and later), with its settings
 // spelled out so that tests can give their own. MakeGpioBackend() in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/gpio_wiring.h"
 
 #include <cctype>

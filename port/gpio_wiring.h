@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which GPIO line carries which board signal, and which GPIO chip holds them:
 // the settings of the gpio backend, parsed apart from any device so that the
 // backend and its test double read them the same way.

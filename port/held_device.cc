@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/held_device.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the backends that hold a kernel device for the whole run (ppdev's
 // /dev/parportN, a GPIO line request) share: opening the device, holding it
 // and giving it back however the program ends, its calls, and the one-line

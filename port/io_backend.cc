@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port by direct x86 port I/O, as the programs did on a PC
 // without an operating system in the way: the BIOS printer-port table for the
 // base address, then inb/outb on the three registers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port the add-on hangs on: which port, where its registers are,
 // and which register bit carries which device signal.
 #pragma once

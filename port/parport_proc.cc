@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/parport_proc.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's list of printer ports: for each port parportN it knows,
 // /proc/sys/dev/parport/parportN/base-addr holds the I/O base address and,
 // after a tab, the ECP registers' ("888\t1912\n"). LPT n is parport(n-1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Routes the drivers' register accesses to the backend in use, and refuses any
 // address outside the opened port's three registers before it reaches a
 // machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer-port access as the drivers see it: the base address of a port and
 // byte reads and writes of its three registers.
 //

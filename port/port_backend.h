@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machines behind port_access.h.
 //
 // Every backend follows one contract:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port through the kernel's ppdev driver (/dev/parportN).
 //
 // ppdev wants a claim before any register access: every register ioctl fails

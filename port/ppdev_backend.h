@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux ppdev backend with its paths spelled out, so that tests can point
 // it at device files of their own (a missing one, one the user may not open,
 // a file that is not a ppdev device). MakePpdevBackend() in port_backend.h is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/usage.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options a program answers before it looks for its printer port:
 // "--help" and "-h" print a short usage, "--version" the name and version,
 // on standard output, and the program ends with status 0. Only the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/board.h"
 
 #include "sim/board_impl.h"

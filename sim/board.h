@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated add-on as the printer port sees it: the port's three
 // registers, the pins they drive (control bits 0, 1 and 3 inverted by the
 // port), the wired pin 14 shared by the LCD's RS and the DS1620's DQ, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPTSIM_PORTS   which printer ports exist: digits 1-4, optionally separated
 //                by commas or blanks ("1", "1,3"); "none" or empty: none.
 //                Default 1.

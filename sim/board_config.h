@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the simulated add-on is set up: from the LPTSIM_* environment variables
 // for the programs, or field by field in tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's inner state, shared by board.cc and snapshot_json.cc only.
 #pragma once
 

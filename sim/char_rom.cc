@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/char_rom.h"
 
 namespace sim {

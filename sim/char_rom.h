@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the HD44780's character ROM A00 (the Japanese standard font) shows
 // for each code, as one terminal cell of UTF-8 text.
 #pragma once

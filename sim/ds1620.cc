@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/ds1620.h"
 
 #include <algorithm>

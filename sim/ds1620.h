@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DS1620 digital thermometer and thermostat, driven by pin levels.
 //
 // Three-wire port: /RST high opens a transaction, eight command bits follow

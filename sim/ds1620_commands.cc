@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/ds1620_commands.h"
 
 namespace sim {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DS1620's command bytes, sent least significant bit first after /RST
 // rises, and what follows each: the bits the chip then sends or takes.
 #pragma once

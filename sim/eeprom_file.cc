@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/eeprom_file.h"
 
 #include <cstdio>

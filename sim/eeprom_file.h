@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file that keeps the DS1620's nonvolatile memory between runs: TH, TL
 // and the configuration's CPU and 1SHOT bits.
 //

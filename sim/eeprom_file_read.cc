@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/eeprom_file_read.h"
 
 #include <fcntl.h>

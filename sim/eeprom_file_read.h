@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the file LPTSIM_EEPROM names and telling what it is: this
 // simulator's (valid or damaged), another program's, or something that must
 // not be touched. What may be replaced is decided here, for the store's

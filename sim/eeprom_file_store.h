@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DS1620's EEPROM kept in a file (LPTSIM_EEPROM; format in
 // eeprom_file.h; reading in eeprom_file_read.h, replacing in
 // eeprom_file_write.h).

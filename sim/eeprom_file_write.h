@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing the EEPROM file at an EEPROM write, safely for the user's files
 // and for other programs on the same file.
 //

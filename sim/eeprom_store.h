@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the DS1620 keeps its nonvolatile memory (TH, TL, the CPU and 1SHOT
 // bits) from one power-up of the board to the next. The chip loads it once
 // when it powers up and saves it at every EEPROM write; neither call can fail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/hd44780.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HD44780-compatible LCD controller, driven by pin levels.
 //
 // The module on the board is wired write-only (R/W tied low) on an 8-bit bus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HD44780's instruction set: which instruction a byte written with RS
 // low is, from its highest set bit. The model executes by it and a decoder
 // of captures names by it, so both read the bits the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the simulated add-on writes for the user besides the EEPROM: the
 // waveform (LPTSIM_TRACE), the snapshot (LPTSIM_DUMP) and the panel's
 // terminal (LPTSIM_VIEW). Each is opened here, and only here, so that none

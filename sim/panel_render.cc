@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel_render.h"
 
 #include <algorithm>

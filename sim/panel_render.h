@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel: the LCD as a person would see it, framed, with the DS1620's
 // temperature, trip points and thermostat outputs beneath, and where it goes
 // on a terminal. Pure functions of the board's state, so they can be tested;

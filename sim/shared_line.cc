@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/shared_line.h"
 
 namespace sim {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pin 14 is the LCD's RS and the DS1620's DQ at once. While /RST is high the
 // line carries the thermometer's bits, so an E pulse then writes to the LCD
 // whatever those bits happen to be: the board's one rule that spans both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Board::SnapshotJson: the state of the whole add-on as one JSON object (the
 // LPTSIM_DUMP format), for tests and outside scripts:
 // {"time_us", "port": {"base", "data", "control", "status", "writes", "reads"},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/temperature_source.h"
 
 #include <fcntl.h>

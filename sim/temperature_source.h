@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the simulated DS1620 senses, from the LPTSIM_TEMP setting:
 //   "drift"      a slow, deterministic swing with the board's time:
 //                22 + 4 sin(2 pi t / 120 s) degrees C, so 18..26 every two minutes

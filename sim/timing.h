@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time as the models measure it, and how a minimum interval is judged when
 // the times come from a capture that samples the pins.
 //

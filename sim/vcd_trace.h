@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A VCD waveform of the connector's pins, readable by GTKWave and PulseView:
 // the $date it was started, timescale 1 us, one scope `lpt` with the one-bit
 // wires E, RS_DQ, RST, CLK and D0-D7, each at its pin level, and beside them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A breach of a device's protocol or timing, as the simulated add-on records
 // it. Models never print: they log here and the log is read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/wires.h"
 
 #include "sim/ds1620_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add-on's two devices driven from the connector's pin levels, as a
 // logic analyser records them, instead of from the port's registers: the
 // same HD44780 and DS1620 models and the same rules as the simulated board,

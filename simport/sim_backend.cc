@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated add-on (sim/) behind the port-access interface: every
 // register access goes to the board with the time of the clock in use, and
 // the board's observability (snapshot at the end, waveform, panel) is wired

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated add-on as a port backend.
 #pragma once
 

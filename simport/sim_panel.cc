@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simport/sim_panel.h"
 
 #include <sys/ioctl.h>

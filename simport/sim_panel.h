@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated add-on's panel on a terminal (LPTSIM_VIEW): drawn beside the
 // console's text on standard output ("auto", when it is a terminal) or full
 // screen on a terminal device of its own (a path). Sends, per redraw, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random-key soak: drives thermopanel or marquee on the simulated add-on
 // through a pseudo-terminal with random keys for a given time, as an
 // impatient person would: menu keys, digits, set-points and rates with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "thermopanel/monitoring.h"
 
 #include <cstring>

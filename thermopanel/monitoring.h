@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One monitoring pass: read the temperature, TH and TL from the DS1620 and
 // bring the LCD up to date, rewriting only what changed.
 //

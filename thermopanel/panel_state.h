@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What thermopanel keeps for the whole run: the display scale, the counts it
 // last put on the LCD (which decide what a monitoring pass rewrites), and the
 // readings of the current pass. One instance, a local of the program's main.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "thermopanel/setpoint_entry.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Setting TH or TL from the console: a prompt in the unit of the display
 // scale, one number read, checked against the chip's range and written to the
 // chip as a half-degree count.

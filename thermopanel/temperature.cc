@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "thermopanel/temperature.h"
 
 #include <cmath>

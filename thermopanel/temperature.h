@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic between the DS1620's 9-bit register values, half-degree
 // counts, degrees Celsius and Fahrenheit, the one-decimal text the LCD shows,
 // and the test and encoding of a set-point the user types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The body of thermopanel's main, callable from tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // thermopanel: the temperature and the DS1620's thermostat trip points TH and
 // TL on the LCD, kept up to date while the console menu waits for a key.
 #include <cstdio>

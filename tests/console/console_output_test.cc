@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output that cannot be written ends the program: a full device
 // with one line on standard error and status 1 (also when the failed write
 // was the program's own, long before), a reader gone as SIGPIPE ends it even

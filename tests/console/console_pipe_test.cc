@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console on standard input when it is a pipe: keys and lines are taken
 // in order from the one stream, and no read swallows what belongs to the
 // other reader, however the bytes are split across reads.

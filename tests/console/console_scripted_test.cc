@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's readers on a scripted keyboard and the virtual clock: keys
 // and numbers taken from one stream in order, escape sequences, the end of
 // input, and cgets' editing as the screen shows it.

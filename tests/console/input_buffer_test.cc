@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input buffer against a plain string as its model: whatever is read and
 // taken, in whatever amounts, the buffer holds what the model holds, also
 // across the drops of taken bytes; and it never holds more than was read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder on the byte strings terminals send. Expected codes are the
 // PC keyboard's (BIOS scan codes), and the sequences those of xterm, the
 // linux console, VT220 and rxvt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cgets' editing rules on sequences of key codes as getch gives them: what is
 // stored, and what the screen shows after the echo and erase actions.
 #include "console/line_editor.h"

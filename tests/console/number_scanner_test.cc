@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number reader's scanner against the C library: on decimal text it must
 // end where strtof ends and give strtof's float (and sscanf's "%f" value);
 // where it differs from the library it does so as its header documents.

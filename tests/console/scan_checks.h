@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks on one ScanFloat call: what it gave, and what it left in the float.
 #pragma once
 

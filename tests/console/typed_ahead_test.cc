@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editing and the echo given to keys typed ahead of a number entry.
 #include "console/typed_ahead.h"
 

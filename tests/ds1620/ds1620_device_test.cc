@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DS1620 driver against the simulated chip on the simulated add-on, on
 // the virtual clock: values written come back through the chip, the chip's
 // whole range reads through the real driver, the configuration clears the

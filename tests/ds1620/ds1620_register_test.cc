@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four DS1620 transfer operations and the six line functions at register
 // level: the exact control-register writes and status reads with their times
 // on the virtual clock, the bits the chip would take on its rising CLK edges,

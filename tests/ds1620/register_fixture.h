@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the DS1620 driver's register-level tests: the recorded fake
 // registers installed as port 1, the virtual clock, and a fresh record per
 // case with the control register and DQ's answers chosen by the case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three transaction shapes at register level: one /RST-high period each,
 // their bits and fixed waits, and the wait a command-and-write transaction
 // makes so that it never starts inside the EEPROM write of the one before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/ds1620/wire_decoder.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register-level tests of the DS1620 driver: a record of register traffic
 // turned into what the chip would see on its three wires.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs' command lines, run as a person would from a shell: --help,
 // -h and --version answer on standard output with status 0 before any port
 // is looked for; every other first argument keeps PortSelect's messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of input on the key stream, with the real programs and the probe:
 // standard input that is empty, a pipe whose writer closes, and a terminal
 // that hangs up. Each must end the program through its normal way out (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program for the console's end-to-end tests: runs the console
 // operations named by the letters of its first argument, in order, and
 // prints what each one gave, so a test under a pseudo-terminal can type keys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console under a real pseudo-terminal, driven by console_probe: what
 // the user sees while cgets edits, the number reader's line mode and pending
 // text, keys unechoed, and the terminal's settings given back exactly on

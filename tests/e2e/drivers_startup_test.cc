@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real marquee binary's start-up on the simulated add-on, through the
 // LCD driver: the title must be on the module with no violation of the
 // controller's protocol or timing. Checked in the simulator's snapshot

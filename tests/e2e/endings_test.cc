@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // However a program is ended from outside, as a script, a service manager or
 // an impatient person would end it, under a pseudo-terminal and on pipes:
 // the terminal's settings come back as they were, the LPTSIM_DUMP snapshot

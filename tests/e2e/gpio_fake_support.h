@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's GPIO character device faked by libgpio_fake.so
 // (tests/support/gpio_fake) over the simulated add-on, under the gpio backend.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A board on GPIO lines that cannot be had: no such chip, a chip the user may
 // not open, a line another consumer holds, a line beyond the chip, a wrong
 // LPT_GPIO_LINES. Each program says why in one line on standard error, prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs on the gpio backend, through the fake GPIO character device:
 // the same keys as on the sim backend leave the LCD and the DS1620 in the
 // same state, with no protocol violation; the chip is opened, its lines

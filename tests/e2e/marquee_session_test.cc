@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A person's session with the real marquee binary on the simulated add-on,
 // under a pseudo-terminal: type a text, scroll it, change the rate, stop,
 // quit; the screen and the simulator's snapshot at the end are checked.

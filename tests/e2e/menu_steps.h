@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a person does at the programs' menus under a pseudo-terminal, and the
 // waits for the programs' answers on a loaded machine.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outputs that are closed, full or not what they should be, each once with
 // both programs on the simulated add-on: a planted symbolic link, a fifo and
 // /dev/full for each file setting, standard output on /dev/full, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs with standard output on a pipe, as in `thermopanel | less`:
 // the menu arrives as plain text, without a single escape byte.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output closed at start-up on the ppdev backend: the port's device
 // must not take descriptor 1, where the menu would be written into it (on
 // ppdev a write(2) strobes the port). Descriptor 1 is /dev/null, opened

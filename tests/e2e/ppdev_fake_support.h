@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's ppdev driver faked by libppdev_fake.so (tests/support/ppdev_fake)
 // over the simulated add-on, under the ppdev backend (the default).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printer port that cannot be had through ppdev: missing, not permitted,
 // held by another driver, or a claim that would sleep for ever. Each program
 // says why in one line on standard error, prints exactly "LPTn not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs through the ppdev backend, on the fake kernel driver: the
 // port is opened, registered exclusively and claimed, the LCD gets its text
 // through PPWDATA/PPWCONTROL, the DS1620 is read through PPRSTATUS, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a real program over a preloaded fake of a kernel device
 // (tests/support/ppdev_fake, tests/support/gpio_fake), and reading the log
 // such a fake keeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program over a preloaded fake that refuses the device: the program says
 // why in one line on standard error, prints exactly "LPTn not available" on
 // standard output, ends with status 1 and never goes on to use the device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set-user-ID copy of each program, started by root, so that the kernel
 // marks it AT_SECURE (the effective user differs from the real one): the
 // simulated add-on, which writes files the user names, is refused in one

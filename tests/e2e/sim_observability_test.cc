@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's observability from the real binaries under a
 // pseudo-terminal: the LPTSIM_DUMP snapshot at every kind of end, the
 // LPTSIM_TRACE waveform, the panel beside the menu, and the EEPROM file

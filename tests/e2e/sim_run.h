@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the end-to-end runs of a real binary on the simulated add-on share: a
 // scratch folder for the simulator's snapshot, the environment that puts the
 // program on the add-on with a volatile chip and that snapshot at exit, and

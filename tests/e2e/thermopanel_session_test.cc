@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A person's session with the real thermopanel binary on the simulated
 // add-on, under a pseudo-terminal: set TH and TL, switch to Fahrenheit, set
 // one there, quit; the screen and the simulator's snapshot at exit checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kill -9 at random moments of a scrolling marquee with the waveform on:
 // what the file holds is a valid VCD up to its last complete line, and it
 // reaches to within about a second of the kill.

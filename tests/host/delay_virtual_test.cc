@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // delay() on the virtual clock: every wait advances virtual time by exactly
 // its count and returns at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ending signals: recorded by the handler, acted on by the next wait
 // (delay, PollUnlessEnding) in normal context, the process then ended by
 // the first signal recorded, whatever else comes meanwhile; a fault runs

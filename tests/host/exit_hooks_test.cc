@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exit hooks: run once, newest first, on exit() and on an ending signal;
 // a hook on a context gets that context; a cancelled one does not run. Each
 // case runs in a child, since the hooks run once per process.

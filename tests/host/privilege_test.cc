@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The privilege check with the kernel's AT_SECURE value replaced, and what
 // the environment gives under it.
 #include "host/privilege.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of how early delay() wakes: the smallest margin whose mean
 // excess lateness over the recent wake-ups stays within the budget.
 #include "host/wake_margin.h"

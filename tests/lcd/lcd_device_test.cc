@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LCD driver against the simulated HD44780 on the simulated add-on, on
 // the virtual clock: what the controller holds after each operation (display
 // memory, address counter, display shift, modes), and that no correct

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LCD driver at register level: every register access each operation
 // makes, with its time on the virtual clock, recorded over fake registers.
 // What the module latches is decoded from the pin levels, as the controller

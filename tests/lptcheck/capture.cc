@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/lptcheck/capture.h"
 
 #include "lptcheck/vcd_tokens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small VCD capture of the board's wires, written by a test step by step:
 // the levels of E, RS_DQ, RST, CLK and the data bus at given times, and
 // helpers for a correct LCD write and a DS1620 transaction. The wires

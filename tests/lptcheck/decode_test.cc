@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What lptcheck says the wires carried: LCD instructions by name with their
 // fields, data writes joined into texts, DS1620 transactions with their
 // value in hex and degrees, and the LCD's two lines at the end.

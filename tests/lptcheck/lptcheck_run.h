@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lptcheck run as a program from the tests: its exit status, its lines
 // and, with --json, the lines read as JSON; and finding sigrok-cli.
 #pragma once

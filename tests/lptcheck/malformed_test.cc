@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files lptcheck cannot take: each kind of damage once, with the line it is
 // found on and what it says; and the reader's words through a descriptor
 // are the same as from memory, whatever the block boundaries cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A capture as sigrok-cli writes it for a 16-channel analyser at 24 MHz: its
 // samples made here as raw 16-bit words and turned into VCD by sigrok-cli
 // itself (channels named 0-15, timescale 100 ps, times rounded to it, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lptcheck on the waveforms the real programs leave on the simulated board
 // (LPT_BACKEND=sim LPTSIM_TRACE=...): no rule broken, the transactions and
 // texts the programs sent, and the LCD the simulator's snapshot shows. The

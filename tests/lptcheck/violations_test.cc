@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each rule the models check, broken once in a small capture: lptcheck
 // reports it, by what it says and at the time the capture shows it, and
 // nothing else. The captures are in nanoseconds, fine enough for every

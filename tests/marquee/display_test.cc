@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What marquee puts on the LCD: the start-up text, new text, stop, and the
 // display shift that scrolls it, checked on the simulated HD44780.
 #include <gtest/gtest.h>

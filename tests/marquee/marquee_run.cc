@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/marquee/marquee_run.h"
 
 #include "host/clock.h"

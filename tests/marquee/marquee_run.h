@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs marquee in the test process (tests/support/program_run.h): the
 // simulated add-on on the virtual clock, a scripted person at the keyboard,
 // standard output captured, and the LCD sampled every time the program looks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu: its text, its keys, and keys it has no action for.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroll-rate prompt: which entries end it, what rate follows, and what
 // happens to input that is not a number or that ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An I/O address that is not one of the open port's three registers is a
 // programming fault: the program ends with a message before any backend, and
 // so any hardware, sees the access.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPT_BACKEND with raised privileges (AT_SECURE replaced by the test): only
 // the default may be had; any other name ends the program with one line.
 #include <gtest/gtest.h>

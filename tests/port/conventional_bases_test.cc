@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated add-on's BIOS table keeps its own list of bases, since sim/
 // stands apart from the port layer; the two must name the same addresses, or
 // the ppdev backend's fallback and the simulated PC would disagree.

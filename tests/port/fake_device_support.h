@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of a backend on a fake kernel device (tests/support/ppdev_fake,
 // tests/support/gpio_fake, linked in) and of the fakes' own rules share: the
 // board behind the fake, a device opened for raw calls and their errno, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gpio backend on the fake GPIO character device (tests/support/gpio_fake,
 // linked into this program so that its open/ioctl/close stand in front of the
 // C library's): the one request and what gpioinfo would show of it, the

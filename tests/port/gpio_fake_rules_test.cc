@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fake GPIO character device keeps the kernel's rules
 // (drivers/gpio/gpiolib-cdev.c), so that the backend tested on it would work
 // on a real chip: raw ioctls, as a program would make them.

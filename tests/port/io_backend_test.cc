@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The direct I/O backend where it can be shown without a printer port: with
 // neither a BIOS table to read nor a kernel list of ports, every port is
 // absent, with one line saying where it looked. (The ioperm and inb/outb

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Port selection from the command line: messages, exit status, chosen port,
 // and the port left untouched on every failure.
 #include <gtest/gtest.h>

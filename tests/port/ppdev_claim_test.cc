@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ppdev backend on a port it can have, with the kernel's driver faked
 // (tests/support/ppdev_fake, linked into this program so that its open/ioctl/close
 // stand in front of the C library's): the claim, the base address, how the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fake kernel driver keeps the kernel's rules (drivers/char/ppdev.c with
 // parport_pc), so that the backend tested on it would work on a real port:
 // raw ioctls, as a program would make them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ppdev backend on devices that are not there or cannot be had: the port
 // counts as absent (base 0), one line on standard error names the device and
 // the reason, nothing crashes and no descriptor is left open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options answered before the port is chosen: --help and -h print the
 // usage, --version the name and version; every other command line is left
 // to PortSelect with nothing written.

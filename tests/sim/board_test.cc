@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board: register bits to connector pins, the wired pin 14, the BIOS
 // table, the snapshot (parsed back as JSON) and the waveform file.
 #include "sim/board.h"

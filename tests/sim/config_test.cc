@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPTSIM_* settings: valid values taken, malformed ones reported in the
 // documented form and replaced by their defaults; and what the sensor senses.
 #include <gtest/gtest.h>

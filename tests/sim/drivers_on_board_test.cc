@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real LCD and DS1620 drivers against the simulated board, on the
 // virtual clock: their correct sequences must leave the board in the state
 // the data sheets promise and breach nothing.

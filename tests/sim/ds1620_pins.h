@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DS1620 model's three wires moved straight from a test, timed like the
 // system's driver: 1 ms for each half of a bit cycle; DQ changes only while
 // CLK is low; the PC lets DQ go high (releases it) while the chip sends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DS1620 model on its three wires: the bit sequences of the register
 // values, conversions and flags, the thermostat outputs, and every protocol
 // breach it must record.

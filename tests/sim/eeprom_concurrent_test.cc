@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two programs on one EEPROM file, each with its own chip, loaded once at
 // power-up: one keeps writing TH, the other TL. Each write changes only its
 // own register in the file, under the lock, so neither undoes the other's.

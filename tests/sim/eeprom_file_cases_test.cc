@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EEPROM file as the user may have left it: unreadable, read-only, a
 // symbolic link, another user's, a damaged first line, planted links, and
 // temporary files of a killed run. For each: what is kept on disk, what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DS1620's nonvolatile memory in its stores: a restart of the chip on
 // the memory store and the file store; the file's format, damaged, doubtful
 // and foreign files, and kill -9 in the middle of writes.

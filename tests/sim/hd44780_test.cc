@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HD44780 model driven straight on its pins: instruction set, the
 // two-line memory layout, display shift, and the write cycle's timing.
 #include "sim/hd44780.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A byte write to the HD44780 model straight on its pins, timed like the
 // system's driver: data on the bus, 1 ms, RS, 1 ms, E high for 1 ms, E low
 // (the latching edge), 1 ms.

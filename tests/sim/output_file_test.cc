@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the simulator writes for the user: what each opening refuses
 // (a planted link, a fifo, a directory, a device) without blocking and
 // without touching what a link points to; new files with the user's umask;

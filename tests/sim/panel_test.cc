@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel's rendering: the character ROM, the lines, where they go on a
 // terminal, and that drawing them leaves the console's text and cursor alone
 // (checked on the test support's terminal model).

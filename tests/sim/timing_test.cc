@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimum interval judged against an exact clock and against a capture's
 // sample period: held, broken, or not decidable.
 #include "sim/timing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sim backend on a board the test builds: register accesses reach that
 // board; at the program's end it writes the board's snapshot, and once the
 // backend is gone it does not; a clear of the screen redraws its panel and an

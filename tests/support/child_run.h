@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A case whose end is the process's own (an exit hook, a signal, exit()):
 // run in a forked child, with what it writes on one descriptor read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file-size limit for the test process (RLIMIT_FSIZE) with SIGXFSZ
 // ignored, so that a write past it fails with EFBIG: a write error of a
 // regular file that needs no full disk. Put back when it goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed waits of the programs' design, in ms, each named after what it
 // waits for, and the start-up times built from them. Tests and benchmarks
 // derive their expected times from these instead of adding up numbers by

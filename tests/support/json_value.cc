@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/json_value.h"
 
 #include <utility>

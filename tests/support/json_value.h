@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small strict JSON reader for checking the simulator's snapshot: objects,
 // arrays, strings (with \" \\ \/ \b \f \n \r \t \uXXXX; code points above
 // 0x7F kept as code points), integers, true, false, null. Anything else, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for the cases of parameterised tests, made from what each case is
 // about, so that `ctest -N` and gtest's output read the same on every run.
 // gtest takes only letters and digits in them.

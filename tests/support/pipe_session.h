@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a real binary with no terminal: its standard output and error each on
 // a pipe that the test reads, its standard input a pipe that the test closes
 // or a descriptor that the test gives.

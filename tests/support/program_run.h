@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One of the programs (thermopanel, marquee) run in the test process: the
 // virtual clock, a simulated board built by the test and handed to the sim
 // backend, a scripted person at the keyboard, standard output captured, and

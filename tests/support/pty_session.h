@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a real binary under a pseudo-terminal, as a person at a terminal would:
 // type keys, wait for text on the screen, read the exit status.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a child process wrote into a pipe, for tests that run the code under
 // test in a child of their own.
 #pragma once

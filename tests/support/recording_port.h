@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register traffic as a driver makes it: a backend wrapper that records every
 // access with its time on the clock in use, over any backend, and a small
 // register file to put beneath it in register-level driver tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small terminal screen model for end-to-end tests: enough of a VT100 to
 // follow what the programs and the simulator's panel send (text, CR, LF, BS,
 // bell, clear, cursor positioning, save/restore cursor, erase in line; colours

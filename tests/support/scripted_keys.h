@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A person at the keyboard, on the virtual clock: bytes that arrive at given
 // virtual times. A read that has to wait moves the virtual clock forward to
 // the next arrival, as the real user's pause would; after the last arrival the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated add-on for the drivers' tests: the board behind LPT1 on the
 // virtual clock, with the port's lines idle as PortSelect leaves them (its
 // waits left out). The fixture builds the board (its EEPROM in memory, no

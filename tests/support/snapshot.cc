@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/snapshot.h"
 
 #include "tests/support/temp_dir.h"

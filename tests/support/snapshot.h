@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's snapshot of the add-on (the LPTSIM_DUMP file a program on
 // the simulated backend writes however it ends), read back for checks.
 #pragma once

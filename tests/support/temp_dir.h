@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh directory under TMPDIR for one test, removed with its files, and
 // reading back what a program left in it.
 #pragma once

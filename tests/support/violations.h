@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's record of protocol and timing violations, as text for a
 // failure message.
 #pragma once

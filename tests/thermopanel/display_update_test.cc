@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set-point or a temperature of -0.5 C (count -1) is shown like any other,
 // and a temperature text shorter than the one before leaves nothing of it
 // behind. Only line 2's temperature is rewritten when only the temperature

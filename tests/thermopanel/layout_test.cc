@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two LCD lines after a full redraw, for temperature texts of 3, 4 and 5
 // characters on both scales, with TH at 30.0 C and TL at 20.0 C.
 #include <gtest/gtest.h>

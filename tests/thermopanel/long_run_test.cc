@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long session on a drifting temperature: every kind of key, entries
 // accepted and refused, and not one breach of the LCD's or the DS1620's
 // protocol (the fixture fails the test on any).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Setting TH and TL from the console, on both scales, and the entries that
 // are refused.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up, the first monitoring pass, the menu and the end.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The temperature arithmetic checked against exact integer arithmetic on
 // tenths of a degree and against the DS1620's register coding.
 #include "thermopanel/temperature.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/thermopanel/thermopanel_run.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs thermopanel in the test process (tests/support/program_run.h): the
 // simulated add-on on the virtual clock, a scripted person at the keyboard,
 // standard output captured, actions at virtual times.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's GPIO character device, faked over open/ioctl/close (see
 // gpio_fake.h for the rules kept and the settings).
 #include "tests/support/gpio_fake/gpio_fake.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the kernel's GPIO character device, for running the real
 // gpio backend without a GPIO chip: open, ioctl and close of /dev/gpiochipN
 // and of the line requests made on it are answered here, and the lines that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fakes of kernel devices (tests/support/ppdev_fake,
 // tests/support/gpio_fake) keep alike: the simulated board behind the device,
 // the run's clock in microseconds, the fake's log and the records of opens and

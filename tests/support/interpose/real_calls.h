@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the fakes of kernel devices that stand in front of the C library's
 // open/ioctl/close (tests/support/ppdev_fake, tests/support/gpio_fake): the
 // C library's own calls underneath, and the interposed calls, answered by a

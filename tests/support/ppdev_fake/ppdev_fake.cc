@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's ppdev driver, faked over open/ioctl/close (see ppdev_fake.h
 // for the rules kept and the settings).
 #include "tests/support/ppdev_fake/ppdev_fake.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the kernel's ppdev driver, for running the real ppdev code
 // path without a printer port: open, ioctl and close of /dev/parportN, and the
 // read of /proc/sys/dev/parport/parportN/base-addr, are answered here, and the
