@@ -20,6 +20,7 @@
 #include "sim/ds1620.h"
 #include "sim/eeprom_file_store.h"
 #include "tests/sim/ds1620_pins.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -67,26 +68,16 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // RunChip as user `uid` in a child (root only), the messages come back on a pipe.
 ChipRun RunChipAs(uid_t uid, const std::string& path) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    if (setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
-    const ChipRun run = RunChip(path);
-    const std::string text =
-        std::to_string(run.th) + " " + std::to_string(run.tl) + "\n" + Joined(run.messages);
-    (void)!write(out[1], text.data(), text.size());
-    _exit(0);
-  }
-  close(out[1]);
-  std::string text;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  int status = -1;
+  const std::string text = testsupport::RunInChild(
+      [&](int fd) {
+        if (setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+        const ChipRun run = RunChip(path);
+        const std::string line =
+            std::to_string(run.th) + " " + std::to_string(run.tl) + "\n" + Joined(run.messages);
+        (void)!write(fd, line.data(), line.size());
+      },
+      &status);
   ChipRun run;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const std::size_t eol = text.find('\n');
