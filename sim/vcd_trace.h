@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -30,7 +31,7 @@ class VcdTrace {
   void Flush();
 
  private:
-  void Append(const std::string& text);
+  void Append(std::string_view text);
 
   int fd_ = -1;
   std::string error_;

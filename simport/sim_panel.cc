@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/clock.h"
 #include "host/program_name.h"
 #include "port/port_backend.h"
-#include "sim/panel_render.h"
 
 namespace simport {
 namespace {
@@ -50,17 +50,33 @@ SimPanel::~SimPanel() {
   if (own_terminal_) close(fd_);
 }
 
-void SimPanel::Refresh(const sim::Board& board, bool force) {
+// True when the size differs from the one read before.
+bool SimPanel::ReadSize() {
   winsize ws{};
   int rows = 24, cols = 80;
   if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
     cols = ws.ws_col;
   }
+  size_checked_ns_ = host::MonotonicNanos();
+  const bool changed = !sized_ || rows != rows_ || cols != cols_;
+  rows_ = rows;
+  cols_ = cols;
+  sized_ = true;
+  return changed;
+}
+
+void SimPanel::Refresh(const sim::Board& board, bool force) {
+  const bool size_due = !sized_ || host::MonotonicNanos() - size_checked_ns_ >= kSizeCheckNs;
+  const bool resized = (force || size_due) && ReadSize();
+  const sim::PanelInputs inputs = sim::PanelInputsOf(board);
+  if (!force && !resized && drawn_ && inputs == last_inputs_) return;
   const std::vector<std::string> lines = sim::PanelLines(board);
-  const sim::PanelPlace place = sim::PlacePanel(rows, cols, sim::PanelWidth(board.lcd().columns()),
-                                                sim::kPanelHeight, own_terminal_);
+  const sim::PanelPlace place = sim::PlacePanel(
+      rows_, cols_, sim::PanelWidth(board.lcd().columns()), sim::kPanelHeight, own_terminal_);
   std::string drawing = sim::PanelDrawing(lines, place);
+  last_inputs_ = inputs;
+  drawn_ = true;
   if (!force && drawing == last_) return;
   // What the program printed through stdio must be on the screen first.
   if (!own_terminal_) std::fflush(stdout);
