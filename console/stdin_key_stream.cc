@@ -8,6 +8,7 @@
 #include "console/key_stream.h"
 #include "console/terminal_mode.h"
 #include "host/clock.h"
+#include "host/idle_work.h"
 
 namespace console {
 namespace {
@@ -16,6 +17,7 @@ class StdinKeyStream : public KeyStream {
  public:
   long Read(unsigned char* buf, std::size_t n, int wait_ms) override {
     if (ended_) return -1;
+    if (wait_ms != 0) host::RunIdleWork();  // before the program sits waiting
     // poll waits in real time, also when the tests run the virtual clock.
     const std::uint64_t deadline =
         wait_ms > 0 ? host::MonotonicMillis() + static_cast<std::uint64_t>(wait_ms) : 0;

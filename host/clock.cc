@@ -18,6 +18,7 @@
 
 #include <cerrno>
 
+#include "host/idle_work.h"
 #include "host/wake_margin.h"
 
 namespace {
@@ -97,10 +98,13 @@ void SleepUntil(std::uint64_t deadline_ns, std::uint16_t ms) {
 void delay(std::uint16_t ms) {
   if (ms == 0) return;
   if (g_virtual) {
+    host::RunIdleWork();
     g_virtual_us += static_cast<std::uint64_t>(ms) * 1000u;
     return;
   }
-  SleepUntil(host::MonotonicNanos() + static_cast<std::uint64_t>(ms) * 1000000u, ms);
+  const std::uint64_t deadline = host::MonotonicNanos() + static_cast<std::uint64_t>(ms) * 1000000u;
+  host::RunIdleWork();  // inside the wait, not added to it
+  SleepUntil(deadline, ms);
 }
 
 namespace host {

@@ -13,6 +13,7 @@
 
 #include "host/clock.h"
 #include "host/exit_hooks.h"
+#include "host/idle_work.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
 #include "simport/sim_panel.h"
@@ -57,9 +58,13 @@ class SimBackend : public lpt::PortBackend {
     host::AtProgramEnd(AtEnd, this);
     PrintMessages(board_);
     panel_ = SimPanel::Make(board_.config().view);
-    if (panel_) host::OnScreenCleared(OnScreenCleared, this);
+    if (panel_) {
+      host::OnScreenCleared(OnScreenCleared, this);
+      host::OnIdle(DrawPanel, this);
+    }
   }
   ~SimBackend() override {
+    host::CancelIdle(DrawPanel, this);
     host::CancelScreenCleared(OnScreenCleared, this);
     host::CancelAtProgramEnd(AtEnd, this);
     // A backend of the program's own goes only at its end, and may go before
@@ -69,16 +74,18 @@ class SimBackend : public lpt::PortBackend {
 
   std::uint16_t Open(int n) override { return board_.Open(n); }
 
+  // The panel is brought up to date at the next wait (host/idle_work.h), so
+  // that drawing it does not lengthen the driver's timings.
   std::uint8_t Read(int reg) override {
     const std::uint8_t value = board_.ReadRegister(reg, host::NowMicros());
-    if (panel_) panel_->Refresh(board_, false);
+    panel_due_ = true;
     return value;
   }
 
   void Write(int reg, std::uint8_t value) override {
     board_.WriteRegister(reg, value, host::NowMicros());
     PrintMessages(board_);
-    if (panel_) panel_->Refresh(board_, false);
+    panel_due_ = true;
   }
 
  private:
@@ -94,13 +101,24 @@ class SimBackend : public lpt::PortBackend {
   // clrscr wiped the panel with the rest of the screen.
   static void OnScreenCleared(void* self) {
     SimBackend& backend = *static_cast<SimBackend*>(self);
+    backend.panel_due_ = false;
     backend.panel_->Refresh(backend.board_, true);
+  }
+
+  // The program is about to wait: the accesses since the last drawing may
+  // have changed what the panel shows.
+  static void DrawPanel(void* self) {
+    SimBackend& backend = *static_cast<SimBackend*>(self);
+    if (!backend.panel_due_) return;
+    backend.panel_due_ = false;
+    backend.panel_->Refresh(backend.board_, false);
   }
 
   std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
   sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
-  bool ended_ = false;  // the end-of-run work is done
+  bool ended_ = false;      // the end-of-run work is done
+  bool panel_due_ = false;  // registers accessed since the panel was last brought up to date
 };
 
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {
