@@ -29,9 +29,12 @@ std::uint64_t g_virtual_us = 0;
 const std::uint64_t g_start_ns = host::MonotonicNanos();
 
 #ifndef LPTDEMO_WAKE_BUDGET_PPM
-#define LPTDEMO_WAKE_BUDGET_PPM host::WakeMargins::kBudgetPerMillion
+#define LPTDEMO_WAKE_BUDGET_PPM host::WakeMargins::kOneMsPerMillion
 #endif
-host::WakeMargins g_margins(LPTDEMO_WAKE_BUDGET_PPM);
+#ifndef LPTDEMO_WAKE_BUDGET_LONGER_PPM
+#define LPTDEMO_WAKE_BUDGET_LONGER_PPM host::WakeMargins::kLongerPerMillion
+#endif
+host::WakeMargins g_margins(LPTDEMO_WAKE_BUDGET_PPM, LPTDEMO_WAKE_BUDGET_LONGER_PPM);
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

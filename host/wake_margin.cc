@@ -49,9 +49,10 @@ void WakeMargin::Record(std::int64_t late_ns) {
   margin_ns_ = ChooseWakeMargin(quiet, budget_ns_, kFloorNs, quiet_bound_ns_);
 }
 
-WakeMargins::WakeMargins(std::int64_t budget_per_million) {
-  for (std::size_t k = 0; k < ranges_.size(); ++k) {
-    ranges_[k] = WakeMargin(budget_per_million << k);
+WakeMargins::WakeMargins(std::int64_t one_ms_per_million, std::int64_t longer_per_million) {
+  ranges_[0] = WakeMargin(one_ms_per_million);
+  for (std::size_t k = 1; k < ranges_.size(); ++k) {
+    ranges_[k] = WakeMargin(longer_per_million << k);
   }
 }
 

@@ -21,10 +21,13 @@
 // of the recent ones (kQuietFactor times its upper end, plus kQuietSlackNs),
 // and it never exceeds that bound or kCapNs.
 //
-// The budget is a share of the wait (kBudgetPerMillion): a 1 ms wait may run
-// 1.5 us long on average, a 10 ms wait 15 us, so a long wait spins less for
-// the same ratio. Each range of wait lengths [2^k, 2^(k+1)) ms has its own
-// margin, learnt from its own wake-ups.
+// The budget is a share of the wait: kOneMsPerMillion for the 1 ms waits (a
+// 1 ms wait may run 1.5 us long on average) and kLongerPerMillion for the
+// longer ones (a 10 ms wait 4 us: the share of an 8-15 ms range is that of
+// its shortest wait). The longer waits get the smaller share because their
+// spinning is cheap: a microsecond spun per 10 ms wait is a tenth of the
+// processor time of one spun per 1 ms wait. Each range of wait lengths
+// [2^k, 2^(k+1)) ms has its own margin, learnt from its own wake-ups.
 #pragma once
 
 #include <array>
@@ -78,12 +81,15 @@ class WakeMargin {
 };
 
 // One WakeMargin per range of wait lengths, each with the budget of the
-// shortest wait of its range.
+// shortest wait of its range (in ns: the share in millionths times the
+// length in ms).
 class WakeMargins {
  public:
-  static constexpr std::int64_t kBudgetPerMillion = 1500;
+  static constexpr std::int64_t kOneMsPerMillion = 1500;
+  static constexpr std::int64_t kLongerPerMillion = 500;
 
-  explicit WakeMargins(std::int64_t budget_per_million = kBudgetPerMillion);
+  explicit WakeMargins(std::int64_t one_ms_per_million = kOneMsPerMillion,
+                       std::int64_t longer_per_million = kLongerPerMillion);
 
   // The range a wait of ms milliseconds (1-65535) belongs to.
   static std::size_t RangeOf(std::uint16_t ms);

@@ -185,23 +185,34 @@ TEST(WakeMargins, OneRangePerPowerOfTwoMilliseconds) {
   for (const auto& [ms, range] : cases) EXPECT_EQ(WakeMargins::RangeOf(ms), range) << ms;
 }
 
-// The budget is a share of the wait: with the same lateness, a 10 ms wait
-// wakes later (spins less) than a 1 ms wait; and each range learns from its
+// The budget is a share of the wait, one share for the 1 ms waits and one
+// for the longer: with the same lateness, a 10 ms wait wakes later (spins
+// less) than a 1 ms wait at the same share; and each range learns from its
 // own wake-ups only.
-TEST(WakeMargins, LongerWaitsHaveTheLargerBudget) {
-  WakeMargins margins(1500);
-  for (std::size_t i = 0; i < WakeMargin::kWindow; ++i) {
-    margins.For(1).Record(20000);
-    margins.For(10).Record(20000);
-    margins.For(1000).Record(20000);
+TEST(WakeMargins, EachRangeHasTheBudgetOfItsShortestWait) {
+  struct Case {
+    std::int64_t one_ms, longer;
+    std::int64_t margin_1ms, margin_10ms, margin_2ms_at_40us;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1500, 1500, 20000 - 1500, 20000 - 8 * 1500, 40000 - 2 * 1500},
+           {1500, 500, 20000 - 1500, 20000 - 8 * 500, 40000 - 2 * 500},
+           {500, 4000, 20000 - 500, WakeMargin::kFloorNs, 40000 - 2 * 4000},
+       }) {
+    WakeMargins margins(c.one_ms, c.longer);
+    for (std::size_t i = 0; i < WakeMargin::kWindow; ++i) {
+      margins.For(1).Record(20000);
+      margins.For(10).Record(20000);
+      margins.For(1000).Record(20000);
+    }
+    EXPECT_EQ(margins.For(1).margin_ns(), c.margin_1ms) << c.one_ms << "/" << c.longer;
+    EXPECT_EQ(margins.For(10).margin_ns(), c.margin_10ms) << c.one_ms << "/" << c.longer;
+    EXPECT_EQ(margins.For(1000).margin_ns(), WakeMargin::kFloorNs);
+    EXPECT_EQ(margins.For(2).margin_ns(), WakeMargin::kInitialNs) << "no wake-ups of 2 ms yet";
+    for (std::size_t i = 0; i < WakeMargin::kWindow; ++i) margins.For(2).Record(40000);
+    EXPECT_EQ(margins.For(2).margin_ns(), c.margin_2ms_at_40us);
+    EXPECT_EQ(margins.For(1).margin_ns(), c.margin_1ms) << "another range's wake-ups";
   }
-  EXPECT_EQ(margins.For(1).margin_ns(), 20000 - 1500);
-  EXPECT_EQ(margins.For(10).margin_ns(), 20000 - 8 * 1500);  // 8 ms, its range's shortest
-  EXPECT_EQ(margins.For(1000).margin_ns(), WakeMargin::kFloorNs);
-  EXPECT_EQ(margins.For(2).margin_ns(), WakeMargin::kInitialNs) << "no wake-ups of 2 ms yet";
-  for (std::size_t i = 0; i < WakeMargin::kWindow; ++i) margins.For(2).Record(40000);
-  EXPECT_EQ(margins.For(2).margin_ns(), 40000 - 3000);
-  EXPECT_EQ(margins.For(1).margin_ns(), 20000 - 1500);
 }
 
 }  // namespace
