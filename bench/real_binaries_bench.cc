@@ -404,7 +404,8 @@ int main(int argc, char** argv) {
     }
   }
   if (c.options.rounds > 1) {
-    std::printf("medians over %d rounds\n", c.options.rounds);
+    // The middle value; of an even count, the upper of the two middle ones.
+    std::printf("over %d rounds: middle value (min, max)\n", c.options.rounds);
     for (auto& [key, values] : c.figures) {
       std::sort(values.begin(), values.end());
       std::printf("  %-70s %.4f (min %.4f, max %.4f)\n", key.c_str(), values[values.size() / 2],
