@@ -5,9 +5,10 @@
 // spins the rest. The kernel wakes a sleeper some microseconds late (about
 // 10 to 40 us on a virtual machine, even with the timer slack at 1 ns); a
 // chain of 111 one-millisecond waits (one monitoring pass) would run 2 % long
-// on plain sleeps. How early to wake is learnt from the wake-ups themselves
+// on plain sleeps. How early to wake is learnt from the wake-ups themselves,
+// for each range of wait lengths and from the quiet wake-ups only
 // (wake_margin.h), so that the spinning is no more than keeping the waits
-// within a few microseconds takes.
+// within a small share of their length takes.
 #include "host/clock.h"
 
 #include <sched.h>
@@ -29,7 +30,13 @@ std::uint64_t g_virtual_us = 0;
 
 const std::uint64_t g_start_ns = host::MonotonicNanos();
 
-host::WakeMargin g_margin;
+#ifndef LPTDEMO_WAKE_BUDGET_PPM
+#define LPTDEMO_WAKE_BUDGET_PPM host::WakeMargins::kOneMsPerMillion
+#endif
+#ifndef LPTDEMO_WAKE_BUDGET_LONGER_PPM
+#define LPTDEMO_WAKE_BUDGET_LONGER_PPM host::WakeMargins::kLongerPerMillion
+#endif
+host::WakeMargins g_margins(LPTDEMO_WAKE_BUDGET_PPM, LPTDEMO_WAKE_BUDGET_LONGER_PPM);
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -73,10 +80,13 @@ void PrepareThisThread() {
   AskForShortSlice();
 }
 
-void SleepUntil(std::uint64_t deadline_ns) {
+// The wait of ms milliseconds ends at deadline_ns; its margin is that of
+// waits of its length.
+void SleepUntil(std::uint64_t deadline_ns, std::uint16_t ms) {
   static const bool prepared = (PrepareThisThread(), true);
   (void)prepared;
-  const std::uint64_t aim = deadline_ns - static_cast<std::uint64_t>(g_margin.margin_ns());
+  host::WakeMargin& margin = g_margins.For(ms);
+  const std::uint64_t aim = deadline_ns - static_cast<std::uint64_t>(margin.margin_ns());
   if (host::MonotonicNanos() < aim) {
     timespec ts;
     ts.tv_sec = static_cast<time_t>(aim / 1000000000u);
@@ -87,7 +97,7 @@ void SleepUntil(std::uint64_t deadline_ns) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
       host::EndIfSignalled();
     }
-    g_margin.Record(static_cast<std::int64_t>(host::MonotonicNanos() - aim));
+    margin.Record(static_cast<std::int64_t>(host::MonotonicNanos() - aim));
   }
   while (host::MonotonicNanos() < deadline_ns) CpuRelax();
 }
@@ -98,12 +108,13 @@ void delay(std::uint16_t ms) {
   if (ms == 0) return;
   host::EndIfSignalled();
   if (g_virtual) {
+    host::AnnounceIdleWait();
     g_virtual_us += static_cast<std::uint64_t>(ms) * 1000u;
     return;
   }
   const std::uint64_t deadline = host::MonotonicNanos() + static_cast<std::uint64_t>(ms) * 1000000u;
   host::AnnounceIdleWait();  // inside the wait: it costs the caller no time
-  SleepUntil(deadline);
+  SleepUntil(deadline, ms);
 }
 
 namespace host {

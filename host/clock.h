@@ -13,7 +13,8 @@
 #include <cstdint>
 
 // Returns after at least ms milliseconds (real time on the real clock),
-// without burning a core; delay(0) returns at once.
+// without burning a core; delay(0) returns at once. The idle work
+// (host/idle_wait.h) runs at its start, inside the wait.
 void delay(std::uint16_t ms);
 
 namespace host {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// "The program is about to wait": announced by delay() and by the console
-// before it waits for a key, heard by whatever holds output back that should
-// be out before the wait (the simulated add-on's waveform). Neither side
-// knows the other.
+// "The program is about to wait": announced by delay(), once its deadline is
+// fixed, and by the console before it waits for a key. Heard by whatever
+// holds output back that should be out before the wait, or has work that
+// can wait until then, so that its time is spent inside the wait instead of
+// lengthening the driver's timings: the simulated add-on writes out its
+// waveform and draws its panel. Neither side knows the other.
 #pragma once
 
 namespace host {

@@ -2,6 +2,7 @@
 #include "host/wake_margin.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace host {
 
@@ -27,6 +28,13 @@ std::int64_t ChooseWakeMargin(std::span<std::int64_t> samples, std::int64_t budg
   return floor_ns;
 }
 
+std::int64_t QuietLatenessBound(std::span<std::int64_t> samples, std::int64_t cap_ns) {
+  if (samples.empty()) return cap_ns;
+  std::sort(samples.begin(), samples.end());
+  const std::int64_t quarter = samples[(samples.size() + 3) / 4 - 1];
+  return std::min(cap_ns, WakeMargin::kQuietFactor * quarter + WakeMargin::kQuietSlackNs);
+}
+
 void WakeMargin::Record(std::int64_t late_ns) {
   samples_[count_ % kWindow] = late_ns;
   ++count_;
@@ -34,7 +42,23 @@ void WakeMargin::Record(std::int64_t late_ns) {
   std::int64_t work[kWindow];
   const std::size_t n = std::min(count_, kWindow);
   std::copy(samples_, samples_ + n, work);
-  margin_ns_ = ChooseWakeMargin(std::span<std::int64_t>(work, n), kBudgetNs, kFloorNs, kCapNs);
+  const std::span<std::int64_t> all(work, n);
+  quiet_bound_ns_ = std::max(kFloorNs, QuietLatenessBound(all, kCapNs));
+  // Sorted by the bound's choice: the quiet wake-ups are a prefix.
+  const auto quiet_end = std::upper_bound(all.begin(), all.end(), quiet_bound_ns_);
+  const std::span<std::int64_t> quiet(all.begin(), quiet_end);
+  margin_ns_ = ChooseWakeMargin(quiet, budget_ns_, kFloorNs, quiet_bound_ns_);
+}
+
+WakeMargins::WakeMargins(std::int64_t one_ms_per_million, std::int64_t longer_per_million) {
+  ranges_[0] = WakeMargin(one_ms_per_million);
+  for (std::size_t k = 1; k < ranges_.size(); ++k) {
+    ranges_[k] = WakeMargin(longer_per_million << k);
+  }
+}
+
+std::size_t WakeMargins::RangeOf(std::uint16_t ms) {
+  return ms == 0 ? 0 : static_cast<std::size_t>(std::bit_width(ms)) - 1;
 }
 
 }  // namespace host

@@ -59,6 +59,23 @@ std::vector<std::string> PanelLines(const Board& board) {
   return lines;
 }
 
+PanelInputs PanelInputsOf(const Board& board) {
+  const Hd44780State& lcd = board.lcd().state();
+  const Ds1620& ds = board.thermometer();
+  PanelInputs in;
+  in.ddram = lcd.ddram;
+  in.shift = lcd.shift;
+  in.two_lines = lcd.two_lines;
+  in.display_on = board.lcd().display_on();
+  in.temperature = ds.temperature();
+  in.th = ds.th();
+  in.tl = ds.tl();
+  in.thigh = ds.thigh();
+  in.tlow = ds.tlow();
+  in.tcom = ds.tcom();
+  return in;
+}
+
 PanelPlace PlacePanel(int rows, int cols, int width, int height, bool full_screen) {
   PanelPlace p;
   auto fits_at = [&](int row, int col) { return row + height < rows && col + width < cols; };

@@ -5,6 +5,8 @@
 // host/ writes the result to the terminal.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,25 @@ namespace sim {
 //   THIGH 0 TLOW 0 TCOM 0
 std::vector<std::string> PanelLines(const Board& board);
 int PanelWidth(int lcd_columns);
+
+// Everything of the board that PanelLines reads: equal inputs, equal lines.
+// Taking and comparing them costs a few hundred bytes of copying, where the
+// lines cost thousands of instructions and allocations; the panel is asked
+// after every register access.
+struct PanelInputs {
+  std::array<std::array<std::uint8_t, 40>, 2> ddram{};
+  int shift = 0;
+  bool two_lines = false;
+  bool display_on = false;
+  int temperature = 0;  // half-degree counts
+  int th = 0;
+  int tl = 0;
+  bool thigh = false;
+  bool tlow = false;
+  bool tcom = false;
+  bool operator==(const PanelInputs&) const = default;
+};
+PanelInputs PanelInputsOf(const Board& board);
 constexpr int kPanelHeight = 7;
 
 // A half-degree count as degrees with one decimal: 45 -> "22.5", -1 -> "-0.5".

@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
 #include "sim/board.h"
 #include "sim/output_file.h"
 
@@ -24,13 +28,6 @@ char Id(int wire) {
   return static_cast<char>('!' + wire);
 }
 constexpr char kDataVectorId = '!' + kWires;
-
-// "b10000001 -": the data lines as a binary vector value, D7 first.
-std::string DataVector(std::uint16_t bits) {
-  std::string v = "b";
-  for (int i = 7; i >= 0; --i) v += ((bits >> (4 + i)) & 1) ? '1' : '0';
-  return v + ' ' + kDataVectorId + '\n';
-}
 
 std::string Date(std::time_t started) {
   std::tm utc{};
@@ -78,12 +75,15 @@ VcdTrace::~VcdTrace() {
   if (fd_ >= 0) close(fd_);
 }
 
-void VcdTrace::Append(const std::string& text) {
+void VcdTrace::Append(std::string_view text) {
   buffer_ += text;
   written_ += text.size();
   if (buffer_.size() >= kFlushAt) Flush();
 }
 
+// Called on every register write: the change is formatted into a buffer on
+// the stack, with no allocation, as it has to be cheap beside the 1 ms waits
+// it happens between.
 void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
   if (fd_ < 0 || capped_ || !write_error_.empty()) return;
   if (t_us >= flushed_at_us_ + kFlushEveryUs) {
@@ -91,42 +91,59 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
     flushed_at_us_ = t_us;
   }
   const std::uint16_t bits = Bits(pins);
-  std::string out;
+  // "#" time "\n", "$dumpvars\n", 12 values of 3 bytes, the vector
+  // "b" + 8 bits + " -\n", "$end\n".
+  char out[1 + 20 + 1 + 10 + kWires * 3 + 12 + 5];
+  std::size_t n = 0;
+  auto put_time = [&](std::uint64_t t) {
+    out[n++] = '#';
+    const auto r = std::to_chars(out + n, out + sizeof out, t);
+    n = static_cast<std::size_t>(r.ptr - out);
+    out[n++] = '\n';
+  };
+  auto put_value = [&](int wire) {
+    out[n++] = ((bits >> wire) & 1) ? '1' : '0';
+    out[n++] = Id(wire);
+    out[n++] = '\n';
+  };
+  // "b10000001 -": the data lines as a binary vector value, D7 first.
+  auto put_vector = [&] {
+    out[n++] = 'b';
+    for (int i = 7; i >= 0; --i) out[n++] = ((bits >> (4 + i)) & 1) ? '1' : '0';
+    out[n++] = ' ';
+    out[n++] = kDataVectorId;
+    out[n++] = '\n';
+  };
   if (!started_) {
     started_ = true;
     last_t_us_ = t_us;
-    out = "#" + std::to_string(t_us) + "\n$dumpvars\n";
-    for (int i = 0; i < kWires; ++i) {
-      out += ((bits >> i) & 1) ? '1' : '0';
-      out += Id(i);
-      out += '\n';
-    }
-    if (data_bus_) out += DataVector(bits);
-    out += "$end\n";
+    put_time(t_us);
+    std::memcpy(out + n, "$dumpvars\n", 10);
+    n += 10;
+    for (int i = 0; i < kWires; ++i) put_value(i);
+    if (data_bus_) put_vector();
+    std::memcpy(out + n, "$end\n", 5);
+    n += 5;
   } else {
     if (bits == last_bits_) return;
     if (t_us > last_t_us_) {  // a clock that went back stays at the last time
       last_t_us_ = t_us;
-      out = "#" + std::to_string(t_us) + "\n";
+      put_time(t_us);
     }
     for (int i = 0; i < kWires; ++i) {
-      if (((bits ^ last_bits_) >> i) & 1) {
-        out += ((bits >> i) & 1) ? '1' : '0';
-        out += Id(i);
-        out += '\n';
-      }
+      if (((bits ^ last_bits_) >> i) & 1) put_value(i);
     }
-    if (data_bus_ && ((bits ^ last_bits_) >> 4) != 0) out += DataVector(bits);
+    if (data_bus_ && ((bits ^ last_bits_) >> 4) != 0) put_vector();
   }
   last_bits_ = bits;
-  if (written_ + out.size() > max_bytes_) {
+  if (written_ + n > max_bytes_) {
     capped_ = true;
     Append("$comment trace stopped here: size limit of " + std::to_string(max_bytes_) +
            " bytes reached $end\n");
     Flush();
     return;
   }
-  Append(out);
+  Append(std::string_view(out, n));
 }
 
 void VcdTrace::Flush() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -45,7 +46,7 @@ class VcdTrace {
   std::string TakeWriteError();
 
  private:
-  void Append(const std::string& text);
+  void Append(std::string_view text);
 
   int fd_ = -1;
   bool data_bus_;

@@ -72,16 +72,18 @@ class SimBackend : public lpt::PortBackend {
 
   std::uint16_t Open(int n) override { return board_.Open(n); }
 
+  // The panel is brought up to date at the next wait (host/idle_wait.h), so
+  // that drawing it does not lengthen the driver's timings.
   std::uint8_t Read(int reg) override {
     const std::uint8_t value = board_.ReadRegister(reg, host::NowMicros());
-    if (panel_) panel_->Refresh(board_, false);
+    panel_due_ = true;
     return value;
   }
 
   void Write(int reg, std::uint8_t value) override {
     board_.WriteRegister(reg, value, host::NowMicros());
     PrintMessages(board_);
-    if (panel_) panel_->Refresh(board_, false);
+    panel_due_ = true;
   }
 
  private:
@@ -95,10 +97,15 @@ class SimBackend : public lpt::PortBackend {
     PrintMessages(backend.board_);
   }
 
-  // The program is about to wait: the waveform so far goes out first, and
-  // a failure to write it is told now.
+  // The program is about to wait: the panel is brought up to date if the
+  // accesses since its last drawing may have changed it, the waveform so
+  // far goes out, and a failure to write it is told now.
   static void OnIdleWait(void* self) {
     SimBackend& backend = *static_cast<SimBackend*>(self);
+    if (backend.panel_ && backend.panel_due_) {
+      backend.panel_due_ = false;
+      backend.panel_->Refresh(backend.board_, false);
+    }
     backend.board_.FlushTrace();
     PrintMessages(backend.board_);
   }
@@ -106,14 +113,16 @@ class SimBackend : public lpt::PortBackend {
   // clrscr wiped the panel with the rest of the screen.
   static void OnScreenCleared(void* self) {
     SimBackend& backend = *static_cast<SimBackend*>(self);
+    backend.panel_due_ = false;
     backend.panel_->Refresh(backend.board_, true);
   }
 
   std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
   sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
-  bool dump_;           // LPTSIM_DUMP names a file the snapshot may go to
-  bool ended_ = false;  // the end-of-run work is done
+  bool dump_;               // LPTSIM_DUMP names a file the snapshot may go to
+  bool ended_ = false;      // the end-of-run work is done
+  bool panel_due_ = false;  // registers accessed since the panel was last brought up to date
 };
 
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "host/clock.h"
 #include "host/program_name.h"
 #include "port/port_backend.h"
 #include "sim/output_file.h"
@@ -44,25 +45,41 @@ SimPanel::~SimPanel() {
   if (own_terminal_) close(fd_);
 }
 
-void SimPanel::Refresh(const sim::Board& board, bool force) {
+// True when the size differs from the one read before.
+bool SimPanel::ReadSize() {
   winsize ws{};
   int rows = 24, cols = 80;
   if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
     cols = ws.ws_col;
   }
+  size_checked_ns_ = host::MonotonicNanos();
+  const bool changed = !sized_ || rows != rows_ || cols != cols_;
+  rows_ = rows;
+  cols_ = cols;
+  sized_ = true;
+  return changed;
+}
+
+void SimPanel::Refresh(const sim::Board& board, bool force) {
+  const bool size_due = !sized_ || host::MonotonicNanos() - size_checked_ns_ >= kSizeCheckNs;
+  const bool resized = (force || size_due) && ReadSize();
+  const sim::PanelInputs inputs = sim::PanelInputsOf(board);
+  if (!force && !resized && drawn_ && inputs == last_inputs_) return;
   const std::vector<std::string> lines = sim::PanelLines(board);
-  const sim::PanelPlace place = sim::PlacePanel(rows, cols, sim::PanelWidth(board.lcd().columns()),
-                                                sim::kPanelHeight, own_terminal_);
+  const sim::PanelPlace place = sim::PlacePanel(
+      rows_, cols_, sim::PanelWidth(board.lcd().columns()), sim::kPanelHeight, own_terminal_);
   if (!place.fits && !told_too_small_) {
     told_too_small_ = true;
     if (!own_terminal_) std::fflush(stdout);
     std::fprintf(stderr,
                  "%s: LPTSIM_VIEW: terminal of %d columns and %d rows too small for the "
                  "simulated LCD; drawn once it is larger\n",
-                 host::ProgramName(), cols, rows);
+                 host::ProgramName(), cols_, rows_);
   }
   std::string drawing = sim::PanelDrawing(lines, place);
+  last_inputs_ = inputs;
+  drawn_ = true;
   if (!force && drawing == last_) return;
   // What the program printed through stdio must be on the screen first.
   if (!own_terminal_) std::fflush(stdout);

@@ -7,10 +7,12 @@
 // 2 J once when it starts.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "sim/board.h"
+#include "sim/panel_render.h"
 
 namespace simport {
 
@@ -23,16 +25,28 @@ class SimPanel {
   ~SimPanel();
 
   // Draws the panel if what it shows (or the terminal's size) changed since
-  // the last drawing, or always with force (the screen was cleared). On a
-  // terminal too small for it, nothing is drawn, and the first time that
-  // happens one line on standard error says so.
+  // the last drawing, or always with force (the screen was cleared). The
+  // usual call, with nothing changed, only compares the board's panel
+  // inputs; the terminal's size is asked for at most every kSizeCheckNs (a
+  // resize is drawn that much later). On a terminal too small for it,
+  // nothing is drawn, and the first time that happens one line on standard
+  // error says so.
   void Refresh(const sim::Board& board, bool force);
+
+  static constexpr std::uint64_t kSizeCheckNs = 20000000;
 
  private:
   SimPanel(int fd, bool own_terminal);
+  bool ReadSize();
 
   int fd_;
   bool own_terminal_;
+  int rows_ = 24;
+  int cols_ = 80;
+  bool sized_ = false;
+  std::uint64_t size_checked_ns_ = 0;  // real monotonic clock
+  bool drawn_ = false;                 // last_inputs_ and last_ are those of a drawing
+  sim::PanelInputs last_inputs_;
   std::string last_;  // the bytes of the last drawing
   bool told_too_small_ = false;
 };

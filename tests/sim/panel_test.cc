@@ -4,10 +4,14 @@
 // (checked on the test support's terminal model).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "sim/char_rom.h"
 #include "sim/panel_render.h"
+#include "tests/sim/ds1620_pins.h"
 #include "tests/sim/lcd_pins.h"
 #include "tests/support/screen.h"
 
@@ -179,6 +183,66 @@ TEST_F(Panel, DrawingLeavesTheConsoleTextAndCursorAlone) {
   // Typing goes on where it was.
   screen.Feed("2");
   EXPECT_EQ(screen.Row(3).substr(0, 10), "Choice: 42");
+}
+
+// The panel is drawn again only when its inputs change, so every change of
+// the board that changes the lines has to change the inputs: each step below
+// is one such change (or one that changes nothing shown), checked against
+// the lines themselves.
+TEST_F(Panel, EveryChangeOfTheLinesIsAChangeOfTheInputs) {
+  Show("Hello", "World");
+  simtest::WirePins ds(&board_.thermometer(), t_);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  // Counts are half degrees, nine bits, two's complement.
+  auto write_th = [&](unsigned count) { ds.CommandWrite(0x01, count), ds.Wait(20000); };
+  auto write_tl = [&](unsigned count) { ds.CommandWrite(0x02, count), ds.Wait(20000); };
+  auto convert_at = [&](double celsius) {
+    board_.thermometer().SetSensedCelsius(celsius);
+    ds.Wait(1100000);  // one conversion of the continuous ones
+  };
+  // Each step changes one input (thigh and tcom move together by nature).
+  const std::vector<Step> steps = {
+      {"a character", [&] { LcdWrite(board_, t_, true, 'x'); }},
+      {"a character on line 2",
+       [&] { LcdWrite(board_, t_, false, 0xC8), LcdWrite(board_, t_, true, 'y'); }},
+      {"a character out of the window",
+       [&] { LcdWrite(board_, t_, false, 0xA0), LcdWrite(board_, t_, true, 'z'); }},
+      {"shift left", [&] { LcdWrite(board_, t_, false, 0x18); }},
+      {"shift right", [&] { LcdWrite(board_, t_, false, 0x1C); }},
+      {"cursor on (not shown)", [&] { LcdWrite(board_, t_, false, 0x0E); }},
+      {"display off", [&] { LcdWrite(board_, t_, false, 0x08); }},
+      {"display on", [&] { LcdWrite(board_, t_, false, 0x0C); }},
+      {"one-line mode", [&] { LcdWrite(board_, t_, false, 0x30); }},
+      {"two-line mode", [&] { LcdWrite(board_, t_, false, 0x38); }},
+      {"CGRAM write", [&] { LcdWrite(board_, t_, false, 0x40), LcdWrite(board_, t_, true, 0x1F); }},
+      {"TH 100", [&] { write_th(200); }},
+      {"TL -20", [&] { write_tl(512 - 40); }},
+      {"a conversion at 40", [&] { ds.CommandOnly(0xEE), convert_at(40.0); }},
+      {"TH 30", [&] { write_th(60); }},
+      {"a conversion at or above TH", [&] { convert_at(40.0); }},
+      {"TH 100 again", [&] { write_th(200); }},
+      {"a conversion below TH (TCOM stays)", [&] { convert_at(40.0); }},
+      {"a conversion at -3.5", [&] { convert_at(-3.5); }},
+      {"TL 0", [&] { write_tl(0); }},
+      {"a conversion at or below TL", [&] { convert_at(-3.5); }},
+      {"TL -20 again", [&] { write_tl(512 - 40); }},
+      {"a conversion above TL (TLOW goes)", [&] { convert_at(-3.5); }},
+  };
+  for (const Step& step : steps) {
+    const auto lines = sim::PanelLines(board_);
+    const sim::PanelInputs inputs = sim::PanelInputsOf(board_);
+    step.act();
+    t_ = std::max(t_, ds.now());
+    if (sim::PanelLines(board_) != lines) {
+      EXPECT_FALSE(sim::PanelInputsOf(board_) == inputs) << step.what;
+    }
+  }
+  // The steps did change what is shown, the thermometer's part too.
+  EXPECT_NE(sim::PanelLines(board_)[4].find("-3.5"), std::string::npos);
+  EXPECT_EQ(sim::PanelLines(board_)[5].find("TH 100.0  TL -20.0"), 0u);
 }
 
 }  // namespace

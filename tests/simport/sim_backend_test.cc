@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The sim backend on a board the test builds: register accesses reach that
 // board; at the program's end it writes the board's snapshot, and once the
-// backend is gone it does not; a clear of the screen redraws its panel and an
-// idle wait writes the waveform out, and once it is gone nothing does; a
-// dump path that cannot be a snapshot file is refused when it is made.
+// backend is gone it does not; the panel is drawn at the next wait after the
+// accesses that changed it; a clear of the screen redraws it and an idle
+// wait writes the waveform out, and once it is gone nothing does; a dump
+// path that cannot be a snapshot file is refused when it is made.
 #include "simport/sim_backend.h"
 
 #include <gtest/gtest.h>
@@ -116,9 +117,13 @@ TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
   sim::Board board(config);
   auto backend = simport::MakeSimBackend(board);
   backend->Open(1);
-  backend->Read(lpt::kStatusRegister);  // the first drawing
+  backend->Read(lpt::kStatusRegister);
+  EXPECT_EQ(drain().find("\0337"), std::string::npos)
+      << "drawn at the next wait, not between accesses";
+  delay(1);  // the first drawing, at the start of the wait
   EXPECT_NE(drain().find("\0337"), std::string::npos);
   backend->Read(lpt::kStatusRegister);
+  delay(1);
   EXPECT_EQ(drain(), "");  // nothing changed: nothing drawn
 
   host::AnnounceScreenCleared();
