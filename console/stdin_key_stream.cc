@@ -28,7 +28,7 @@ class StdinKeyStream : public KeyStream {
         const std::uint64_t now = host::MonotonicMillis();
         timeout = now < deadline ? static_cast<int>(deadline - now) : 0;
       }
-      if (timeout != 0) host::AnnounceIdleWait();
+      if (timeout != 0) host::AnnounceIdleWait(timeout < 0 ? host::kUntilInput : timeout);
       // An ending signal during the wait ends the program from here.
       pollfd pfd{STDIN_FILENO, POLLIN, 0};
       const int ready = host::PollUnlessEnding(&pfd, 1, timeout);

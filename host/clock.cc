@@ -108,12 +108,12 @@ void delay(std::uint16_t ms) {
   if (ms == 0) return;
   host::EndIfSignalled();
   if (g_virtual) {
-    host::AnnounceIdleWait();
+    host::AnnounceIdleWait(ms);
     g_virtual_us += static_cast<std::uint64_t>(ms) * 1000u;
     return;
   }
   const std::uint64_t deadline = host::MonotonicNanos() + static_cast<std::uint64_t>(ms) * 1000000u;
-  host::AnnounceIdleWait();  // inside the wait: it costs the caller no time
+  host::AnnounceIdleWait(ms);  // inside the wait: it costs the caller no time
   SleepUntil(deadline, ms);
 }
 

@@ -16,8 +16,8 @@ void CancelIdleWait(IdleWaitHandler handler, void* context) {
   if (g_handler == handler && g_context == context) OnIdleWait(nullptr, nullptr);
 }
 
-void AnnounceIdleWait() {
-  if (g_handler != nullptr) g_handler(g_context);
+void AnnounceIdleWait(int wait_ms) {
+  if (g_handler != nullptr) g_handler(g_context, wait_ms);
 }
 
 }  // namespace host

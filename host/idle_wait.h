@@ -9,14 +9,19 @@
 
 namespace host {
 
+// How long the wait announced will be: its length in milliseconds, or
+// kUntilInput for a wait for a key or a line, which may last any time.
+constexpr int kUntilInput = -1;
+
 // One subscriber at a time; a new one replaces the old, nullptr removes it.
-// The context is handed back to the handler unchanged.
-using IdleWaitHandler = void (*)(void* context);
+// The context is handed back to the handler unchanged, with the wait's
+// length.
+using IdleWaitHandler = void (*)(void* context, int wait_ms);
 void OnIdleWait(IdleWaitHandler handler, void* context);
 // Removes the subscriber if it is still this one (its object goes away).
 void CancelIdleWait(IdleWaitHandler handler, void* context);
 
 // Calls the subscriber, if any.
-void AnnounceIdleWait();
+void AnnounceIdleWait(int wait_ms);
 
 }  // namespace host

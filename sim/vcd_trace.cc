@@ -16,9 +16,9 @@ namespace {
 constexpr int kWires = 12;
 constexpr const char* kNames[kWires] = {"E",  "RS_DQ", "RST", "CLK", "D0", "D1",
                                         "D2", "D3",    "D4",  "D5",  "D6", "D7"};
-// The waveform is streamed: what is buffered goes out at every idle wait
-// of the program (Flush), at least once a second of its time, and whenever
-// this much has gathered. A kill -9 loses no more than the last second.
+// The waveform is streamed: what is buffered goes out at each Flush (before
+// the program waits), at least once a second of its time, and whenever this
+// much has gathered. A kill -9 loses no more than the last second.
 constexpr std::size_t kFlushAt = 64 * 1024;
 constexpr std::uint64_t kFlushEveryUs = 1000000;
 

@@ -4,10 +4,10 @@
 // wires E, RS_DQ, RST, CLK and D0-D7, each at its pin level, and beside them
 // the eight data lines as one vector D [7:0] (changes as "b10000001 -"). The
 // file stops growing at a size cap and says so in a $comment at its end. It
-// is streamed: flushed at every idle wait of the program and at least once a
-// second, so what a kill leaves is a valid waveform up to its last complete
-// line. The file is opened by output_file.h (a regular file or a new one,
-// never through a link).
+// is streamed: flushed when whoever runs the board calls Flush (before the
+// program waits) and at least once a second, so what a kill leaves is a
+// valid waveform up to its last complete line. The file is opened by output_file.h (a regular file
+// or a new one, never through a link).
 #pragma once
 
 #include <cstdint>

@@ -98,17 +98,29 @@ class SimBackend : public lpt::PortBackend {
   }
 
   // The program is about to wait: the panel is brought up to date if the
-  // accesses since its last drawing may have changed it, the waveform so
-  // far goes out, and a failure to write it is told now.
-  static void OnIdleWait(void* self) {
+  // accesses since its last drawing may have changed it, and the waveform
+  // so far goes out (a failure to write it is told now). A run of short
+  // waits, such as the 1 ms ones inside a DS1620 transaction, writes the
+  // waveform out once every kShortWaitFlushUs rather than at each of them:
+  // a write(2) a millisecond would cost more than the waits' own wake-ups.
+  static void OnIdleWait(void* self, int wait_ms) {
     SimBackend& backend = *static_cast<SimBackend*>(self);
     if (backend.panel_ && backend.panel_due_) {
       backend.panel_due_ = false;
       backend.panel_->Refresh(backend.board_, false);
     }
-    backend.board_.FlushTrace();
-    PrintMessages(backend.board_);
+    const std::uint64_t now = host::NowMicros();
+    const bool long_wait = wait_ms == host::kUntilInput || wait_ms >= kLongWaitMs;
+    if (long_wait || now - backend.flushed_us_ >= kShortWaitFlushUs) {
+      backend.flushed_us_ = now;
+      backend.board_.FlushTrace();
+      PrintMessages(backend.board_);
+    }
   }
+
+  // A wait at least this long, or one for input, writes the waveform out.
+  static constexpr int kLongWaitMs = 50;
+  static constexpr std::uint64_t kShortWaitFlushUs = 250000;
 
   // clrscr wiped the panel with the rest of the screen.
   static void OnScreenCleared(void* self) {
@@ -120,9 +132,10 @@ class SimBackend : public lpt::PortBackend {
   std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
   sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
-  bool dump_;               // LPTSIM_DUMP names a file the snapshot may go to
-  bool ended_ = false;      // the end-of-run work is done
-  bool panel_due_ = false;  // registers accessed since the panel was last brought up to date
+  bool dump_;                     // LPTSIM_DUMP names a file the snapshot may go to
+  bool ended_ = false;            // the end-of-run work is done
+  bool panel_due_ = false;        // registers accessed since the panel was last brought up to date
+  std::uint64_t flushed_us_ = 0;  // when an idle wait last wrote the waveform out
 };
 
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {

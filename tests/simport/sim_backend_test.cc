@@ -148,15 +148,46 @@ TEST(SimBackend, AnIdleWaitWritesTheWaveformOutUntilItGoes) {
   backend->Open(1);
   backend->Write(lpt::kDataRegister, 0x81);  // D0 and D7 rise at time 0
   EXPECT_EQ(ReadFile(config.trace_path), "") << "buffered until the program waits";
-  host::AnnounceIdleWait();
+  host::AnnounceIdleWait(host::kUntilInput);
   EXPECT_NE(ReadFile(config.trace_path).find("$enddefinitions $end"), std::string::npos);
 
   host::AdvanceVirtualClock(5);
   backend->Write(lpt::kDataRegister, 0x01);  // D7 falls at 5 us
   backend.reset();
   const std::string before = ReadFile(config.trace_path);
-  host::AnnounceIdleWait();  // no listener left: nothing written
+  host::AnnounceIdleWait(host::kUntilInput);  // no listener left: nothing written
   EXPECT_EQ(ReadFile(config.trace_path), before);
+}
+
+// The 1 ms waits of a transaction write the waveform out a few times a
+// second, not at each wait; a long wait or a wait for input at once.
+TEST(SimBackend, ShortWaitsWriteTheWaveformOutAFewTimesASecond) {
+  testsupport::TempDir dir;
+  host::UseVirtualClock();
+  sim::BoardConfig config = Quiet();
+  config.trace_path = dir.File("pins.vcd");
+  sim::Board board(config);
+  auto backend = simport::MakeSimBackend(board);
+  backend->Open(1);
+  backend->Write(lpt::kDataRegister, 0x81);
+  host::AnnounceIdleWait(host::kUntilInput);
+  const std::string first = ReadFile(config.trace_path);
+
+  host::AdvanceVirtualClock(1000);
+  backend->Write(lpt::kDataRegister, 0x01);  // D7 falls at 1 ms
+  host::AnnounceIdleWait(1);
+  EXPECT_EQ(ReadFile(config.trace_path), first) << "a 1 ms wait soon after the last write-out";
+  host::AdvanceVirtualClock(248000);
+  host::AnnounceIdleWait(1);
+  EXPECT_EQ(ReadFile(config.trace_path), first) << "249 ms since the last write-out";
+  host::AdvanceVirtualClock(1000);
+  host::AnnounceIdleWait(1);
+  EXPECT_NE(ReadFile(config.trace_path).find("#1000\n"), std::string::npos) << "250 ms since";
+
+  host::AdvanceVirtualClock(1000);
+  backend->Write(lpt::kDataRegister, 0x00);  // D0 falls at 251 ms
+  host::AnnounceIdleWait(50);
+  EXPECT_NE(ReadFile(config.trace_path).find("#251000\n"), std::string::npos) << "a long wait";
 }
 
 TEST(SimBackend, ADumpPathThatIsNoRegularFileIsRefusedWhenItIsMade) {
