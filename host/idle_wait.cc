@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "host/idle_wait.h"
 
+#include "host/single_subscriber.h"
+
 namespace host {
 namespace {
-IdleWaitHandler g_handler = nullptr;
-void* g_context = nullptr;
+SingleSubscriber<int> g_idle_wait;  // the wait's length in ms, or kUntilInput
 }  // namespace
 
 void OnIdleWait(IdleWaitHandler handler, void* context) {
-  g_handler = handler;
-  g_context = context;
+  g_idle_wait.Set(handler, context);
 }
-
 void CancelIdleWait(IdleWaitHandler handler, void* context) {
-  if (g_handler == handler && g_context == context) OnIdleWait(nullptr, nullptr);
+  g_idle_wait.Cancel(handler, context);
 }
-
 void AnnounceIdleWait(int wait_ms) {
-  if (g_handler != nullptr) g_handler(g_context, wait_ms);
+  g_idle_wait.Announce(wait_ms);
 }
 
 }  // namespace host

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "host/screen_events.h"
 
+#include "host/single_subscriber.h"
+
 namespace host {
 namespace {
-ScreenClearedHandler g_handler = nullptr;
-void* g_context = nullptr;
+SingleSubscriber<> g_screen_cleared;
 }  // namespace
 
 void OnScreenCleared(ScreenClearedHandler handler, void* context) {
-  g_handler = handler;
-  g_context = context;
+  g_screen_cleared.Set(handler, context);
 }
-
 void CancelScreenCleared(ScreenClearedHandler handler, void* context) {
-  if (g_handler == handler && g_context == context) OnScreenCleared(nullptr, nullptr);
+  g_screen_cleared.Cancel(handler, context);
 }
-
 void AnnounceScreenCleared() {
-  if (g_handler != nullptr) g_handler(g_context);
+  g_screen_cleared.Announce();
 }
 
 }  // namespace host

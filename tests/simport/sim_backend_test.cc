@@ -21,6 +21,7 @@
 #include "host/clock.h"
 #include "host/idle_wait.h"
 #include "host/screen_events.h"
+#include "port/port_backend.h"
 #include "sim/board.h"
 #include "tests/support/json_value.h"
 #include "tests/support/temp_dir.h"
@@ -138,56 +139,64 @@ TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
   close(master);
 }
 
-TEST(SimBackend, AnIdleWaitWritesTheWaveformOutUntilItGoes) {
-  testsupport::TempDir dir;
-  host::UseVirtualClock();
-  sim::BoardConfig config = Quiet();
-  config.trace_path = dir.File("pins.vcd");
-  sim::Board board(config);
-  auto backend = simport::MakeSimBackend(board);
-  backend->Open(1);
-  backend->Write(lpt::kDataRegister, 0x81);  // D0 and D7 rise at time 0
-  EXPECT_EQ(ReadFile(config.trace_path), "") << "buffered until the program waits";
+// A backend on a board that records its waveform, on the virtual clock,
+// port 1 open.
+class TracedBackend : public ::testing::Test {
+ protected:
+  TracedBackend()
+      : config_(Traced(dir_)), board_(config_), backend_(simport::MakeSimBackend(board_)) {
+    backend_->Open(1);
+  }
+  static sim::BoardConfig Traced(const testsupport::TempDir& dir) {
+    host::UseVirtualClock();
+    sim::BoardConfig config = Quiet();
+    config.trace_path = dir.File("pins.vcd");
+    return config;
+  }
+  std::string Waveform() const { return ReadFile(config_.trace_path); }
+
+  testsupport::TempDir dir_;
+  sim::BoardConfig config_;
+  sim::Board board_;
+  std::unique_ptr<lpt::PortBackend> backend_;
+};
+
+TEST_F(TracedBackend, AnIdleWaitWritesTheWaveformOutUntilItGoes) {
+  backend_->Write(lpt::kDataRegister, 0x81);  // D0 and D7 rise at time 0
+  EXPECT_EQ(Waveform(), "") << "buffered until the program waits";
   host::AnnounceIdleWait(host::kUntilInput);
-  EXPECT_NE(ReadFile(config.trace_path).find("$enddefinitions $end"), std::string::npos);
+  EXPECT_NE(Waveform().find("$enddefinitions $end"), std::string::npos);
 
   host::AdvanceVirtualClock(5);
-  backend->Write(lpt::kDataRegister, 0x01);  // D7 falls at 5 us
-  backend.reset();
-  const std::string before = ReadFile(config.trace_path);
+  backend_->Write(lpt::kDataRegister, 0x01);  // D7 falls at 5 us
+  backend_.reset();
+  const std::string before = Waveform();
   host::AnnounceIdleWait(host::kUntilInput);  // no listener left: nothing written
-  EXPECT_EQ(ReadFile(config.trace_path), before);
+  EXPECT_EQ(Waveform(), before);
 }
 
 // The 1 ms waits of a transaction write the waveform out a few times a
 // second, not at each wait; a long wait or a wait for input at once.
-TEST(SimBackend, ShortWaitsWriteTheWaveformOutAFewTimesASecond) {
-  testsupport::TempDir dir;
-  host::UseVirtualClock();
-  sim::BoardConfig config = Quiet();
-  config.trace_path = dir.File("pins.vcd");
-  sim::Board board(config);
-  auto backend = simport::MakeSimBackend(board);
-  backend->Open(1);
-  backend->Write(lpt::kDataRegister, 0x81);
+TEST_F(TracedBackend, ShortWaitsWriteTheWaveformOutAFewTimesASecond) {
+  backend_->Write(lpt::kDataRegister, 0x81);
   host::AnnounceIdleWait(host::kUntilInput);
-  const std::string first = ReadFile(config.trace_path);
+  const std::string first = Waveform();
 
   host::AdvanceVirtualClock(1000);
-  backend->Write(lpt::kDataRegister, 0x01);  // D7 falls at 1 ms
+  backend_->Write(lpt::kDataRegister, 0x01);  // D7 falls at 1 ms
   host::AnnounceIdleWait(1);
-  EXPECT_EQ(ReadFile(config.trace_path), first) << "a 1 ms wait soon after the last write-out";
+  EXPECT_EQ(Waveform(), first) << "a 1 ms wait soon after the last write-out";
   host::AdvanceVirtualClock(248000);
   host::AnnounceIdleWait(1);
-  EXPECT_EQ(ReadFile(config.trace_path), first) << "249 ms since the last write-out";
+  EXPECT_EQ(Waveform(), first) << "249 ms since the last write-out";
   host::AdvanceVirtualClock(1000);
   host::AnnounceIdleWait(1);
-  EXPECT_NE(ReadFile(config.trace_path).find("#1000\n"), std::string::npos) << "250 ms since";
+  EXPECT_NE(Waveform().find("#1000\n"), std::string::npos) << "250 ms since";
 
   host::AdvanceVirtualClock(1000);
-  backend->Write(lpt::kDataRegister, 0x00);  // D0 falls at 251 ms
+  backend_->Write(lpt::kDataRegister, 0x00);  // D0 falls at 251 ms
   host::AnnounceIdleWait(50);
-  EXPECT_NE(ReadFile(config.trace_path).find("#251000\n"), std::string::npos) << "a long wait";
+  EXPECT_NE(Waveform().find("#251000\n"), std::string::npos) << "a long wait";
 }
 
 TEST(SimBackend, ADumpPathThatIsNoRegularFileIsRefusedWhenItIsMade) {
