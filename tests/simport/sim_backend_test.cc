@@ -23,6 +23,7 @@
 #include "host/screen_events.h"
 #include "port/port_backend.h"
 #include "sim/board.h"
+#include "tests/support/child_run.h"
 #include "tests/support/json_value.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,24 +60,24 @@ TEST(SimBackend, DrivesTheBoardItIsGiven) {
 // with a snapshot file, a backend on it that writes `writes` bytes of data,
 // and then the child ends with the backend still there or already gone.
 std::string SnapshotAfterChild(const std::string& dump, int writes, bool backend_gone) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    host::UseVirtualClock();
-    sim::BoardConfig config = Quiet();
-    config.dump_path = dump;
-    static sim::Board* board = new sim::Board(config);  // lives to the end
-    std::unique_ptr<lpt::PortBackend> backend = simport::MakeSimBackend(*board);
-    backend->Open(1);
-    for (int i = 0; i < writes; ++i) backend->Write(lpt::kDataRegister, 0x40);
-    if (backend_gone) {
-      backend.reset();
-    } else {
-      (void)backend.release();  // lives to the end, as a program's does
-    }
-    std::exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = -1;
+  testsupport::RunInChild(
+      [&](int) {
+        host::UseVirtualClock();
+        sim::BoardConfig config = Quiet();
+        config.dump_path = dump;
+        static sim::Board* board = new sim::Board(config);  // lives to the end
+        std::unique_ptr<lpt::PortBackend> backend = simport::MakeSimBackend(*board);
+        backend->Open(1);
+        for (int i = 0; i < writes; ++i) backend->Write(lpt::kDataRegister, 0x40);
+        if (backend_gone) {
+          backend.reset();
+        } else {
+          (void)backend.release();  // lives to the end, as a program's does
+        }
+        std::exit(0);  // the exit hooks run
+      },
+      &status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   return ReadFile(dump);
 }
