@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -147,8 +148,69 @@ TEST_F(ConsoleScripted, ControlStringRepliesNeverReachTheMenu) {
   EXPECT_EQ(getch(), '2');
 }
 
+// A program that looks for keys only between passes of its work, as
+// thermopanel's monitoring (111 ms) and marquee's scroll steps do: keys
+// taken in its loop "while (!kbhit()) pass; getch();", up to the key k
+// (the last one each script sends: after it the input ends, which reads as
+// the key 0 forever).
+std::vector<int> KeysBetweenPasses(std::uint64_t pass_us, int passes) {
+  std::vector<int> keys;
+  for (int i = 0; i < passes; ++i) {
+    while (kbhit() != 0) {
+      keys.push_back(getch());
+      if (keys.back() == 'k' || keys.size() > 64) return keys;
+    }
+    host::AdvanceVirtualClock(pass_us);
+  }
+  return keys;
+}
+
+// A reply split at any point, its rest arriving while the program is busy
+// with a pass, never reaches the menu: the wait counts only while the
+// program looks. An introducer followed by keys that are no reply gives
+// the Alt key and those keys, split anywhere alike.
+TEST_F(ConsoleScripted, SequencesSplitAcrossAPassOfWork) {
+  struct Split {
+    const char* what;
+    std::string bytes;
+    std::vector<int> keys;
+  };
+  const Split cases[] = {
+      {"OSC 11 colour reply", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", {}},
+      {"OSC 4 colour reply ended by BEL", "\x1b]4;1;rgb:cdcd/0000/0000\x07", {}},
+      {"DECRQSS reply", "\x1bP1$r0;1m\x1b\\", {}},
+      {"title report", "\x1b]lthermopanel\x1b\\", {}},
+      {"Ctrl+Right", "\x1b[1;5C", {0, 0x74}},
+      {"Alt+] and digits", "\x1b]550\n", {0, 0x1B, '5', '5', '0', '\n'}},
+      {"Alt+Shift+P and a key", "\x1bPq", {0, 0x19, 'q'}},
+      {"Alt+_ and a key", "\x1b_x", {0, 0x82, 'x'}},
+  };
+  for (const Split& c : cases) {
+    std::vector<int> want = c.keys;
+    want.push_back('k');
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      for (const std::uint64_t gap_us : {5000u, 20000u}) {
+        const std::uint64_t t0 = host::NowMicros();
+        Arrivals()
+            .At(t0, c.bytes.substr(0, split))
+            .At(t0 + gap_us, c.bytes.substr(split))
+            .At(t0 + kSecond, "k");
+        EXPECT_EQ(KeysBetweenPasses(111000, 12), want)
+            << c.what << ", split at " << split << ", rest after " << gap_us << " us";
+      }
+    }
+  }
+}
+
+// A reply longer than one read (4096 bytes), sent in one write, is read a
+// piece between passes: none of it is a key.
+TEST_F(ConsoleScripted, AReplyLongerThanOneReadIsSwallowedAcrossPasses) {
+  Typed("\x1bP1+r" + std::string(20000, '6') + "\x1b\\" + "k");
+  EXPECT_EQ(KeysBetweenPasses(111000, 12), std::vector<int>{'k'});
+}
+
 TEST_F(ConsoleScripted, AStringLeftOpenEndsAfterTheWait) {
-  Arrivals().At(0, "\x1b]lno end").At(5 * kSecond, "q");
+  Arrivals().At(0, "\x1b]0;no end").At(5 * kSecond, "q");
   EXPECT_EQ(kbhit(), 0);
   host::AdvanceVirtualClock(console::kEscapeWaitMs * 1000);
   EXPECT_EQ(kbhit(), 0) << "the wait ends the string, and no key has come";
