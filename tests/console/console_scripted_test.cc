@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -322,15 +323,99 @@ TEST_F(ConsoleScripted, ANumberEntryReadsNoFurtherThanItsLine) {
 }
 
 // A line longer than kMaxLineBytes is read as lines of that size: blanks
-// are skipped across them, and a refused one is discarded piece by piece.
+// are skipped across them, and a refused one is discarded with the rest of
+// its line, none of which is left for the keys.
 TEST_F(ConsoleScripted, ALineLongerThanTheBoundIsReadInPieces) {
-  Typed(std::string(10000, ' ') + "7\n" + std::string(console::kMaxLineBytes + 10, 'x') + "\n5\n");
+  Typed(std::string(10000, ' ') + "7\n" + std::string(console::kMaxLineBytes + 10, 'x') + "\n5\nk");
   ASSERT_TRUE(ReadsNumber(7.0f));
   EXPECT_TRUE(ReadsNoNumber(0));  // after 7's line end, the first kMaxLineBytes x
   console::DiscardPendingLine();
-  EXPECT_TRUE(ReadsNoNumber(0));  // the last 10 x
+  EXPECT_TRUE(ReadsNumber(5.0f)) << "the rest of the refused line was read as a line";
   console::DiscardPendingLine();
-  EXPECT_TRUE(ReadsNumber(5.0f));
+  EXPECT_EQ(getch(), 'k');
+}
+
+// The number reader's value for a text: the C library's strtof on the
+// whole of it (glibc reads any length, correctly rounded).
+float LibraryValue(const std::string& number) {
+  return std::strtof(number.c_str(), nullptr);
+}
+
+// No number is split by the line bound: the blanks before it do not count
+// against the bound, a piece never ends inside a token, and a number longer
+// than the bound is read whole, to the value of its whole text.
+TEST_F(ConsoleScripted, ANumberIsNeverSplitByTheLineBound) {
+  const std::size_t bound = console::kMaxLineBytes;
+  const std::string zeros(6000, '0');
+  const std::string halfway =
+      "1.000000059604644775390625";  // 1 + 2^-24, between 1 and its next float
+  struct Entry {
+    std::string what;
+    std::string text;
+    std::vector<float> numbers;  // read in order, then the key k
+  };
+  std::vector<Entry> entries;
+  for (std::size_t blanks : {bound - 3, bound - 2, bound - 1, bound, bound + 1, 2 * bound - 1,
+                             2 * bound, 3 * bound + 7}) {
+    entries.push_back(
+        {std::to_string(blanks) + " blanks, then 30", std::string(blanks, ' ') + "30\n", {30.0f}});
+    entries.push_back({"7, " + std::to_string(blanks) + " blanks, then 123456",
+                       "7" + std::string(blanks, ' ') + "123456\n",
+                       {7.0f, 123456.0f}});
+    entries.push_back({"tabs, " + std::to_string(blanks) + " blanks, -2.5e1",
+                       std::string(blanks, '\t') + "-2.5e1 8\n",
+                       {-25.0f, 8.0f}});
+  }
+  const std::string digits = [] {
+    std::string d;
+    for (int i = 0; i < 1000; ++i) d += "123456789";
+    return d;
+  }();
+  const std::string long_numbers[] = {
+      "1" + zeros,                      // an infinity
+      "-1" + zeros,                     // its negative
+      "0." + zeros + "1",               // too small: 0
+      "1" + zeros + "e-6000",           // 1
+      "0." + zeros + "25e6001",         // 2.5
+      "+3" + zeros + ".5e-6000",        // 3
+      digits + "e-8991",                // 1.2345679
+      "." + digits + "E+1",             // 1.2345679
+      halfway + zeros,                  // exactly halfway: to even, 1
+      halfway + zeros + "1",            // just above: the next float
+      "-" + zeros + "." + zeros + "4",  // -0
+  };
+  for (const std::string& n : long_numbers) {
+    entries.push_back({"a number of " + std::to_string(n.size()) + " bytes: " + n.substr(0, 12),
+                       n + "\n",
+                       {LibraryValue(n)}});
+    entries.push_back({"the same after blanks, with a number after it",
+                       std::string(bound - 5, ' ') + n + " 42\n",
+                       {LibraryValue(n), 42.0f}});
+  }
+  for (const Entry& e : entries) {
+    Typed(e.text + "k");
+    for (float want : e.numbers) {
+      EXPECT_TRUE(ReadsNumber(want)) << e.what;
+    }
+    console::DiscardPendingLine();
+    EXPECT_EQ(getch(), 'k') << e.what;
+  }
+  EXPECT_EQ(LibraryValue(halfway + zeros), 1.0f) << "the oracle itself";
+  EXPECT_EQ(LibraryValue(halfway + zeros + "1"), std::nextafter(1.0f, 2.0f)) << "the oracle itself";
+}
+
+// What follows a long number on its line stays pending as it would after a
+// short one: the start of an exponent without digits, and the text after.
+TEST_F(ConsoleScripted, TheRestOfALongNumbersLineStaysPending) {
+  const std::string big = "1" + std::string(6000, '0');
+  Typed(big + "e+x 5\n" + big + ".25" + std::string(6000, '0') + "ex\nk");
+  EXPECT_TRUE(ReadsNumber(LibraryValue(big)));
+  EXPECT_TRUE(ReadsNoNumber(0)) << "\"e+x\" stays pending";
+  console::DiscardPendingLine();
+  EXPECT_TRUE(ReadsNumber(LibraryValue(big + ".25")));
+  EXPECT_TRUE(ReadsNoNumber(0)) << "\"ex\" stays pending";
+  console::DiscardPendingLine();
+  EXPECT_EQ(getch(), 'k');
 }
 
 TEST_F(ConsoleScripted, EndOfInputForTheNumberReader) {
