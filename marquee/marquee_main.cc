@@ -10,13 +10,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "host/clock.h"
+#include "host/program_name.h"
 #include "lcd/lcd.h"
+#include "marquee/command_line.h"
 #include "marquee/marquee.h"
 #include "marquee/rate_entry.h"
 #include "marquee/text_entry.h"
+#include "marquee/text_mode.h"
 #include "marquee/texts.h"
 #include "port/lpt.h"
 #include "port/usage.h"
@@ -38,6 +43,13 @@ constexpr lpt::ProgramInfo kProgram = {
 
 int MarqueeMain(int argc, char** argv) {
   if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
+  std::string error;
+  const std::optional<MarqueeRequest> request = ReadMarqueeOptions(argc, argv, &error);
+  if (!request) {
+    std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
+    return lpt::kBadOptionStatus;
+  }
+  if (!request->Menu()) return RunText(*request, argv[0]);
   PortSelect(argc, argv);
 
   char text[kMaxTextLength + 1];
