@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "marquee/command_line.h"
 
+#include <cctype>
 #include <iterator>
 
 #include "console/number_scanner.h"
@@ -17,7 +18,9 @@ constexpr lpt::LongOption kOptions[] = {{"text", true}, {"scroll", true}, {"rate
 // truncated toward zero. The prompt's 0 ("keep the rate") has no meaning
 // here.
 std::optional<std::int16_t> Rate(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  // The number reader would skip blanks before the number; a value is the
+  // number alone.
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
   const console::ScannedNumber n = console::ScanNumber(text, true);
   if (n.status != console::ScannedNumber::Status::kNumber || n.consumed != text.size() ||
       n.value == 0.0f || !RateEntryEnds(n.value)) {

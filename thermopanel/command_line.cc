@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "thermopanel/command_line.h"
 
+#include <cctype>
 #include <iterator>
 
 #include "console/number_scanner.h"
@@ -22,7 +23,9 @@ OptionIndex Which(const lpt::GivenOption& given) {
 // number, to the nearest single-precision value. Whether it is in range is
 // decided later, as in the menu.
 std::optional<float> Temperature(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  // The number reader would skip blanks before the number; a value is the
+  // number alone.
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
   const console::ScannedNumber n = console::ScanNumber(text, true);
   if (n.status != console::ScannedNumber::Status::kNumber || n.consumed != text.size()) {
     return std::nullopt;
