@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "marquee/command_line.h"
 
-#include <cctype>
 #include <iterator>
 
 #include "console/number_scanner.h"
@@ -18,15 +17,9 @@ constexpr lpt::LongOption kOptions[] = {{"text", true}, {"scroll", true}, {"rate
 // truncated toward zero. The prompt's 0 ("keep the rate") has no meaning
 // here.
 std::optional<std::int16_t> Rate(std::string_view text) {
-  // The number reader would skip blanks before the number; a value is the
-  // number alone.
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
-  const console::ScannedNumber n = console::ScanNumber(text, true);
-  if (n.status != console::ScannedNumber::Status::kNumber || n.consumed != text.size() ||
-      n.value == 0.0f || !RateEntryEnds(n.value)) {
-    return std::nullopt;
-  }
-  return static_cast<std::int16_t>(n.value);
+  const std::optional<float> n = console::WholeNumber(text);
+  if (!n || *n == 0.0f || !RateEntryEnds(*n)) return std::nullopt;
+  return static_cast<std::int16_t>(*n);
 }
 
 }  // namespace
@@ -40,15 +33,8 @@ std::optional<MarqueeRequest> ReadMarqueeOptions(int argc, char** argv, std::str
   }
   if (request.Menu()) return request;
 
-  bool seen[std::size(kOptions)] = {};
   for (const lpt::GivenOption& given : request.line.options) {
-    const auto which = static_cast<OptionIndex>(given.option - std::begin(kOptions));
-    if (seen[which]) {
-      *error = "--" + std::string(given.option->name) + " given twice";
-      return std::nullopt;
-    }
-    seen[which] = true;
-    switch (which) {
+    switch (static_cast<OptionIndex>(given.option - std::begin(kOptions))) {
       case kText:
         // Characters past the 40th are dropped, as the menu's entry ignores them.
         request.text = std::string(given.value.substr(0, kMaxTextLength));
@@ -74,10 +60,11 @@ std::optional<MarqueeRequest> ReadMarqueeOptions(int argc, char** argv, std::str
       }
     }
   }
-  if (seen[kRate] && !seen[kScroll]) {
+  const bool scroll = request.line.Find("scroll") != nullptr;
+  if (request.line.Find("rate") != nullptr && !scroll) {
     *error = "--rate needs --scroll";
-  } else if (!seen[kText]) {
-    *error = std::string(seen[kScroll] ? "--scroll" : "--rate") + " needs --text";
+  } else if (request.line.Find("text") == nullptr) {
+    *error = std::string(scroll ? "--scroll" : "--rate") + " needs --text";
   } else {
     return request;
   }

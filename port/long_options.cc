@@ -55,9 +55,20 @@ SplitCommandLine SplitLongOptions(int argc, char** argv, std::span<const LongOpt
       given.text += " ";
       given.text += given.value;
     }
+    if (line.Find(option->name) != nullptr) {
+      line.misuse = "--" + std::string(option->name) + " given twice";
+      return line;
+    }
     line.options.push_back(std::move(given));
   }
   return line;
+}
+
+const GivenOption* SplitCommandLine::Find(std::string_view name) const {
+  for (const GivenOption& given : options) {
+    if (name == given.option->name) return &given;
+  }
+  return nullptr;
 }
 
 void SelectPortOf(const SplitCommandLine& line, char* program_name) {

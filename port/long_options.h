@@ -39,15 +39,20 @@ struct GivenOption {
 struct SplitCommandLine {
   bool names_options = false;           // false: the command line is PortSelect's alone
   const char* port_argument = nullptr;  // "/2", or none
-  std::vector<GivenOption> options;
-  std::string
-      misuse;  // an option used wrongly ("--monitor=1", "--rate" with no value), as a message
+  std::vector<GivenOption> options;  // each option at most once
+  // An option used wrongly ("--monitor=1", "--rate" with no value, an option
+  // given twice), as a message.
+  std::string misuse;
+
+  // The option of that name as given, or nullptr.
+  const GivenOption* Find(std::string_view name) const;
 };
 
 // Splits argv[1..]. Prints "Parameter error" and ends the program with
 // status 1 for an argument that is neither an option nor the port argument.
-// An option given a value it does not take, or none when it needs one, is
-// reported in `misuse` (the caller's status 2), with `options` unfinished.
+// An option given a value it does not take, none when it needs one, or a
+// second time, is reported in `misuse` (the caller's status 2), with
+// `options` unfinished.
 SplitCommandLine SplitLongOptions(int argc, char** argv, std::span<const LongOption> table);
 
 // PortSelect on the port argument alone (none: port 1).

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "thermopanel/command_line.h"
 
-#include <cctype>
 #include <iterator>
 
 #include "console/number_scanner.h"
@@ -19,20 +18,6 @@ OptionIndex Which(const lpt::GivenOption& given) {
   return static_cast<OptionIndex>(given.option - std::begin(kOptions));
 }
 
-// A temperature as the menu's set-point entry reads it: the whole value one
-// number, to the nearest single-precision value. Whether it is in range is
-// decided later, as in the menu.
-std::optional<float> Temperature(std::string_view text) {
-  // The number reader would skip blanks before the number; a value is the
-  // number alone.
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
-  const console::ScannedNumber n = console::ScanNumber(text, true);
-  if (n.status != console::ScannedNumber::Status::kNumber || n.consumed != text.size()) {
-    return std::nullopt;
-  }
-  return n.value;
-}
-
 }  // namespace
 
 std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
@@ -45,15 +30,8 @@ std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
   }
   if (request.Menu()) return request;
 
-  bool seen[std::size(kOptions)] = {};
   for (const lpt::GivenOption& given : request.line.options) {
-    const OptionIndex which = Which(given);
-    if (seen[which]) {
-      *error = "--" + std::string(given.option->name) + " given twice";
-      return std::nullopt;
-    }
-    seen[which] = true;
-    switch (which) {
+    switch (Which(given)) {
       case kMonitor:
         request.monitor = true;
         break;
@@ -78,22 +56,27 @@ std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
         break;
       case kSetTh:
       case kSetTl: {
-        const std::optional<float> value = Temperature(given.value);
+        // A number as the menu's set-point entry reads it; whether it is in
+        // range is decided later, as in the menu.
+        const std::optional<float> value = console::WholeNumber(given.value);
         if (!value) {
           *error = given.text + ": not a number";
           return std::nullopt;
         }
-        (which == kSetTh ? request.set_th : request.set_tl) = SetpointOption{given.text, *value};
+        (Which(given) == kSetTh ? request.set_th : request.set_tl) =
+            SetpointOption{given.text, *value};
         break;
       }
     }
   }
 
   const bool sets = request.set_th || request.set_tl;
-  if (seen[kJson] && seen[kPrometheus]) {
+  const bool json = request.line.Find("json") != nullptr;
+  const bool prometheus = request.line.Find("prometheus") != nullptr;
+  if (json && prometheus) {
     *error = "--json and --prometheus: one format at a time";
-  } else if ((seen[kJson] || seen[kPrometheus]) && !request.read) {
-    *error = std::string(seen[kJson] ? "--json" : "--prometheus") + " needs --read";
+  } else if ((json || prometheus) && !request.read) {
+    *error = std::string(json ? "--json" : "--prometheus") + " needs --read";
   } else if (request.monitor && (request.read || sets)) {
     *error =
         std::string("--monitor runs until stopped: not with ") + (request.read     ? "--read"

@@ -8,25 +8,12 @@
 
 #include "lcd/lcd.h"
 #include "marquee/command_line.h"
+#include "tests/support/argv.h"
 
 namespace {
 
-struct Args {
-  explicit Args(std::vector<std::string> words) : words_(std::move(words)) {
-    argv_.push_back(const_cast<char*>("marquee"));
-    for (std::string& w : words_) argv_.push_back(w.data());
-    argv_.push_back(nullptr);
-  }
-  int argc() const { return static_cast<int>(argv_.size()) - 1; }
-  char** argv() { return argv_.data(); }
-
- private:
-  std::vector<std::string> words_;
-  std::vector<char*> argv_;
-};
-
 std::string Outcome(std::vector<std::string> words) {
-  Args args(std::move(words));
+  testsupport::Argv args("marquee", std::move(words));
   std::string error;
   const auto r = ReadMarqueeOptions(args.argc(), args.argv(), &error);
   if (!r) return "error: " + error;

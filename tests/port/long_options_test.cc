@@ -12,26 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/argv.h"
 #include "tests/support/child_run.h"
 
 namespace {
 
 constexpr lpt::LongOption kTable[] = {{"monitor", false}, {"set-th", true}};
-
-// An argv built from words, alive as long as the object.
-struct Args {
-  explicit Args(std::vector<std::string> words) : words_(std::move(words)) {
-    argv_.push_back(const_cast<char*>("prog"));
-    for (std::string& w : words_) argv_.push_back(w.data());
-    argv_.push_back(nullptr);
-  }
-  int argc() const { return static_cast<int>(argv_.size()) - 1; }
-  char** argv() { return argv_.data(); }
-
- private:
-  std::vector<std::string> words_;
-  std::vector<char*> argv_;
-};
 
 // What the split gives, written as one line: "menu", or the port and each
 // option as name[=value]{as typed}, or "misuse: ...".
@@ -74,9 +60,11 @@ TEST(LongOptions, SplitsOptionsValuesAndThePortArgument) {
       {{"--monitor=1"}, "misuse: --monitor takes no value"},
       {{"--monitor="}, "misuse: --monitor takes no value"},
       {{"/1", "--set-th"}, "misuse: --set-th needs a value"},
+      {{"--monitor", "/2", "--monitor"}, "misuse: --monitor given twice"},
+      {{"--set-th=1", "--set-th", "1"}, "misuse: --set-th given twice"},
   };
   for (const SplitCase& c : cases) {
-    Args args(c.args);
+    testsupport::Argv args("prog", c.args);
     SCOPED_TRACE(::testing::PrintToString(c.args));
     EXPECT_EQ(Describe(lpt::SplitLongOptions(args.argc(), args.argv(), kTable)), c.split);
   }
@@ -94,7 +82,7 @@ TEST(LongOptions, AnyOtherArgumentBesideAnOptionIsAParameterError) {
     const std::string out = testsupport::RunInChild(
         [&](int fd) {
           dup2(fd, STDOUT_FILENO);
-          Args args(words);
+          testsupport::Argv args("prog", words);
           lpt::SplitLongOptions(args.argc(), args.argv(), kTable);
           std::printf("returned\n");
           std::fflush(stdout);

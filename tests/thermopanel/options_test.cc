@@ -6,27 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/argv.h"
 #include "thermopanel/command_line.h"
 
 namespace {
 
-struct Args {
-  explicit Args(std::vector<std::string> words) : words_(std::move(words)) {
-    argv_.push_back(const_cast<char*>("thermopanel"));
-    for (std::string& w : words_) argv_.push_back(w.data());
-    argv_.push_back(nullptr);
-  }
-  int argc() const { return static_cast<int>(argv_.size()) - 1; }
-  char** argv() { return argv_.data(); }
-
- private:
-  std::vector<std::string> words_;
-  std::vector<char*> argv_;
-};
-
 // The request as one line, or "error: " and the message.
 std::string Outcome(std::vector<std::string> words) {
-  Args args(std::move(words));
+  testsupport::Argv args("thermopanel", std::move(words));
   std::string error;
   const auto r = ReadThermopanelOptions(args.argc(), args.argv(), &error);
   if (!r) return "error: " + error;
