@@ -37,7 +37,15 @@ void ShowText(const char* text) {
 constexpr lpt::ProgramInfo kProgram = {
     "marquee",
     "Shows a line of text on the LCD and scrolls it left or right at a rate\n"
-    "chosen from a text menu."};
+    "chosen from a text menu.",
+    "       marquee [/N] --text=TEXT [--scroll=left|right [--rate=MS]]\n",
+    "\n"
+    "Without the menu (options may come before or after the port):\n"
+    "  --text=TEXT         show TEXT (its first 40 characters) and end, leaving it\n"
+    "  --scroll=left|right then scroll it until SIGTERM, SIGINT or SIGHUP, and clear\n"
+    "                      the LCD as key 0 does\n"
+    "  --rate=MS           the pause after each step, 10 to 1000 ms (default 200)\n"
+    "Exit status: 0 done, 1 port not available, 2 an option with a bad value.\n"};
 
 }  // namespace
 

@@ -62,7 +62,21 @@ void Dispatch(PanelState& state, int key) {
 constexpr lpt::ProgramInfo kProgram = {
     "thermopanel",
     "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
-    "keeps them up to date, and sets TH, TL and the scale from a text menu."};
+    "keeps them up to date, and sets TH, TL and the scale from a text menu.",
+    "       thermopanel [/N] --monitor [--scale=C|F]\n"
+    "       thermopanel [/N] [--set-th=T] [--set-tl=T] [--read [--json | --prometheus]]\n"
+    "                   [--scale=C|F]\n",
+    "\n"
+    "Without the menu (options may come before or after the port):\n"
+    "  --monitor         keep the LCD up to date without a console, one line on\n"
+    "                    standard output at each change, until SIGTERM, SIGINT or\n"
+    "                    SIGHUP; then the LCD as key 0 leaves it\n"
+    "  --read            print the temperature once, as a bare number; with --json\n"
+    "                    one JSON object, with --prometheus the Prometheus text format\n"
+    "  --set-th=T, --set-tl=T  write TH or TL (-55.0 to 125.0 C) as the menu does\n"
+    "  --scale=C|F       the unit of the LCD, the lines, the reading and T (default C)\n"
+    "Exit status: 0 done, 1 port or chip not available or T out of range,\n"
+    "2 an option with a bad value.\n"};
 
 }  // namespace
 

@@ -623,4 +623,30 @@ TEST_F(ServiceModes, ThePortArgumentKeepsItsMessages) {
   }
 }
 
+// --help lists every option of the modes.
+TEST_F(ServiceModes, HelpListsTheOptions) {
+  struct Case {
+    const char* program;
+    std::vector<const char*> options;
+  };
+  const Case cases[] = {
+      {"thermopanel",
+       {"--monitor", "--read", "--json", "--prometheus", "--set-th=T", "--set-tl=T",
+        "--scale=C|F"}},
+      {"marquee", {"--text=TEXT", "--scroll=left|right", "--rate=MS"}},
+  };
+  for (const Case& c : cases) {
+    const Finished r = Run(c.program, {"--help"}, Env());
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : c.options) {
+      // In a usage line and said again where it is explained.
+      const std::size_t first = r.out.find(option);
+      ASSERT_NE(first, std::string::npos) << c.program << " " << option << "\n" << r.out;
+      EXPECT_NE(r.out.find(option, first + 1), std::string::npos)
+          << c.program << " " << option << " not explained\n"
+          << r.out;
+    }
+  }
+}
+
 }  // namespace
