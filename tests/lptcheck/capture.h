@@ -49,6 +49,8 @@ struct Decoded {
   lptcheck::VcdProblem problem;
 };
 
-Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names = {});
+Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names = {},
+               const lptcheck::TimeBase& time_base = {},
+               const sim::Hd44780WriteTiming& lcd_timing = sim::kHd44780Below45V);
 
 }  // namespace lptcheck_test
