@@ -195,7 +195,8 @@ void VcdReader::Reader::Cut(const std::string& what) {
   // Everything before the current time has been seen whole; the changes at
   // it may be incomplete, so they are not handed over.
   sink_->OnEnd(PsOf(time_));
-  throw Malformed{"capture ends at #" + std::to_string(time_) + " in the middle of " + what, true};
+  const std::string at = time_seen_ ? "at #" + std::to_string(time_) : "before its first time";
+  throw Malformed{"capture ends " + at + " in the middle of " + what, true};
 }
 
 std::string_view VcdReader::Reader::Word(const char* missing) {

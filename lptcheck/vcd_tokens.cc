@@ -90,14 +90,21 @@ bool VcdTokens::Next(std::string_view* word) {
   for (;;) {
     while (pos_ < size_ && !IsSpace(data_[pos_])) ++pos_;
     if (pos_ < size_) break;
-    const std::size_t length = pos_ - start;
-    if (!Refill(start)) {
-      if (!error_.empty()) return false;
+    if (at_end_) {
       last_at_end_ = true;  // the last word ends with the input
       break;
     }
+    // The refill moves the word's start to the front of the buffer,
+    // whether or not more comes.
+    const std::size_t length = pos_ - start;
+    const bool more = Refill(start);
     start = 0;
     pos_ = length;
+    if (!more) {
+      if (!error_.empty()) return false;
+      last_at_end_ = true;
+      break;
+    }
   }
   word_line_ = line_;
   *word = std::string_view(data_ + start, pos_ - start);

@@ -39,6 +39,8 @@ class VcdTokens {
   explicit VcdTokens(int fd);              // not closed here
   // From memory, for the fuzz target and tests.
   explicit VcdTokens(std::string_view text);
+  VcdTokens(const VcdTokens&) = delete;  // source_ may point into it
+  VcdTokens& operator=(const VcdTokens&) = delete;
 
   // The next word; false at the end of the input or when it cannot be
   // read (error() then says why).

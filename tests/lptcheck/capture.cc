@@ -66,10 +66,11 @@ std::string Capture::Vcd() const {
 }
 
 Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names,
-               const lptcheck::TimeBase& time_base, const sim::Hd44780WriteTiming& lcd_timing) {
+               const lptcheck::TimeBase& time_base, const sim::Hd44780WriteTiming& lcd_timing,
+               lptcheck::ByteSource* source) {
   Decoded out;
   Recorder recorder(&out);
-  lptcheck::VcdTokens tokens(vcd);
+  lptcheck::VcdTokens tokens = source ? lptcheck::VcdTokens(source) : lptcheck::VcdTokens(vcd);
   lptcheck::VcdReader reader(tokens, names, time_base);
   if (!reader.ReadHeader(&out.problem)) return out;
   lptcheck::Decoder decoder(16, reader.header(), lcd_timing, &recorder);
