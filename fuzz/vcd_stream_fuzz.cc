@@ -21,9 +21,8 @@ namespace {
 class Transcript : public lptcheck::Report {
  public:
   void OnEvent(const lptcheck::Event& e) override {
-    text += std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.t) + ' ' +
-            e.device + ' ' + e.name + ' ' + e.detail + ' ' + std::to_string(e.code) + ' ' +
-            e.bits + '\n';
+    text += std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.t) + ' ' + e.device +
+            ' ' + e.name + ' ' + e.detail + ' ' + std::to_string(e.code) + ' ' + e.bits + '\n';
   }
   void OnSummary(const lptcheck::Summary& s) override {
     text += "summary " + std::to_string(s.end) + ' ' + std::to_string(s.violations) + ' ' +

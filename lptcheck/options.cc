@@ -70,11 +70,11 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
   optind = 0;  // from the start, also when called again (tests)
   opterr = 0;  // the problem is said here, in one line
   for (;;) {
-    const int previous = optind;
     const int c = getopt_long(argc, argv, "+:qh", kLongOptions, nullptr);
     if (c == -1) break;
     const std::string v = optarg ? optarg : "";
-    const std::string arg = previous < argc ? argv[previous] : "";
+    // The word getopt_long stopped at, for a problem's line.
+    const std::string arg = optind > 0 && optind <= argc ? argv[optind - 1] : "";
     switch (c) {
       case 'q':
         o->quiet = true;

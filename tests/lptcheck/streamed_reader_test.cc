@@ -108,8 +108,8 @@ TEST(LptcheckStreamedReader, ACaptureCutAtEveryOffsetEndsWithADiagnosis) {
     if (what.rfind("capture ends before its first time", 0) == 0) {
       // No time stamp whole: none, or only the cut last word.
       const std::size_t stamp = part.find("\n#", body - 1);
-      EXPECT_TRUE(stamp == std::string::npos || part.find_first_of(" \n", stamp + 1) ==
-                                                     std::string::npos)
+      EXPECT_TRUE(stamp == std::string::npos ||
+                  part.find_first_of(" \n", stamp + 1) == std::string::npos)
           << what;
       continue;
     }
