@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "sim/vcd_trace.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
 #include "sim/board.h"
-#include "sim/output_file.h"
 
 namespace sim {
 namespace {
@@ -46,15 +42,8 @@ std::uint16_t Bits(const Pins& p) {
 
 }  // namespace
 
-VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t started,
-                   bool data_bus)
-    : data_bus_(data_bus), max_bytes_(max_bytes) {
-  OpenedFile file = OpenRegularFileForWriting(path);
-  fd_ = file.fd;
-  if (fd_ < 0) {
-    error_ = std::move(file.error);
-    return;
-  }
+VcdTrace::VcdTrace(TraceSink& sink, std::uint64_t max_bytes, std::time_t started, bool data_bus)
+    : sink_(sink), data_bus_(data_bus), max_bytes_(max_bytes) {
   std::string h =
       "$date " + Date(started) +
       " $end\n"
@@ -72,7 +61,6 @@ VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t
 
 VcdTrace::~VcdTrace() {
   Flush();
-  if (fd_ >= 0) close(fd_);
 }
 
 void VcdTrace::Append(std::string_view text) {
@@ -85,7 +73,7 @@ void VcdTrace::Append(std::string_view text) {
 // the stack, with no allocation, as it has to be cheap beside the 1 ms waits
 // it happens between.
 void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
-  if (fd_ < 0 || capped_ || !write_error_.empty()) return;
+  if (capped_ || failed_) return;
   if (t_us >= flushed_at_us_ + kFlushEveryUs) {
     Flush();
     flushed_at_us_ = t_us;
@@ -147,15 +135,9 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
 }
 
 void VcdTrace::Flush() {
-  if (fd_ < 0 || buffer_.empty() || !write_error_.empty()) return;
-  write_error_ = WriteAll(fd_, buffer_.data(), buffer_.size());
+  if (buffer_.empty() || failed_) return;
+  failed_ = !sink_.Write(buffer_);
   buffer_.clear();
-}
-
-std::string VcdTrace::TakeWriteError() {
-  if (write_error_.empty() || write_error_reported_) return "";
-  write_error_reported_ = true;
-  return write_error_;
 }
 
 }  // namespace sim
