@@ -58,7 +58,8 @@ simport::SimSettings ThermostatBoard(const char* temperature) {
 }
 }  // namespace
 
-Thermostat::Thermostat(const char* temperature) : board_(simport::MakeBoard(ThermostatBoard(temperature))) {
+Thermostat::Thermostat(const char* temperature)
+    : board_(simport::MakeBoard(ThermostatBoard(temperature))) {
   StartThermostatOn(simport::MakeSimBackend(board_));
 }
 

@@ -20,6 +20,7 @@
 #include "sim/ds1620.h"
 #include "sim/eeprom_store.h"
 #include "sim/hd44780.h"
+#include "sim/pins.h"
 #include "sim/vcd_trace.h"
 #include "sim/violation.h"
 
@@ -46,15 +47,7 @@ struct BoardConfig {
 //            are inverted at pins 1, 14, 17; bit 2 drives pin 16 as it is.
 // Before the program writes anything the lines are at rest as a previous run
 // leaves them: control 0x03 (E low, pin 14 low, /RST low, CLK high), data 0.
-//
-// Connector pin levels (true = high), as a logic analyser would see them.
-struct Pins {
-  bool e;             // pin 1: LCD E
-  bool rs_dq;         // pin 14: LCD RS and DS1620 DQ (wired: low if anyone pulls it low)
-  bool rst;           // pin 16: DS1620 /RST
-  bool clk;           // pin 17: DS1620 CLK
-  std::uint8_t data;  // pins 2-9: D0-D7
-};
+// The pins themselves are in sim/pins.h.
 
 class Board {
  public:

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "sim/eeprom_file.h"
+#include "sim/eeprom_store.h"
 #include "simport/eeprom_file_read.h"
 #include "simport/eeprom_file_write.h"
-#include "sim/eeprom_store.h"
 
 namespace simport {
 
@@ -34,7 +34,7 @@ class FileEepromStore : public sim::EepromStore {
   }
 
   std::string path_;
-  bool writable_ = true;       // false: left alone for the rest of the run
+  bool writable_ = true;            // false: left alone for the rest of the run
   sim::EepromContents as_shipped_;  // what the chip holds without a file
   bool save_failed_ = false;
   std::vector<std::string> messages_;

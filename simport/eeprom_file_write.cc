@@ -174,7 +174,8 @@ EepromWrite Replace(const EepromLoad& old, int dir_fd, const sim::EepromContents
 }  // namespace
 
 EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromContents& written,
-                                 unsigned changed, const std::optional<sim::EepromContents>& absent) {
+                                 unsigned changed,
+                                 const std::optional<sim::EepromContents>& absent) {
   const EepromLoad before = LoadEepromFile(path);
   if (!before.writable) {
     return Result(EepromWrite::Outcome::kLeftAlone, "changed since it was read: " + before.problem);
@@ -206,7 +207,8 @@ EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromConte
   return Replace(now, lock.fd(), contents);
 }
 
-bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents, std::string* error) {
+bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents,
+                    std::string* error) {
   const EepromWrite w = WriteEepromRegisters(path, contents, sim::kEepromAll, std::nullopt);
   if (w.outcome == EepromWrite::Outcome::kWritten || w.outcome == EepromWrite::Outcome::kUnchanged)
     return true;

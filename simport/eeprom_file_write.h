@@ -44,10 +44,12 @@ struct EepromWrite {
 // (what the chip holds without a file, when given). Creates missing
 // directories (0700).
 EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromContents& written,
-                                 unsigned changed, const std::optional<sim::EepromContents>& absent);
+                                 unsigned changed,
+                                 const std::optional<sim::EepromContents>& absent);
 
 // The whole of `contents` into `path`, as above; false with *error set when
 // it was not written.
-bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents, std::string* error);
+bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents,
+                    std::string* error);
 
 }  // namespace simport

@@ -9,8 +9,8 @@
 #include "host/clock.h"
 #include "host/program_name.h"
 #include "port/port_backend.h"
-#include "simport/output_file.h"
 #include "sim/panel_render.h"
+#include "simport/output_file.h"
 
 namespace simport {
 namespace {

@@ -2,7 +2,7 @@
 // LPTSIM_PORTS   which printer ports exist: digits 1-4, optionally separated
 //                by commas or blanks ("1", "1,3"); "none" or empty: none.
 //                Default 1.
-// LPTSIM_TEMP    see temperature_source.h. Default drift.
+// LPTSIM_TEMP    see temperature_setting.h. Default drift.
 // LPTSIM_EEPROM  file for the DS1620's EEPROM, "none" for a volatile chip.
 // LPTSIM_TRACE   VCD waveform file. Default none.
 // LPTSIM_DUMP    JSON snapshot written at the end. Default none.

@@ -16,8 +16,8 @@
 
 #include "sim/ds1620.h"
 #include "sim/eeprom_file.h"
-#include "simport/eeprom_file_store.h"
 #include "sim/eeprom_store.h"
+#include "simport/eeprom_file_store.h"
 #include "tests/sim/ds1620_pins.h"
 #include "tests/support/temp_dir.h"
 
@@ -204,7 +204,8 @@ TEST_F(EepromOnDisk, WritingWhatTheChipShippedWithCreatesNoFile) {
   wire.Wait(10000);
   EXPECT_EQ(access(path_.c_str(), F_OK), -1);
   wire.CommandWrite(0x01, 70);
-  EXPECT_EQ(simport::LoadEepromFile(path_).contents, (EepromContents{70, sim::kDs1620FactoryTl, 0}));
+  EXPECT_EQ(simport::LoadEepromFile(path_).contents,
+            (EepromContents{70, sim::kDs1620FactoryTl, 0}));
 }
 
 TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {

@@ -85,7 +85,8 @@ TEST(OutputFile, OpeningForTheWaveformRefusesAllButRegularFiles) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = Plant(dir, c.planted);
-    const simport::OpenedFile file = simport::OpenRegularFileForWriting(path);  // a fifo must not block
+    const simport::OpenedFile file =
+        simport::OpenRegularFileForWriting(path);  // a fifo must not block
     if (c.refusal == nullptr) {
       ASSERT_GE(file.fd, 0) << file.error;
       EXPECT_EQ(write(file.fd, "new", 3), 3);

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // LPTSIM_* settings: valid values taken, malformed ones reported in the
 // documented form and replaced by their defaults; and what the sensor senses.
+#include "simport/sim_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <string>
 
-#include "simport/sim_settings.h"
 #include "simport/temperature_setting.h"
 #include "tests/support/temp_dir.h"
 
