@@ -107,7 +107,10 @@ int main(int argc, char** argv) {
   // The programs' menus go nowhere; the figures go to the real standard output.
   std::fflush(stdout);
   std::FILE* out = fdopen(dup(STDOUT_FILENO), "w");
-  std::freopen("/dev/null", "w", stdout);
+  if (out == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
+    std::perror("gpio_bench: standard output");
+    return 1;
+  }
 
   std::fprintf(out, "gpio backend on the fake GPIO chip, real clock\n");
   MonitoringPasses(out, false, passes);
