@@ -15,7 +15,8 @@ namespace lptcheck {
 void NameInstruction(std::uint8_t byte, Event* event);
 
 // A DS1620 transaction: the command's name, the data in hex and, for
-// temperatures, in degrees C; a transaction cut short says so in detail.
+// temperatures, in degrees C; a transaction cut short says so in detail
+// and keeps the bits it got in event->bits.
 void NameTransaction(const sim::WireTransaction& transaction, Event* event);
 
 }  // namespace lptcheck

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lptcheck/names.h"
+#include "lptcheck/transfer_descriptions.h"
 
 #include <cstdio>
 
@@ -54,10 +54,22 @@ void NameInstruction(std::uint8_t b, Event* e) {
   }
 }
 
+namespace {
+
+// The first `count` bits of `value`, least significant (first sent) first.
+std::string BitsInOrder(std::uint32_t value, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += ((value >> i) & 1) ? '1' : '0';
+  return out;
+}
+
+}  // namespace
+
 void NameTransaction(const sim::WireTransaction& x, Event* e) {
   char buf[96];
   e->code = x.command;
   if (x.command_bits < 8) {
+    e->bits = BitsInOrder(x.command, x.command_bits);
     e->name = "incomplete command";
     std::snprintf(buf, sizeof buf, "%d of 8 command bits", x.command_bits);
     e->detail = buf;
@@ -71,6 +83,7 @@ void NameTransaction(const sim::WireTransaction& x, Event* e) {
   e->name = c.name;
   if (c.data_bits == 0) return;
   if (x.data_bits < c.data_bits) {
+    e->bits = BitsInOrder(x.data, x.data_bits);
     std::snprintf(buf, sizeof buf, "cut short after %d of %d data bits", x.data_bits, c.data_bits);
     e->detail = buf;
     return;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lptcheck/signals.h"
+#include "lptcheck/wire_names.h"
 
 #include <sstream>
 
