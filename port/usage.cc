@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "port/usage.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "port/backend_table.h"
 
 #ifndef LPTDEMO_VERSION
 #error "LPTDEMO_VERSION (the project's version) is set by port/CMakeLists.txt"
@@ -10,27 +13,40 @@
 namespace lpt {
 namespace {
 
+// "  NAME<pad>text": the second column starts where the longest name of the
+// table leaves room.
+void PrintColumns(std::FILE* out, const char* indent, const char* name, int width,
+                  const char* text) {
+  std::fprintf(out, "%s%-*s %s\n", indent, width, name, text);
+}
+
 void PrintUsage(const ProgramInfo& program, std::FILE* out) {
   std::fprintf(out,
                "Usage: %s [/1 | /2 | /3 | /4]\n"
+               "%s"
                "       %s --help | -h | --version\n"
                "\n"
                "%s\n"
                "/1 to /4: the printer port the add-on board is on, LPT1 to LPT4 (default /1).\n"
+               "%s"
                "\n"
-               "Settings, in the environment:\n"
-               "  LPT_BACKEND    ppdev (default: /dev/parport0 for /1), io (direct port I/O),\n"
-               "                 sim (the simulated add-on, drawn beside the menu)\n"
-               "  LPTSIM_PORTS   simulated ports present, e.g. 1,3 (default 1)\n"
-               "  LPTSIM_TEMP    drift (default), degrees Celsius, or file:PATH\n"
-               "  LPTSIM_EEPROM  the simulated DS1620's memory file, or none\n"
-               "  LPTSIM_VIEW    auto (default), none, or a terminal such as /dev/pts/3\n"
-               "  LPTSIM_LCD     columns of the simulated LCD: 16 (default), 20, 24, 40\n"
-               "  LPTSIM_TRACE   a VCD waveform file of the port's pins\n"
-               "  LPTSIM_DUMP    a JSON snapshot file of the board, written at the end\n"
-               "\n"
-               "Everything else: man %s\n",
-               program.name, program.name, program.summary, program.name);
+               "Settings, in the environment:\n",
+               program.name, program.forms, program.name, program.summary, program.options);
+  int width = static_cast<int>(std::strlen("LPT_BACKEND"));
+  for (const BackendEntry& b : Backends()) {
+    for (const BackendSetting& s : b.settings) {
+      width = std::max(width, static_cast<int>(std::strlen(s.name)));
+    }
+  }
+  PrintColumns(out, "  ", "LPT_BACKEND", width, "what the port is (default ppdev):");
+  for (const BackendEntry& b : Backends()) {
+    if (b.help == nullptr || *b.help == '\0') continue;  // a test's own
+    PrintColumns(out, "    ", b.name, width - 2, b.help);
+  }
+  for (const BackendEntry& b : Backends()) {
+    for (const BackendSetting& s : b.settings) PrintColumns(out, "  ", s.name, width, s.help);
+  }
+  std::fprintf(out, "\nEverything else: man %s\n", program.name);
 }
 
 }  // namespace

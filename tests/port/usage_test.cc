@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "port/backend_table.h"
+
 namespace {
 
 constexpr lpt::ProgramInfo kProgram = {"thermopanel", "Shows things on the LCD."};
@@ -42,10 +44,28 @@ TEST(Usage, HelpAndHNameThePortTheSettingsAndTheManualPage) {
     const Answer a = Ask({option, "/2"});
     ASSERT_TRUE(a.answered) << option;
     EXPECT_EQ(a.text.rfind("Usage: thermopanel [/1 | /2 | /3 | /4]\n", 0), 0u) << a.text;
-    for (const char* needed :
-         {"--version", "Shows things on the LCD.\n", "LPT1 to LPT4 (default /1)", "LPT_BACKEND",
-          "ppdev", "sim", "LPTSIM_PORTS", "LPTSIM_TEMP", "LPTSIM_EEPROM", "LPTSIM_VIEW",
-          "LPTSIM_LCD", "LPTSIM_TRACE", "LPTSIM_DUMP", "man thermopanel\n"}) {
+    for (const char* needed : {"--version",
+                               "Shows things on the LCD.\n",
+                               "LPT1 to LPT4 (default /1)",
+                               "LPT_BACKEND",
+                               "ppdev",
+                               "sim",
+                               "\n    io ",
+                               "\n    gpio ",
+                               "\n    ftdi ",
+                               "LPT_GPIO_CHIP",
+                               "LPT_GPIO_LINES",
+                               "LPT_FTDI_DEVICE",
+                               "LPT_FTDI_CHANNEL",
+                               "LPT_FTDI_LINES",
+                               "LPTSIM_PORTS",
+                               "LPTSIM_TEMP",
+                               "LPTSIM_EEPROM",
+                               "LPTSIM_VIEW",
+                               "LPTSIM_LCD",
+                               "LPTSIM_TRACE",
+                               "LPTSIM_DUMP",
+                               "man thermopanel\n"}) {
       EXPECT_NE(a.text.find(needed), std::string::npos) << option << " lacks " << needed;
     }
     std::size_t start = 0;
@@ -58,6 +78,17 @@ TEST(Usage, HelpAndHNameThePortTheSettingsAndTheManualPage) {
     }
   }
   EXPECT_EQ(Ask({"--help"}).text, Ask({"-h"}).text);
+}
+
+// Every backend of the table and every setting it reads has its line.
+TEST(Usage, HelpListsEveryBackendOfTheTableWithItsSettings) {
+  const std::string text = Ask({"--help"}).text;
+  for (const lpt::BackendEntry& b : lpt::Backends()) {
+    EXPECT_NE(text.find(std::string("\n    ") + b.name + " "), std::string::npos) << b.name;
+    for (const lpt::BackendSetting& s : b.settings) {
+      EXPECT_NE(text.find(std::string("\n  ") + s.name + " "), std::string::npos) << s.name;
+    }
+  }
 }
 
 TEST(Usage, VersionIsTheNameAndTheProjectVersion) {
