@@ -150,8 +150,10 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   if (!Send() || !Draw(drawing)) {
     last_.clear();
     drawn_ = false;
+    owed_ = true;
     return;
   }
+  owed_ = false;
   last_ = std::move(drawing);
 }
 

@@ -43,6 +43,10 @@ class SimPanel {
 
   static constexpr std::uint64_t kSizeCheckNs = 20000000;
 
+  // The last drawing was dropped (its terminal took no output): the next
+  // Refresh draws whole, whether anything changed or not.
+  bool owes_drawing() const { return owed_; }
+
  private:
   SimPanel(int fd, bool own_terminal);
   bool ReadSize();
@@ -63,6 +67,7 @@ class SimPanel {
   std::string last_;     // the bytes of the last drawing
   std::string pending_;  // bytes still owed to the terminal, sent before any drawing
   bool told_too_small_ = false;
+  bool owed_ = false;
 };
 
 }  // namespace simport
