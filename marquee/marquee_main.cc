@@ -19,7 +19,6 @@
 #include "marquee/text_entry.h"
 #include "marquee/texts.h"
 #include "port/lpt.h"
-#include "port/usage.h"
 
 namespace {
 
@@ -29,15 +28,9 @@ void ShowText(const char* text) {
   LCDString(text);
 }
 
-constexpr lpt::ProgramInfo kProgram = {
-    "marquee",
-    "Shows a line of text on the LCD and scrolls it left or right at a rate\n"
-    "chosen from a text menu."};
-
 }  // namespace
 
 int MarqueeMain(int argc, char** argv) {
-  if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
   PortSelect(argc, argv);
 
   char text[kMaxTextLength + 1];
@@ -96,3 +89,9 @@ int MarqueeMain(int argc, char** argv) {
     }
   }
 }
+
+const entry::Program kMarquee = {
+    "marquee",
+    "Shows a line of text on the LCD and scrolls it left or right at a rate\n"
+    "chosen from a text menu.",
+    MarqueeMain};

@@ -8,7 +8,6 @@
 #include "host/clock.h"
 #include "lcd/lcd.h"
 #include "port/lpt.h"
-#include "port/usage.h"
 #include "thermopanel/monitoring.h"
 #include "thermopanel/panel_state.h"
 #include "thermopanel/setpoint_entry.h"
@@ -64,15 +63,9 @@ void Dispatch(PanelState& state, int key) {
   }
 }
 
-constexpr lpt::ProgramInfo kProgram = {
-    "thermopanel",
-    "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
-    "keeps them up to date, and sets TH, TL and the scale from a text menu."};
-
 }  // namespace
 
 int ThermopanelMain(int argc, char** argv) {
-  if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
   PanelState state;
   state.display_scale = kCelsius;
   PortSelect(argc, argv);
@@ -98,3 +91,9 @@ int ThermopanelMain(int argc, char** argv) {
   LCDString("---- ");
   return 0;
 }
+
+const entry::Program kThermopanel = {
+    "thermopanel",
+    "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
+    "keeps them up to date, and sets TH, TL and the scale from a text menu.",
+    ThermopanelMain};
