@@ -4,8 +4,8 @@
 // on standard output, and the program ends with status 0. Only the whole
 // first argument counts, so "/2", "-x" or "--help=1" are PortSelect's as
 // before ("Parameter error" for everything not starting with "/").
-// The program's own part of the text (its summary) comes with the program
-// (entry/program.h); the backends and their settings come from the backend
+// The program's own part of the text (its summary, forms and options) comes
+// with the program (entry/program.h); the backends and their settings come from the backend
 // table (port/backend_table.h).
 #pragma once
 

@@ -15,6 +15,12 @@ struct Program {
   // The program itself, on the whole command line, once the way in has
   // answered what it answers; its return value is the exit status.
   int (*main)(int argc, char** argv);
+  // For --help: the forms of the command line that run without the menu,
+  // each a line "       NAME ...\n" under the first usage line; and their
+  // options, a block of lines after the port argument's. Either may be
+  // empty.
+  const char* forms = "";
+  const char* options = "";
 };
 
 }  // namespace entry
