@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/board.h"
 #include "sim/datasheet_timing.h"
 #include "sim/ds1620.h"
 #include "sim/eeprom_store.h"
 #include "sim/hd44780.h"
+#include "sim/pins.h"
 #include "sim/shared_line.h"
 #include "sim/timing.h"
 #include "sim/violation.h"

@@ -16,17 +16,15 @@
 
 #include "sim/ds1620.h"
 
-namespace sim {
+namespace simport {
 
 // Checks a setting; "" when it is valid, otherwise why not.
 std::string CheckTemperatureSetting(std::string_view setting);
 
 // The sensor for a valid setting (an invalid one gives the drift).
-Ds1620::Sensor MakeTemperatureSensor(const std::string& setting);
-
-double DriftCelsius(std::uint64_t t_us);
+sim::Ds1620::Sensor MakeTemperatureSensor(const std::string& setting);
 
 // A decimal number with nothing but blanks around it; nullopt otherwise.
 std::optional<double> ParseCelsius(std::string_view text);
 
-}  // namespace sim
+}  // namespace simport

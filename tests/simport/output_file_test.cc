@@ -3,7 +3,7 @@
 // (a planted link, a fifo, a directory, a device) without blocking and
 // without touching what a link points to; new files with the user's umask;
 // the snapshot's replacement, whole or not at all.
-#include "sim/output_file.h"
+#include "simport/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -85,7 +85,8 @@ TEST(OutputFile, OpeningForTheWaveformRefusesAllButRegularFiles) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = Plant(dir, c.planted);
-    const sim::OpenedFile file = sim::OpenRegularFileForWriting(path);  // a fifo must not block
+    const simport::OpenedFile file =
+        simport::OpenRegularFileForWriting(path);  // a fifo must not block
     if (c.refusal == nullptr) {
       ASSERT_GE(file.fd, 0) << file.error;
       EXPECT_EQ(write(file.fd, "new", 3), 3);
@@ -104,8 +105,8 @@ TEST(OutputFile, ReplacingForTheSnapshotRefusesAllButRegularFiles) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = Plant(dir, c.planted);
-    EXPECT_EQ(sim::CheckReplaceable(path), c.refusal ? c.refusal : "");
-    const std::string why = sim::ReplaceFile(path, "{}\n");
+    EXPECT_EQ(simport::CheckReplaceable(path), c.refusal ? c.refusal : "");
+    const std::string why = simport::ReplaceFile(path, "{}\n");
     if (c.refusal == nullptr) {
       EXPECT_EQ(why, "");
       EXPECT_EQ(ReadFile(path), "{}\n");
@@ -118,19 +119,19 @@ TEST(OutputFile, ReplacingForTheSnapshotRefusesAllButRegularFiles) {
 }
 
 TEST(OutputFile, DevicesOtherThanTerminalsAreRefused) {
-  EXPECT_EQ(sim::OpenRegularFileForWriting("/dev/full").error,
+  EXPECT_EQ(simport::OpenRegularFileForWriting("/dev/full").error,
             "not a regular file (a character device)");
-  EXPECT_EQ(sim::CheckReplaceable("/dev/full"), "not a regular file (a character device)");
-  EXPECT_EQ(sim::OpenTerminalForWriting("/dev/full").error, "not a terminal");
+  EXPECT_EQ(simport::CheckReplaceable("/dev/full"), "not a regular file (a character device)");
+  EXPECT_EQ(simport::OpenTerminalForWriting("/dev/full").error, "not a terminal");
 }
 
 TEST(OutputFile, NewFilesTakeTheUsersUmask) {
   TempDir dir;
   const mode_t before = umask(027);
-  const sim::OpenedFile file = sim::OpenRegularFileForWriting(dir.File("trace.vcd"));
+  const simport::OpenedFile file = simport::OpenRegularFileForWriting(dir.File("trace.vcd"));
   ASSERT_GE(file.fd, 0);
   close(file.fd);
-  const std::string replaced = sim::ReplaceFile(dir.File("dump.json"), "{}");
+  const std::string replaced = simport::ReplaceFile(dir.File("dump.json"), "{}");
   umask(before);
   ASSERT_EQ(replaced, "");
   for (const char* name : {"trace.vcd", "dump.json"}) {
@@ -143,11 +144,11 @@ TEST(OutputFile, NewFilesTakeTheUsersUmask) {
 TEST(OutputFile, ASnapshotThatCannotBeWrittenLeavesTheOldFileWhole) {
   TempDir dir;
   const std::string path = dir.File("dump.json");
-  ASSERT_EQ(sim::ReplaceFile(path, "old"), "");
+  ASSERT_EQ(simport::ReplaceFile(path, "old"), "");
   std::string why;
   {
     FileSizeLimit limit(16);
-    why = sim::ReplaceFile(path, std::string(100, 'x'));
+    why = simport::ReplaceFile(path, std::string(100, 'x'));
   }
   EXPECT_EQ(why, "File too large");
   EXPECT_EQ(ReadFile(path), "old");
@@ -158,12 +159,12 @@ TEST(OutputFile, TheFifoAndTheTerminalForThePanel) {
   TempDir dir;
   const std::string fifo = dir.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(sim::OpenTerminalForWriting(fifo).error, "not a terminal (a fifo)");
-  EXPECT_EQ(sim::OpenTerminalForWriting(dir.path()).error, "not a terminal (a directory)");
+  EXPECT_EQ(simport::OpenTerminalForWriting(fifo).error, "not a terminal (a fifo)");
+  EXPECT_EQ(simport::OpenTerminalForWriting(dir.path()).error, "not a terminal (a directory)");
   int master = -1, slave = -1;
   char name[256];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  const sim::OpenedFile tty = sim::OpenTerminalForWriting(name);
+  const simport::OpenedFile tty = simport::OpenTerminalForWriting(name);
   EXPECT_GE(tty.fd, 0) << tty.error;
   EXPECT_EQ(fcntl(tty.fd, F_GETFL) & O_NONBLOCK, 0) << "blocking again once checked";
   close(tty.fd);

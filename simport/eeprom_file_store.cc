@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "sim/eeprom_file_store.h"
+#include "simport/eeprom_file_store.h"
 
-namespace sim {
+namespace simport {
 
-EepromContents FileEepromStore::Load(const EepromContents& as_shipped) {
+sim::EepromContents FileEepromStore::Load(const sim::EepromContents& as_shipped) {
   const EepromLoad load = LoadEepromFile(path_);
   writable_ = load.writable;
   as_shipped_ = as_shipped;
@@ -11,7 +11,7 @@ EepromContents FileEepromStore::Load(const EepromContents& as_shipped) {
   return load.found ? load.contents : as_shipped;
 }
 
-void FileEepromStore::Save(const EepromContents& contents, unsigned written) {
+void FileEepromStore::Save(const sim::EepromContents& contents, unsigned written) {
   if (!writable_) return;
   const EepromWrite w = WriteEepromRegisters(path_, contents, written, as_shipped_);
   switch (w.outcome) {
@@ -36,4 +36,4 @@ std::vector<std::string> FileEepromStore::TakeMessages() {
   return out;
 }
 
-}  // namespace sim
+}  // namespace simport

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <string>
 
-namespace sim {
+namespace simport {
 
 struct OpenedFile {
   int fd = -1;        // >= 0 when opened, blocking again, close-on-exec
@@ -45,4 +45,4 @@ OpenedFile OpenTerminalForWriting(const std::string& path);
 // success, else the system's reason.
 std::string WriteAll(int fd, const char* data, std::size_t n);
 
-}  // namespace sim
+}  // namespace simport

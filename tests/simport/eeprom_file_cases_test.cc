@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "sim/ds1620.h"
-#include "sim/eeprom_file_store.h"
+#include "simport/eeprom_file_store.h"
 #include "tests/sim/ds1620_pins.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_dir.h"
@@ -44,7 +44,7 @@ struct ChipRun {
 };
 
 ChipRun RunChip(const std::string& path) {
-  sim::FileEepromStore store(path);
+  simport::FileEepromStore store(path);
   ChipRun run;
   {
     sim::Ds1620 chip(store, nullptr);
@@ -185,7 +185,7 @@ TEST_F(EepromFileCases, ASymbolicLinkIsFollowed) {
   struct stat st;
   ASSERT_EQ(lstat(path_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  const sim::EepromLoad load = sim::LoadEepromFile(real);
+  const simport::EepromLoad load = simport::LoadEepromFile(real);
   ASSERT_TRUE(load.found) << load.problem;
   EXPECT_EQ(load.contents, (EepromContents{70, -20, 0}));
   EXPECT_EQ(Entries(real_dir), std::vector<std::string>{"kept.eeprom"});
@@ -231,7 +231,7 @@ TEST_F(EepromFileCases, AnotherUsersFileKeepsItsOwnerAndMode) {
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_gid, kNobody);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
-  EXPECT_EQ(sim::LoadEepromFile(path_).contents, (EepromContents{70, -20, 0}));
+  EXPECT_EQ(simport::LoadEepromFile(path_).contents, (EepromContents{70, -20, 0}));
 
   // Root's file, writable by all, in a directory all may write: nobody
   // cannot make the new file root's, so it is not replaced.

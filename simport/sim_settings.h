@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace simport {
 
-struct BoardConfig {
+struct SimSettings {
   std::vector<int> ports{1};         // LPTSIM_PORTS: printer ports present (1-4)
   std::string temperature{"drift"};  // LPTSIM_TEMP: "drift", a number in degrees C, or "file:PATH"
   std::string eeprom_path;           // LPTSIM_EEPROM: "" = volatile chip (the value "none")
@@ -24,7 +24,7 @@ struct BoardConfig {
   // set-group-ID or with file capabilities) nothing is read: the default
   // board with a volatile DS1620, and each setting that names a file is
   // refused in *problems.
-  static BoardConfig FromEnvironment(std::vector<std::string>* problems, bool raised_privileges);
+  static SimSettings FromEnvironment(std::vector<std::string>* problems, bool raised_privileges);
 };
 
 // The EEPROM file when LPTSIM_EEPROM is unset:
@@ -32,4 +32,4 @@ struct BoardConfig {
 // when XDG_STATE_HOME is unset or not absolute; "" when neither is known.
 std::string DefaultEepromPath();
 
-}  // namespace sim
+}  // namespace simport

@@ -16,8 +16,8 @@
 
 #include "sim/ds1620.h"
 #include "sim/eeprom_file.h"
-#include "sim/eeprom_file_store.h"
 #include "sim/eeprom_store.h"
+#include "simport/eeprom_file_store.h"
 #include "tests/sim/ds1620_pins.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,7 +132,7 @@ class EepromRestart : public ::testing::TestWithParam<const char*> {
  protected:
   std::unique_ptr<sim::EepromStore> MakeStore() {
     if (std::string(GetParam()) == "memory") return std::make_unique<sim::MemoryEepromStore>();
-    return std::make_unique<sim::FileEepromStore>(dir_.File("state/lptdemo/ds1620.eeprom"));
+    return std::make_unique<simport::FileEepromStore>(dir_.File("state/lptdemo/ds1620.eeprom"));
   }
   testsupport::TempDir dir_;
 };
@@ -197,24 +197,25 @@ class EepromOnDisk : public ::testing::Test {
 };
 
 TEST_F(EepromOnDisk, WritingWhatTheChipShippedWithCreatesNoFile) {
-  sim::FileEepromStore store(path_);
+  simport::FileEepromStore store(path_);
   sim::Ds1620 chip(store, nullptr);
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x0C, 0x00);  // CPU and 1SHOT clear, as shipped
   wire.Wait(10000);
   EXPECT_EQ(access(path_.c_str(), F_OK), -1);
   wire.CommandWrite(0x01, 70);
-  EXPECT_EQ(sim::LoadEepromFile(path_).contents, (EepromContents{70, sim::kDs1620FactoryTl, 0}));
+  EXPECT_EQ(simport::LoadEepromFile(path_).contents,
+            (EepromContents{70, sim::kDs1620FactoryTl, 0}));
 }
 
 TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {
   std::string error;
-  ASSERT_TRUE(sim::SaveEepromFile(path_, {10, 5, 0}, &error)) << error;
+  ASSERT_TRUE(simport::SaveEepromFile(path_, {10, 5, 0}, &error)) << error;
   std::string bytes = ReadFile(path_);
   bytes[bytes.find("th 10")] = 'X';
   WriteFile(path_, bytes);
 
-  sim::FileEepromStore store(path_);
+  simport::FileEepromStore store(path_);
   sim::Ds1620 chip(store, nullptr);
   const auto messages = store.TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
@@ -223,7 +224,7 @@ TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {
   EXPECT_EQ(chip.tl(), sim::kDs1620FactoryTl);
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x01, 70);
-  const sim::EepromLoad load = sim::LoadEepromFile(path_);
+  const simport::EepromLoad load = simport::LoadEepromFile(path_);
   ASSERT_TRUE(load.found) << load.problem;
   EXPECT_EQ(load.contents, (EepromContents{70, sim::kDs1620FactoryTl, 0}));
 }
@@ -231,7 +232,7 @@ TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {
 TEST_F(EepromOnDisk, AForeignFileIsNeverOverwritten) {
   const std::string foreign = dir_.File("notes.txt");
   WriteFile(foreign, "my shopping list\n");
-  sim::FileEepromStore store(foreign);
+  simport::FileEepromStore store(foreign);
   sim::Ds1620 chip(store, nullptr);
   ASSERT_EQ(store.TakeMessages().size(), 1u);
   EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
@@ -243,7 +244,7 @@ TEST_F(EepromOnDisk, AForeignFileIsNeverOverwritten) {
 
 TEST_F(EepromOnDisk, AnUnwritableDirectoryIsReportedOnce) {
   WriteFile(dir_.File("plain"), "x");
-  sim::FileEepromStore store(dir_.File("plain/ds1620.eeprom"));
+  simport::FileEepromStore store(dir_.File("plain/ds1620.eeprom"));
   sim::Ds1620 chip(store, nullptr);
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x01, 70);
@@ -265,7 +266,7 @@ TEST_F(EepromOnDisk, KillDuringWritesLeavesOldOrNewContents) {
   const EepromContents a{11, 22, 1};
   const EepromContents b{-33, 44, 2};
   std::string error;
-  ASSERT_TRUE(sim::SaveEepromFile(path_, a, &error)) << error;
+  ASSERT_TRUE(simport::SaveEepromFile(path_, a, &error)) << error;
   std::mt19937 random(20240611);
   for (int round = 0; round < 40; ++round) {
     int notes[2];
@@ -277,7 +278,7 @@ TEST_F(EepromOnDisk, KillDuringWritesLeavesOldOrNewContents) {
       for (int i = 0;; ++i) {
         (void)!write(notes[1], "s", 1);
         std::string e;
-        sim::SaveEepromFile(path_, (i % 2) ? b : a, &e);
+        simport::SaveEepromFile(path_, (i % 2) ? b : a, &e);
       }
     }
     close(notes[1]);
@@ -290,12 +291,12 @@ TEST_F(EepromOnDisk, KillDuringWritesLeavesOldOrNewContents) {
     waitpid(child, &status, 0);
     close(notes[0]);
     EXPECT_TRUE(WIFSIGNALED(status));
-    const sim::EepromLoad load = sim::LoadEepromFile(path_);
+    const simport::EepromLoad load = simport::LoadEepromFile(path_);
     ASSERT_TRUE(load.found) << "round " << round << ": " << load.problem;
     EXPECT_TRUE(load.contents == a || load.contents == b) << "round " << round;
   }
   // The next run that writes removes what the killed ones left.
-  ASSERT_TRUE(sim::SaveEepromFile(path_, {1, 2, 0}, &error)) << error;
+  ASSERT_TRUE(simport::SaveEepromFile(path_, {1, 2, 0}, &error)) << error;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.File("state/lptdemo"))) {
     EXPECT_EQ(entry.path().filename(), "ds1620.eeprom");
   }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sim/eeprom_file_read.h"
+#include "simport/eeprom_file_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace sim {
+namespace simport {
 namespace {
 
 constexpr std::size_t kReadLimit = 4096;  // far above any valid file
@@ -99,18 +99,18 @@ EepromLoad LoadEepromFile(const std::string& path) {
   load.mode = st.st_mode & 07777;
   load.uid = st.st_uid;
   load.gid = st.st_gid;
-  const EepromParseResult parsed = ParseEepromFile(bytes);
+  const sim::EepromParseResult parsed = sim::ParseEepromFile(bytes);
   switch (parsed.status) {
-    case EepromParseResult::Status::kOk:
+    case sim::EepromParseResult::Status::kOk:
       load.found = true;
       load.contents = parsed.contents;
       break;
-    case EepromParseResult::Status::kForeign:
+    case sim::EepromParseResult::Status::kForeign:
       return LeftAlone(parsed.error + kLeftAlone);
-    case EepromParseResult::Status::kUnsure:
+    case sim::EepromParseResult::Status::kUnsure:
       return LeftAlone(parsed.error + kLeftAlone +
                        " (remove it, or point LPTSIM_EEPROM elsewhere)");
-    case EepromParseResult::Status::kBroken:
+    case sim::EepromParseResult::Status::kBroken:
       load.problem = parsed.error + "; factory values";
       break;
   }
@@ -125,4 +125,4 @@ EepromLoad LoadEepromFile(const std::string& path) {
   return load;
 }
 
-}  // namespace sim
+}  // namespace simport

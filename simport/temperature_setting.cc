@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sim/temperature_source.h"
+#include "simport/temperature_setting.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,14 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <numbers>
 
-namespace sim {
+#include "sim/temperature_drift.h"
+
+namespace simport {
 namespace {
-
-constexpr double kDriftMiddle = 22.0;
-constexpr double kDriftSwing = 4.0;
-constexpr double kDriftPeriodUs = 120e6;
 
 std::optional<double> ReadCelsiusFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -51,11 +48,6 @@ std::optional<double> ParseCelsius(std::string_view text) {
   return v;
 }
 
-double DriftCelsius(std::uint64_t t_us) {
-  return kDriftMiddle + kDriftSwing * std::sin(2.0 * std::numbers::pi * static_cast<double>(t_us) /
-                                               kDriftPeriodUs);
-}
-
 std::string CheckTemperatureSetting(std::string_view setting) {
   if (setting == "drift") return "";
   if (setting.substr(0, 5) == "file:") {
@@ -65,9 +57,9 @@ std::string CheckTemperatureSetting(std::string_view setting) {
   return "not drift, a number of degrees C or file:PATH";
 }
 
-Ds1620::Sensor MakeTemperatureSensor(const std::string& setting) {
+sim::Ds1620::Sensor MakeTemperatureSensor(const std::string& setting) {
   if (setting.substr(0, 5) == "file:" && setting.size() > 5) {
-    auto last = std::make_shared<double>(kDriftMiddle);
+    auto last = std::make_shared<double>(sim::kDriftMiddleCelsius);
     const std::string path = setting.substr(5);
     return [path, last](std::uint64_t) {
       if (auto v = ReadCelsiusFile(path)) *last = *v;
@@ -78,7 +70,7 @@ Ds1620::Sensor MakeTemperatureSensor(const std::string& setting) {
     const double c = *v;
     return [c](std::uint64_t) { return c; };
   }
-  return DriftCelsius;
+  return sim::DriftCelsius;
 }
 
-}  // namespace sim
+}  // namespace simport

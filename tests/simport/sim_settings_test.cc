@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // LPTSIM_* settings: valid values taken, malformed ones reported in the
 // documented form and replaced by their defaults; and what the sensor senses.
+#include "simport/sim_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <string>
 
-#include "sim/board_config.h"
-#include "sim/temperature_source.h"
+#include "simport/temperature_setting.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -37,7 +38,7 @@ class Environment : public ::testing::Test {
 };
 
 // The board every setting left out gives, with the EEPROM file eeprom_path.
-void ExpectDefaultBoard(const sim::BoardConfig& c, const std::string& eeprom_path) {
+void ExpectDefaultBoard(const simport::SimSettings& c, const std::string& eeprom_path) {
   EXPECT_EQ(c.ports, std::vector<int>{1});
   EXPECT_EQ(c.temperature, "drift");
   EXPECT_EQ(c.eeprom_path, eeprom_path);
@@ -50,7 +51,7 @@ void ExpectDefaultBoard(const sim::BoardConfig& c, const std::string& eeprom_pat
 
 TEST_F(Environment, DefaultsWhenNothingIsSet) {
   std::vector<std::string> problems;
-  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
+  const simport::SimSettings c = simport::SimSettings::FromEnvironment(&problems, false);
   EXPECT_TRUE(problems.empty());
   ExpectDefaultBoard(c, "/home/tester/.local/state/lptdemo/ds1620.eeprom");
 }
@@ -65,7 +66,7 @@ TEST_F(Environment, ValidSettingsAreTaken) {
   setenv("LPTSIM_LCD", "40", 1);
   setenv("LPTSIM_TRACE_BUS", "off", 1);
   std::vector<std::string> problems;
-  const sim::BoardConfig c = sim::BoardConfig::FromEnvironment(&problems, false);
+  const simport::SimSettings c = simport::SimSettings::FromEnvironment(&problems, false);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(c.ports, (std::vector<int>{1, 3}));
   EXPECT_EQ(c.temperature, "-12.5");
@@ -79,18 +80,18 @@ TEST_F(Environment, ValidSettingsAreTaken) {
 
 TEST_F(Environment, StateHomeDecidesTheDefaultEepromFile) {
   setenv("XDG_STATE_HOME", "/var/state", 1);
-  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr, false).eeprom_path,
+  EXPECT_EQ(simport::SimSettings::FromEnvironment(nullptr, false).eeprom_path,
             "/var/state/lptdemo/ds1620.eeprom");
   setenv("XDG_STATE_HOME", "relative/dir", 1);  // not absolute: ignored
-  EXPECT_EQ(sim::BoardConfig::FromEnvironment(nullptr, false).eeprom_path,
+  EXPECT_EQ(simport::SimSettings::FromEnvironment(nullptr, false).eeprom_path,
             "/home/tester/.local/state/lptdemo/ds1620.eeprom");
 }
 
 TEST_F(Environment, EmptyPortListMeansNoPorts) {
   setenv("LPTSIM_PORTS", "", 1);
-  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr, false).ports.empty());
+  EXPECT_TRUE(simport::SimSettings::FromEnvironment(nullptr, false).ports.empty());
   setenv("LPTSIM_PORTS", "none", 1);
-  EXPECT_TRUE(sim::BoardConfig::FromEnvironment(nullptr, false).ports.empty());
+  EXPECT_TRUE(simport::SimSettings::FromEnvironment(nullptr, false).ports.empty());
 }
 
 // A program started set-user-ID (or setgid, or with file capabilities) reads
@@ -119,7 +120,7 @@ TEST_F(Environment, RaisedPrivilegesReadNothingAndRefuseFiles) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
     setenv(c.name, c.value, 1);
     std::vector<std::string> problems;
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, true);
+    const simport::SimSettings config = simport::SimSettings::FromEnvironment(&problems, true);
     if (c.refusal == nullptr) {
       EXPECT_TRUE(problems.empty()) << problems[0];
     } else {
@@ -149,7 +150,7 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
     setenv(c.name, c.value, 1);
     std::vector<std::string> problems;
-    const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
+    const simport::SimSettings config = simport::SimSettings::FromEnvironment(&problems, false);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].rfind(std::string(c.name) + "=" + c.value + ": ", 0), 0u) << problems[0];
     EXPECT_EQ(config.ports, std::vector<int>{1});
@@ -162,13 +163,13 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
 }
 
 TEST(Sensor, FixedNumber) {
-  const auto sensor = sim::MakeTemperatureSensor("-12.5");
+  const auto sensor = simport::MakeTemperatureSensor("-12.5");
   EXPECT_EQ(sensor(0), -12.5);
   EXPECT_EQ(sensor(1000000000), -12.5);
 }
 
 TEST(Sensor, DriftSwingsSeveralDegreesEveryTwoMinutes) {
-  const auto sensor = sim::MakeTemperatureSensor("drift");
+  const auto sensor = simport::MakeTemperatureSensor("drift");
   double lo = 1e9, hi = -1e9;
   for (std::uint64_t t = 0; t <= 120000000; t += 500000) {
     lo = std::min(lo, sensor(t));
@@ -184,7 +185,7 @@ TEST(Sensor, DriftSwingsSeveralDegreesEveryTwoMinutes) {
 TEST(Sensor, FileIsReadAgainAtEachConversionAndKeepsTheLastGoodValue) {
   testsupport::TempDir dir;
   const std::string path = dir.File("celsius");
-  const auto sensor = sim::MakeTemperatureSensor("file:" + path);
+  const auto sensor = simport::MakeTemperatureSensor("file:" + path);
   EXPECT_EQ(sensor(0), 22.0);  // no file yet
   std::ofstream(path) << "31\n";
   EXPECT_EQ(sensor(1), 31.0);
@@ -197,13 +198,13 @@ TEST(Sensor, FileIsReadAgainAtEachConversionAndKeepsTheLastGoodValue) {
 }
 
 TEST(Sensor, ParseCelsiusTakesPlainDecimalsOnly) {
-  EXPECT_EQ(sim::ParseCelsius("25"), 25.0);
-  EXPECT_EQ(sim::ParseCelsius("-0.5\n"), -0.5);
-  EXPECT_EQ(sim::ParseCelsius("1e1"), 10.0);
-  EXPECT_FALSE(sim::ParseCelsius(""));
-  EXPECT_FALSE(sim::ParseCelsius("inf"));
-  EXPECT_FALSE(sim::ParseCelsius("0x10"));
-  EXPECT_FALSE(sim::ParseCelsius("12 13"));
+  EXPECT_EQ(simport::ParseCelsius("25"), 25.0);
+  EXPECT_EQ(simport::ParseCelsius("-0.5\n"), -0.5);
+  EXPECT_EQ(simport::ParseCelsius("1e1"), 10.0);
+  EXPECT_FALSE(simport::ParseCelsius(""));
+  EXPECT_FALSE(simport::ParseCelsius("inf"));
+  EXPECT_FALSE(simport::ParseCelsius("0x10"));
+  EXPECT_FALSE(simport::ParseCelsius("12 13"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sim/output_file.h"
+#include "simport/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace sim {
+namespace simport {
 namespace {
 
 // What a file that is not regular is, for the reason the user reads.
@@ -146,4 +146,4 @@ std::string WriteAll(int fd, const char* data, std::size_t n) {
   return "";
 }
 
-}  // namespace sim
+}  // namespace simport

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sim/ds1620.h"
-#include "sim/eeprom_file_store.h"
+#include "simport/eeprom_file_store.h"
 #include "tests/sim/ds1620_pins.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,7 +30,7 @@ int Value(std::uint8_t command, int round, int i) {
 pid_t StartWriter(const std::string& path, std::uint8_t command, int round, int go_fd) {
   const pid_t child = fork();
   if (child != 0) return child;
-  sim::FileEepromStore store(path);
+  simport::FileEepromStore store(path);
   sim::Ds1620 chip(store, nullptr);
   simtest::WirePins wire(&chip);
   char c;
@@ -61,7 +61,7 @@ TEST(EepromConcurrent, WritesOfTwoProgramsToDifferentRegistersAreBothKept) {
       waitpid(child, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    const sim::EepromLoad load = sim::LoadEepromFile(path);
+    const simport::EepromLoad load = simport::LoadEepromFile(path);
     ASSERT_TRUE(load.found) << load.problem;
     EXPECT_EQ(load.contents.th, Value(0x01, round, kWritesPerRound - 1));
     EXPECT_EQ(load.contents.tl, Value(0x02, round, kWritesPerRound - 1));

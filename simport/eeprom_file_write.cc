@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sim/eeprom_file_write.h"
+#include "simport/eeprom_file_write.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "sim/eeprom_file_read.h"
+#include "simport/eeprom_file_read.h"
 
-namespace sim {
+namespace simport {
 namespace {
 
 // How long a write waits for another run to finish its own: far above the
@@ -132,7 +132,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // The new file beside the old one, with the old one's owner and mode, then
 // renamed over it.
-EepromWrite Replace(const EepromLoad& old, int dir_fd, const EepromContents& contents) {
+EepromWrite Replace(const EepromLoad& old, int dir_fd, const sim::EepromContents& contents) {
   const std::string dir = DirectoryOf(old.target);
   std::string tmp = dir + "/" + TemporaryPrefix(old.target) + "XXXXXX";
   const int fd = mkostemp(tmp.data(), O_CLOEXEC);
@@ -154,7 +154,7 @@ EepromWrite Replace(const EepromLoad& old, int dir_fd, const EepromContents& con
     }
     if (fchmod(fd, old.mode) != 0) return fail(EepromWrite::Outcome::kFailed, tmp, errno);
   }
-  if (!WriteAll(fd, FormatEepromFile(contents)) || fsync(fd) != 0) {
+  if (!WriteAll(fd, sim::FormatEepromFile(contents)) || fsync(fd) != 0) {
     return fail(EepromWrite::Outcome::kFailed, tmp, errno);
   }
   if (close(fd) != 0) {
@@ -173,8 +173,9 @@ EepromWrite Replace(const EepromLoad& old, int dir_fd, const EepromContents& con
 
 }  // namespace
 
-EepromWrite WriteEepromRegisters(const std::string& path, const EepromContents& written,
-                                 unsigned changed, const std::optional<EepromContents>& absent) {
+EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromContents& written,
+                                 unsigned changed,
+                                 const std::optional<sim::EepromContents>& absent) {
   const EepromLoad before = LoadEepromFile(path);
   if (!before.writable) {
     return Result(EepromWrite::Outcome::kLeftAlone, "changed since it was read: " + before.problem);
@@ -196,9 +197,9 @@ EepromWrite WriteEepromRegisters(const std::string& path, const EepromContents& 
     return Result(EepromWrite::Outcome::kFailed,
                   before.target + ": became a symbolic link while being saved");
   }
-  EepromContents contents = written;
+  sim::EepromContents contents = written;
   if (now.found) {
-    contents = MergeEepromRegisters(now.contents, written, changed);
+    contents = sim::MergeEepromRegisters(now.contents, written, changed);
     if (contents == now.contents) return Result(EepromWrite::Outcome::kUnchanged);
   } else if (!now.exists && absent && written == *absent) {
     return Result(EepromWrite::Outcome::kUnchanged);
@@ -206,12 +207,13 @@ EepromWrite WriteEepromRegisters(const std::string& path, const EepromContents& 
   return Replace(now, lock.fd(), contents);
 }
 
-bool SaveEepromFile(const std::string& path, const EepromContents& contents, std::string* error) {
-  const EepromWrite w = WriteEepromRegisters(path, contents, kEepromAll, std::nullopt);
+bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents,
+                    std::string* error) {
+  const EepromWrite w = WriteEepromRegisters(path, contents, sim::kEepromAll, std::nullopt);
   if (w.outcome == EepromWrite::Outcome::kWritten || w.outcome == EepromWrite::Outcome::kUnchanged)
     return true;
   *error = w.message;
   return false;
 }
 
-}  // namespace sim
+}  // namespace simport

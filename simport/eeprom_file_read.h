@@ -11,12 +11,12 @@
 
 #include "sim/eeprom_file.h"
 
-namespace sim {
+namespace simport {
 
 struct EepromLoad {
   bool found = false;    // the file existed and held valid contents
   bool writable = true;  // false: the file is never replaced this run
-  EepromContents contents;
+  sim::EepromContents contents;
   std::string problem;  // "" or one line saying what was wrong and what is done
 
   // Where a replacement goes: `path` itself, or the file a symbolic link at
@@ -40,4 +40,4 @@ EepromLoad LoadEepromFile(const std::string& path);
 // The directory part of a path ("." when there is none).
 std::string DirectoryOf(const std::string& path);
 
-}  // namespace sim
+}  // namespace simport

@@ -25,7 +25,7 @@
 
 #include "sim/eeprom_file.h"
 
-namespace sim {
+namespace simport {
 
 struct EepromWrite {
   enum class Outcome {
@@ -38,16 +38,18 @@ struct EepromWrite {
   std::string message;  // kLeftAlone and kFailed: one line, what and why
 };
 
-// The registers in `changed` (a set of EepromRegisters) of `written` go into
+// The registers in `changed` (a set of sim::EepromRegisters) of `written` go into
 // the file at `path`. A missing or damaged file is written whole from
 // `written`; a missing one is not created while `written` equals `absent`
 // (what the chip holds without a file, when given). Creates missing
 // directories (0700).
-EepromWrite WriteEepromRegisters(const std::string& path, const EepromContents& written,
-                                 unsigned changed, const std::optional<EepromContents>& absent);
+EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromContents& written,
+                                 unsigned changed,
+                                 const std::optional<sim::EepromContents>& absent);
 
 // The whole of `contents` into `path`, as above; false with *error set when
 // it was not written.
-bool SaveEepromFile(const std::string& path, const EepromContents& contents, std::string* error);
+bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents,
+                    std::string* error);
 
-}  // namespace sim
+}  // namespace simport

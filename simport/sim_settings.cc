@@ -2,7 +2,7 @@
 // LPTSIM_PORTS   which printer ports exist: digits 1-4, optionally separated
 //                by commas or blanks ("1", "1,3"); "none" or empty: none.
 //                Default 1.
-// LPTSIM_TEMP    see temperature_source.h. Default drift.
+// LPTSIM_TEMP    see temperature_setting.h. Default drift.
 // LPTSIM_EEPROM  file for the DS1620's EEPROM, "none" for a volatile chip.
 // LPTSIM_TRACE   VCD waveform file. Default none.
 // LPTSIM_DUMP    JSON snapshot written at the end. Default none.
@@ -15,15 +15,15 @@
 // volatile DS1620. Those naming a file (LPTSIM_EEPROM, LPTSIM_TRACE,
 // LPTSIM_DUMP, a path in LPTSIM_VIEW, LPTSIM_TEMP=file:) are refused with a
 // line each, so that the user learns why they had no effect.
-#include "sim/board_config.h"
+#include "simport/sim_settings.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
-#include "sim/temperature_source.h"
+#include "simport/temperature_setting.h"
 
-namespace sim {
+namespace simport {
 namespace {
 
 // A setting as the program may use it; secure_getenv hides every one when
@@ -83,9 +83,9 @@ std::string DefaultEepromPath() {
   return "";
 }
 
-BoardConfig BoardConfig::FromEnvironment(std::vector<std::string>* problems,
+SimSettings SimSettings::FromEnvironment(std::vector<std::string>* problems,
                                          bool raised_privileges) {
-  BoardConfig c;
+  SimSettings c;
   if (raised_privileges) {
     for (const FileSetting& f : kFileSettings) {
       // Read plainly only to name the refused value.
@@ -149,4 +149,4 @@ BoardConfig BoardConfig::FromEnvironment(std::vector<std::string>* problems,
   return c;
 }
 
-}  // namespace sim
+}  // namespace simport
