@@ -167,7 +167,7 @@ TEST(LptcheckDialects, EveryTimescaleFromSecondsToFemtoseconds) {
   const std::string bus = "$var wire 8 % D [7:0] $end\n";
   for (const auto& u : kUnits) {
     for (int n : {1, 10, 100}) {
-      for (const std::string& gap : {"", " "}) {
+      for (const char* gap : {"", " "}) {
         const std::string scale = std::to_string(n) + gap + u.unit;
         SCOPED_TRACE(scale);
         const Decoded d =
