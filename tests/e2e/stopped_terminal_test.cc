@@ -136,14 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                           "thermopanel", Stopped::kStandardOutputWithPanel, "", "x", SIGTERM}),
     [](const auto& info) { return testsupport::ParamName(info.param.name); });
 
+// marquee with its panel on the second terminal.
+PtySession::Options PanelOn(const ViewTerminal& view) {
+  PtySession::Options o;
+  o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "TERM=xterm", "LPTSIM_VIEW=" + view.name};
+  return o;
+}
+
 // The panel's terminal stopped: the menu still takes keys, and the program
 // quits as asked.
 TEST(StoppedPanelTerminal, KeysStillWork) {
   ViewTerminal view;
   ASSERT_FALSE(view.name.empty());
-  PtySession::Options o;
-  o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "TERM=xterm", "LPTSIM_VIEW=" + view.name};
-  PtySession s(testsupport::BinaryPath("marquee"), o);
+  PtySession s(testsupport::BinaryPath("marquee"), PanelOn(view));
   ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
   s.Type("2");
   view.Read(500ms);
@@ -162,9 +167,7 @@ TEST(StoppedPanelTerminal, KeysStillWork) {
 TEST(StoppedPanelTerminal, ADrawingCutShortIsEndedAndDrawnWholeLater) {
   ViewTerminal view;
   ASSERT_FALSE(view.name.empty());
-  PtySession::Options o;
-  o.env = {"LPT_BACKEND=sim", "LPTSIM_EEPROM=none", "TERM=xterm", "LPTSIM_VIEW=" + view.name};
-  PtySession s(testsupport::BinaryPath("marquee"), o);
+  PtySession s(testsupport::BinaryPath("marquee"), PanelOn(view));
   ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
   s.Type("5");
   ASSERT_TRUE(s.WaitFor("0 to quit) ", kWait));
