@@ -12,6 +12,7 @@
 #include <ctime>
 #include <random>
 
+#include "simport/directory_lock.h"
 #include "simport/eeprom_file_read.h"
 
 namespace simport {
@@ -31,36 +32,6 @@ EepromWrite Result(EepromWrite::Outcome outcome, std::string message = "") {
   w.message = std::move(message);
   return w;
 }
-
-// The held directory, exclusively locked until destroyed.
-class DirectoryLock {
- public:
-  DirectoryLock(int fd, const std::string& shown) : fd_(fd) {
-    const timespec pause{0, 2'000'000};
-    for (int waited_ms = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited_ms += 2) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || waited_ms >= kLockWaitMs) {
-        error_ = shown + ": cannot lock: " +
-                 (errno == EWOULDBLOCK ? "held by another process for 5 s" : std::strerror(errno));
-        return;
-      }
-      nanosleep(&pause, nullptr);
-    }
-    locked_ = true;
-  }
-  ~DirectoryLock() {
-    if (locked_) flock(fd_, LOCK_UN);
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-  bool locked() const { return locked_; }
-  const std::string& error() const { return error_; }
-
- private:
-  int fd_;
-  bool locked_ = false;
-  std::string error_;
-};
 
 void (*g_between_steps)() = nullptr;
 
@@ -89,27 +60,9 @@ int MakeTemporary(int dir_fd, const std::string& target_name, std::string* name)
 }
 
 // Under the lock no temporary file of a live run exists: those found are a
-// killed run's. Only this pattern, only regular files of this user.
+// killed run's.
 void RemoveStaleTemporaries(int dir_fd, const std::string& target_name) {
-  const std::string prefix = TemporaryPrefix(target_name);
-  const int scan_fd = dup(dir_fd);
-  if (scan_fd < 0) return;
-  DIR* dir = fdopendir(scan_fd);
-  if (dir == nullptr) {
-    close(scan_fd);
-    return;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + kTemporarySuffix || name.compare(0, prefix.size(), prefix))
-      continue;
-    struct stat st;
-    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == geteuid()) {
-      unlinkat(dir_fd, name.c_str(), 0);
-    }
-  }
-  closedir(dir);
+  RemoveStaleFiles(dir_fd, TemporaryPrefix(target_name), kTemporarySuffix);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -206,7 +159,7 @@ EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromConte
     if (place.dir.fd() < 0) return Result(EepromWrite::Outcome::kFailed, place.error);
   }
   // From here on everything goes through the held directory.
-  const DirectoryLock lock(place.dir.fd(), DirectoryOf(place.shown));
+  const DirectoryLock lock(place.dir.fd(), DirectoryOf(place.shown), kLockWaitMs);
   if (!lock.locked()) return Result(EepromWrite::Outcome::kFailed, lock.error());
   RemoveStaleTemporaries(place.dir.fd(), place.name);
 
