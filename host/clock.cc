@@ -136,10 +136,6 @@ void UseVirtualClock() {
   g_virtual_us = 0;
 }
 
-bool VirtualClockActive() {
-  return g_virtual;
-}
-
 void AdvanceVirtualClock(std::uint64_t us) {
   if (g_virtual) g_virtual_us += us;
 }

@@ -32,7 +32,6 @@ inline std::uint64_t MonotonicMillis() {
 
 // Switches to the virtual clock starting at time 0 (tests). Idempotent reset.
 void UseVirtualClock();
-bool VirtualClockActive();
 // Moves virtual time forward (a test's "the user waits"); no effect on the
 // real clock.
 void AdvanceVirtualClock(std::uint64_t us);

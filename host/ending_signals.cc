@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "host/exit_hooks.h"
-
 namespace host {
 namespace {
 
@@ -33,8 +31,10 @@ bool IsStopSignal(int sig) {
 // The hooks are running for an ending: the waits inside them do not end again.
 bool g_ending = false;
 
+void (*g_ending_work)() = nullptr;
+
 constexpr int kMaxFatalHooks = 4;
-ExitHook g_fatal_hooks[kMaxFatalHooks];
+FatalHook g_fatal_hooks[kMaxFatalHooks];
 volatile sig_atomic_t g_fatal_count = 0;
 
 void OnEndingSignal(int sig) {
@@ -89,7 +89,11 @@ void InstallEndingSignals() {
   for (int sig : kFaults) InstallUnlessIgnored(sig, OnFault, 0);
 }
 
-void AtFatalSignal(ExitHook hook) {
+void SetEndingWork(void (*work)()) {
+  g_ending_work = work;
+}
+
+void AtFatalSignal(FatalHook hook) {
   InstallEndingSignals();
   if (g_fatal_count >= kMaxFatalHooks) std::abort();
   g_fatal_hooks[g_fatal_count] = hook;
@@ -120,7 +124,7 @@ void EndIfSignalled() {
 void EndBySignal(int sig) {
   RecordEndingSignal(sig);
   g_ending = true;
-  RunExitHooks();
+  if (g_ending_work != nullptr) g_ending_work();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
