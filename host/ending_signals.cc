@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+
+#include "host/clock.h"
 
 namespace host {
 namespace {
@@ -30,6 +33,17 @@ bool IsStopSignal(int sig) {
 }
 // The hooks are running for an ending: the waits inside them do not end again.
 bool g_ending = false;
+// HoldEndings is in force, since host::NowMicros() g_held_since_us.
+bool g_held = false;
+std::uint64_t g_held_since_us = 0;
+
+bool Held() {
+  if (!g_held) return false;
+  const std::uint64_t now = NowMicros();
+  // A clock that went back (a test restarting the virtual clock) holds on.
+  return now < g_held_since_us ||
+         now - g_held_since_us < static_cast<std::uint64_t>(kMaxEndingHoldMs) * 1000u;
+}
 
 void (*g_ending_work)() = nullptr;
 
@@ -118,7 +132,18 @@ void RecordEndingSignal(int sig) {
 }
 
 void EndIfSignalled() {
-  if (g_signal != 0 && !g_ending) EndBySignal(g_signal);
+  if (g_signal != 0 && !g_ending && !Held()) EndBySignal(g_signal);
+}
+
+void HoldEndings() {
+  if (g_held) return;
+  g_held = true;
+  g_held_since_us = NowMicros();
+}
+
+void ReleaseEndings() {
+  g_held = false;
+  EndIfSignalled();
 }
 
 void EndBySignal(int sig) {
