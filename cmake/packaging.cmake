@@ -35,6 +35,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME lptdemo)
 
+# The systemd units, installed but not enabled (no preset, no link made):
+# thermopanel --monitor as thermopanel-monitor.service and a text on the LCD
+# as marquee@NAME.service. Their ExecStart names the programs where this
+# install puts them (/usr/bin in the package).
+foreach(unit thermopanel-monitor.service marquee@.service)
+  install(CODE "
+    file(READ \"${PROJECT_SOURCE_DIR}/packaging/${unit}\" text)
+    string(REPLACE \"/usr/bin/\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\" text \"\${text}\")
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")
+    message(STATUS \"Installing: \${dir}/${unit}\")
+    file(MAKE_DIRECTORY \"\${dir}\")
+    file(WRITE \"\${dir}/${unit}\" \"\${text}\")
+    file(CHMOD \"\${dir}/${unit}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
+endforeach()
+
 set(CPACK_PACKAGE_NAME lptdemo)
 set(CPACK_PACKAGE_VENDOR "The lptdemo developers")
 set(CPACK_PACKAGE_CONTACT "${LPTDEMO_MAINTAINER}")

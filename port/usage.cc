@@ -23,13 +23,15 @@ void PrintColumns(std::FILE* out, const char* indent, const char* name, int widt
 void PrintUsage(const ProgramInfo& program, std::FILE* out) {
   std::fprintf(out,
                "Usage: %s [/1 | /2 | /3 | /4]\n"
+               "%s"
                "       %s --help | -h | --version\n"
                "\n"
                "%s\n"
                "/1 to /4: the printer port the add-on board is on, LPT1 to LPT4 (default /1).\n"
+               "%s"
                "\n"
                "Settings, in the environment:\n",
-               program.name, program.name, program.summary);
+               program.name, program.forms, program.name, program.summary, program.options);
   int width = static_cast<int>(std::strlen("LPT_BACKEND"));
   for (const BackendEntry& b : Backends()) {
     for (const BackendSetting& s : b.settings) {

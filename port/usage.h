@@ -13,6 +13,11 @@ namespace lpt {
 struct ProgramInfo {
   const char* name;     // "thermopanel"
   const char* summary;  // what the program does, lines of at most 79 columns
+  // The forms of the command line that run without the menu, each a line
+  // "       NAME ...\n" under the first usage line; and their options, a
+  // block of lines after the port argument's. Either may be empty.
+  const char* forms = "";
+  const char* options = "";
 };
 
 // True when argv[1] is "--help", "-h" or "--version" and its answer has been

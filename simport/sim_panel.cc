@@ -9,15 +9,15 @@
 #include "host/clock.h"
 #include "host/program_name.h"
 #include "port/port_backend.h"
-#include "sim/output_file.h"
 #include "sim/panel_render.h"
+#include "simport/output_file.h"
 
 namespace simport {
 namespace {
 
 // A panel that cannot be drawn is not worth stopping for.
 void Draw(int fd, const std::string& bytes) {
-  (void)sim::WriteAll(fd, bytes.data(), bytes.size());
+  (void)WriteAll(fd, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
     if (!isatty(STDOUT_FILENO)) return nullptr;
     return std::unique_ptr<SimPanel>(new SimPanel(STDOUT_FILENO, false));
   }
-  sim::OpenedFile device = sim::OpenTerminalForWriting(view);
+  OpenedFile device = OpenTerminalForWriting(view);
   if (device.fd < 0) {
     std::fprintf(stderr, "%s: LPTSIM_VIEW=%s: %s; no panel\n", host::ProgramName(), view.c_str(),
                  device.error.c_str());
