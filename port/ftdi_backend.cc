@@ -15,7 +15,9 @@
 #include "port/ftdi_backend.h"
 
 #include <ftdi.h>
+#include <time.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -333,9 +335,19 @@ class FtdiBackend : public PortBackend {
   // USB transfers
   // -------------------------------------------------------------------------
 
-  // The queue as one transfer.
+  // The queue as one transfer, not before the last wait's length has passed
+  // since the transfer before it was done: the wires see the commands of one
+  // wait at least as far apart as the wait's count, however long each
+  // transfer took.
   bool Send() {
     if (queue_.empty() || ctx_ == nullptr || lost_) return !lost_;
+    const std::uint64_t now = host::MonotonicNanos();
+    if (now < not_before_ns_) {
+      const std::uint64_t ns = not_before_ns_ - now;
+      timespec rest{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
+      while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+      }
+    }
     const int size = static_cast<int>(queue_.size());
     const int sent = ftdi_write_data(ctx_, queue_.data(), size);
     queue_.clear();
@@ -401,8 +413,18 @@ class FtdiBackend : public PortBackend {
     queue_.clear();
   }
 
-  // A wait begins: what is queued goes out first.
-  static void OnIdleWait(void* self, int) { static_cast<FtdiBackend*>(self)->Send(); }
+  // A wait begins: what is queued goes out inside it (delay() has fixed its
+  // deadline already), and the next transfer waits for the wait's whole
+  // length after this one (on the real clock; the virtual clock of the
+  // tests has no real waits to keep).
+  static void OnIdleWait(void* self, int wait_ms) {
+    FtdiBackend& b = *static_cast<FtdiBackend*>(self);
+    const bool sent = !b.queue_.empty();
+    b.Send();
+    if (sent && wait_ms > 0 && !host::VirtualClockActive()) {
+      b.not_before_ns_ = host::MonotonicNanos() + static_cast<std::uint64_t>(wait_ms) * 1000000u;
+    }
+  }
 
   FtdiSettings settings_;
   FtdiConfig config_;
@@ -415,6 +437,7 @@ class FtdiBackend : public PortBackend {
   std::uint16_t value_ = 0;           // pin levels: ADBUS in bits 0-7, ACBUS in 8-15
   std::uint16_t direction_ = 0;       // 1 = output
   int dq_pin_ = 0;
+  std::uint64_t not_before_ns_ = 0;  // the next transfer's earliest start
   std::uint8_t data_ = kDataAtRest;
   std::uint8_t control_ = kControlIdle;
   HeldHandle held_;  // last: given back before the rest goes

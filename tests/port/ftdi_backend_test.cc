@@ -129,9 +129,9 @@ TEST_F(FtdiBackendTest, RegistersAsThePortPresentsThemQueuedUntilAWaitOrARead) {
 // TH and TL as the simulated chip holds them (25.0 C = 50 half degrees,
 // 20.0 C = 40) come back through the drivers bit by bit, read from the
 // open-drain pin itself, from a separate input, and on channel B of an
-// FT2232H.
+// FT2232H. On the real clock, as the fake's board times the pins by it: the
+// DS1620's timing holds through the queue.
 TEST_F(FtdiBackendTest, DqReadThroughTheOpenDrainPinOrASeparateInput) {
-  host::UseVirtualClock();
   struct Case {
     const char* what;
     lpt::FtdiSettings settings;
@@ -155,7 +155,8 @@ TEST_F(FtdiBackendTest, DqReadThroughTheOpenDrainPinOrASeparateInput) {
     EXPECT_EQ(DS1620CommandRead(kDs1620ReadTH), 50) << c.what;
     EXPECT_EQ(DS1620CommandRead(kDs1620ReadTL), 40) << c.what;
     EXPECT_GE(ftdi_fake::Transfers().reads, 18u) << "a round trip per bit";
-    EXPECT_TRUE(ftdi_fake::Board().violations().empty()) << c.what;
+    EXPECT_TRUE(ftdi_fake::Board().violations().empty())
+        << c.what << ": " << ftdi_fake::Board().violations().front().what;
     lpt::SetPortBackend(nullptr);
   }
 }

@@ -98,7 +98,7 @@ interpose::DumpAtExit<Usb> g_dump_at_exit{&g_usb};
   std::abort();
 }
 
-void Install(const sim::BoardConfig& config, const Settings& settings) {
+void Install(const simport::SimSettings& config, const Settings& settings) {
   Usb* u = new Usb;
   u->settings = settings;
   u->wiring = lpt::DefaultFtdiWiring();
@@ -398,7 +398,7 @@ void CloseHandle(Usb& u, ftdi_context* ctx, Handle& h) {
 
 }  // namespace
 
-void Reset(const sim::BoardConfig& board, const Settings& settings) {
+void Reset(const simport::SimSettings& board, const Settings& settings) {
   Install(board, settings);
 }
 

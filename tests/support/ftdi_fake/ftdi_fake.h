@@ -69,7 +69,7 @@
 #include <vector>
 
 #include "sim/board.h"
-#include "sim/board_config.h"
+#include "simport/board_from_settings.h"
 
 namespace ftdi_fake {
 
@@ -88,7 +88,7 @@ struct Settings {
 };
 
 // Forgets every context and starts over with a new board.
-void Reset(const sim::BoardConfig& board, const Settings& settings);
+void Reset(const simport::SimSettings& board, const Settings& settings);
 
 // The board behind the first adapter.
 sim::Board& Board();
