@@ -16,6 +16,7 @@
 #include "host/screen_events.h"
 #include "simport/board_from_settings.h"
 #include "simport/output_file.h"
+#include "simport/register_sim_backend.h"
 #include "simport/sim_panel.h"
 
 namespace simport {

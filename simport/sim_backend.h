@@ -24,8 +24,4 @@ std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board, const SimSet
 // The same with no panel and no snapshot.
 std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board);
 
-// Adds "sim" to the backends LPT_BACKEND may name: a backend owning a board
-// configured from the LPTSIM_* variables.
-void RegisterSimBackend();
-
 }  // namespace simport

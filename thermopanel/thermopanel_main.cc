@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "host/program_name.h"
 #include "port/lpt.h"
-#include "port/usage.h"
 #include "thermopanel/command_line.h"
 #include "thermopanel/monitor_mode.h"
 #include "thermopanel/monitoring.h"
@@ -59,29 +58,9 @@ void Dispatch(PanelState& state, int key) {
   }
 }
 
-constexpr lpt::ProgramInfo kProgram = {
-    "thermopanel",
-    "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
-    "keeps them up to date, and sets TH, TL and the scale from a text menu.",
-    "       thermopanel [/N] --monitor [--scale=C|F]\n"
-    "       thermopanel [/N] [--set-th=T] [--set-tl=T] [--read [--json | --prometheus]]\n"
-    "                   [--scale=C|F]\n",
-    "\n"
-    "Without the menu (options may come before or after the port):\n"
-    "  --monitor         keep the LCD up to date without a console, one line on\n"
-    "                    standard output at each change, until SIGTERM, SIGINT or\n"
-    "                    SIGHUP; then the LCD as key 0 leaves it\n"
-    "  --read            print the temperature once, as a bare number; with --json\n"
-    "                    one JSON object, with --prometheus the Prometheus text format\n"
-    "  --set-th=T, --set-tl=T  write TH or TL (-55.0 to 125.0 C) as the menu does\n"
-    "  --scale=C|F       the unit of the LCD, the lines, the reading and T (default C)\n"
-    "Exit status: 0 done, 1 port or chip not available or T out of range,\n"
-    "2 an option with a bad value.\n"};
-
 }  // namespace
 
 int ThermopanelMain(int argc, char** argv) {
-  if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
   std::string error;
   const std::optional<ThermopanelRequest> request = ReadThermopanelOptions(argc, argv, &error);
   if (!request) {
@@ -109,3 +88,26 @@ int ThermopanelMain(int argc, char** argv) {
   EndPanel();
   return 0;
 }
+
+const entry::Program kThermopanel = {
+    .name = "thermopanel",
+    .summary =
+        "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
+        "keeps them up to date, and sets TH, TL and the scale from a text menu.",
+    .main = ThermopanelMain,
+    .forms =
+        "       thermopanel [/N] --monitor [--scale=C|F]\n"
+        "       thermopanel [/N] [--set-th=T] [--set-tl=T] [--read [--json | --prometheus]]\n"
+        "                   [--scale=C|F]\n",
+    .options =
+        "\n"
+        "Without the menu (options may come before or after the port):\n"
+        "  --monitor         keep the LCD up to date without a console, one line on\n"
+        "                    standard output at each change, until SIGTERM, SIGINT or\n"
+        "                    SIGHUP; then the LCD as key 0 leaves it\n"
+        "  --read            print the temperature once, as a bare number; with --json\n"
+        "                    one JSON object, with --prometheus the Prometheus text format\n"
+        "  --set-th=T, --set-tl=T  write TH or TL (-55.0 to 125.0 C) as the menu does\n"
+        "  --scale=C|F       the unit of the LCD, the lines, the reading and T (default C)\n"
+        "Exit status: 0 done, 1 port or chip not available or T out of range,\n"
+        "2 an option with a bad value.\n"};

@@ -15,7 +15,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 TOOL = os.path.join(ROOT, "tools", "layer-graph")
-FOLDERS = ["host", "sim", "console", "port", "lcd", "ds1620", "simport", "thermopanel",
+FOLDERS = ["host", "sim", "console", "port", "lcd", "ds1620", "simport", "entry", "thermopanel",
            "marquee", "lptcheck"]
 
 # (what is planted, file it goes into, the line, the start of the refusal or

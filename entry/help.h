@@ -4,24 +4,19 @@
 // on standard output, and the program ends with status 0. Only the whole
 // first argument counts, so "/2", "-x" or "--help=1" are PortSelect's as
 // before ("Parameter error" for everything not starting with "/").
+// The program's own part of the text (its summary, forms and options) comes
+// with the program (entry/program.h); the backends and their settings come from the backend
+// table (port/backend_table.h).
 #pragma once
 
 #include <cstdio>
 
-namespace lpt {
+#include "entry/program.h"
 
-struct ProgramInfo {
-  const char* name;     // "thermopanel"
-  const char* summary;  // what the program does, lines of at most 79 columns
-  // The forms of the command line that run without the menu, each a line
-  // "       NAME ...\n" under the first usage line; and their options, a
-  // block of lines after the port argument's. Either may be empty.
-  const char* forms = "";
-  const char* options = "";
-};
+namespace entry {
 
 // True when argv[1] is "--help", "-h" or "--version" and its answer has been
 // written to out; false, with nothing written, for any other command line.
-bool AnswerInfoOption(int argc, char** argv, const ProgramInfo& program, std::FILE* out);
+bool AnswerInfoOption(int argc, char** argv, const Program& program, std::FILE* out);
 
-}  // namespace lpt
+}  // namespace entry

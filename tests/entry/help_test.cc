@@ -2,7 +2,7 @@
 // The options answered before the port is chosen: --help and -h print the
 // usage, --version the name and version; every other command line is left
 // to PortSelect with nothing written.
-#include "port/usage.h"
+#include "entry/help.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr lpt::ProgramInfo kProgram = {"thermopanel", "Shows things on the LCD."};
+constexpr entry::Program kProgram = {"thermopanel", "Shows things on the LCD.", nullptr};
 
 struct Answer {
   bool answered = false;
@@ -32,7 +32,7 @@ Answer Ask(std::vector<std::string> args) {
   std::FILE* out = open_memstream(&buffer, &size);
   if (out == nullptr) std::abort();
   Answer a;
-  a.answered = lpt::AnswerInfoOption(static_cast<int>(args.size()), argv.data(), kProgram, out);
+  a.answered = entry::AnswerInfoOption(static_cast<int>(args.size()), argv.data(), kProgram, out);
   std::fclose(out);
   a.text.assign(buffer, size);
   std::free(buffer);

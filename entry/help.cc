@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port/usage.h"
+#include "entry/help.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include "port/backend_table.h"
 
 #ifndef LPTDEMO_VERSION
-#error "LPTDEMO_VERSION (the project's version) is set by port/CMakeLists.txt"
+#error "LPTDEMO_VERSION (the project's version) is set by entry/CMakeLists.txt"
 #endif
 
-namespace lpt {
+namespace entry {
 namespace {
 
 // "  NAME<pad>text": the second column starts where the longest name of the
@@ -20,7 +20,7 @@ void PrintColumns(std::FILE* out, const char* indent, const char* name, int widt
   std::fprintf(out, "%s%-*s %s\n", indent, width, name, text);
 }
 
-void PrintUsage(const ProgramInfo& program, std::FILE* out) {
+void PrintUsage(const Program& program, std::FILE* out) {
   std::fprintf(out,
                "Usage: %s [/1 | /2 | /3 | /4]\n"
                "%s"
@@ -33,25 +33,25 @@ void PrintUsage(const ProgramInfo& program, std::FILE* out) {
                "Settings, in the environment:\n",
                program.name, program.forms, program.name, program.summary, program.options);
   int width = static_cast<int>(std::strlen("LPT_BACKEND"));
-  for (const BackendEntry& b : Backends()) {
-    for (const BackendSetting& s : b.settings) {
+  for (const lpt::BackendEntry& b : lpt::Backends()) {
+    for (const lpt::BackendSetting& s : b.settings) {
       width = std::max(width, static_cast<int>(std::strlen(s.name)));
     }
   }
   PrintColumns(out, "  ", "LPT_BACKEND", width, "what the port is (default ppdev):");
-  for (const BackendEntry& b : Backends()) {
+  for (const lpt::BackendEntry& b : lpt::Backends()) {
     if (b.help == nullptr || *b.help == '\0') continue;  // a test's own
     PrintColumns(out, "    ", b.name, width - 2, b.help);
   }
-  for (const BackendEntry& b : Backends()) {
-    for (const BackendSetting& s : b.settings) PrintColumns(out, "  ", s.name, width, s.help);
+  for (const lpt::BackendEntry& b : lpt::Backends()) {
+    for (const lpt::BackendSetting& s : b.settings) PrintColumns(out, "  ", s.name, width, s.help);
   }
   std::fprintf(out, "\nEverything else: man %s\n", program.name);
 }
 
 }  // namespace
 
-bool AnswerInfoOption(int argc, char** argv, const ProgramInfo& program, std::FILE* out) {
+bool AnswerInfoOption(int argc, char** argv, const Program& program, std::FILE* out) {
   if (argc <= 1) return false;
   const char* arg = argv[1];
   if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -65,4 +65,4 @@ bool AnswerInfoOption(int argc, char** argv, const ProgramInfo& program, std::FI
   return false;
 }
 
-}  // namespace lpt
+}  // namespace entry
