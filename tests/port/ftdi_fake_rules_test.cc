@@ -57,8 +57,11 @@ TEST_F(FtdiFakeRules, OpensByIndexSerialAndBusAddressWithLibftdisCodes) {
   Start(two);
   ftdi_device_list* list = nullptr;
   EXPECT_EQ(ftdi_usb_find_all(ctx_, &list, 0x0403, 0x6014), 2);
-  EXPECT_EQ(ftdi_usb_find_all(ctx_, &list, 0x0403, 0x6010), 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list->next, nullptr);
   ftdi_list_free(&list);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(ftdi_usb_find_all(ctx_, &list, 0x0403, 0x6010), 0);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(ftdi_usb_open_desc_index(ctx_, 0x0403, 0x6014, nullptr, nullptr, 2), -3);
   EXPECT_STREQ(ftdi_get_error_string(ctx_), "device not found");
