@@ -47,6 +47,12 @@ constexpr unsigned char kSendImmediate = 0x87;
 constexpr unsigned char kBogusCommand = 0xAA;
 constexpr unsigned char kBadCommand = 0xFA;
 
+// Whether the tests' virtual clock is in use: advancing it by nothing moves
+// no time and answers just that.
+bool OnTheVirtualClock() {
+  return host::AdvanceVirtualClock(0);
+}
+
 // A read not answered within this long means the adapter is gone.
 constexpr std::uint64_t kReadTimeoutMs = 1000;
 
@@ -421,7 +427,7 @@ class FtdiBackend : public PortBackend {
     FtdiBackend& b = *static_cast<FtdiBackend*>(self);
     const bool sent = !b.queue_.empty();
     b.Send();
-    if (sent && wait_ms > 0 && !host::VirtualClockActive()) {
+    if (sent && wait_ms > 0 && !OnTheVirtualClock()) {
       b.not_before_ns_ = host::MonotonicNanos() + static_cast<std::uint64_t>(wait_ms) * 1000000u;
     }
   }
