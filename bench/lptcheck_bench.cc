@@ -9,7 +9,11 @@
 // a large capture (the same peak means memory stays flat), with --quiet and
 // with the full event output (to /dev/null).
 //
-//   lptcheck_bench [--mib N]   large capture of N MiB (default 1024)
+//   lptcheck_bench [--mib N] [--compare OTHER_LPTCHECK]
+//     --mib N      large capture of N MiB (default 1024)
+//     --compare    also runs another lptcheck binary (an older build) on the
+//                  same large capture with --quiet, alternating with this
+//                  one, so both figures come from one run on one machine
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -182,8 +186,10 @@ Result Run(const std::string& lptcheck, std::uint64_t bytes, bool quiet) {
 
 int main(int argc, char** argv) {
   std::uint64_t mib = 1024;
+  std::string other;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--mib") == 0) mib = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--compare") == 0) other = argv[i + 1];
   }
   signal(SIGPIPE, SIG_IGN);
   const std::string lptcheck = testsupport::BinaryPath("lptcheck");
@@ -212,5 +218,20 @@ int main(int argc, char** argv) {
   std::printf("lptcheck memory: peak %.1f MiB at %llu MiB, %.1f MiB at %llu MiB of VCD\n",
               a.peak_mib, static_cast<unsigned long long>(small), b.peak_mib,
               static_cast<unsigned long long>(large));
+  if (!other.empty()) {
+    // Old, new, old, new: a load that comes and goes falls on both.
+    for (int round = 1; round <= 2; ++round) {
+      const Result o = Run(other, large << 20, true);
+      const Result n = Run(lptcheck, large << 20, true);
+      if (o.status != 0) {
+        std::fprintf(stderr, "lptcheck_bench: %s ended with status %d\n", other.c_str(), o.status);
+        return 1;
+      }
+      std::printf("round %d: ", round);
+      line("--quiet, large capture, other binary", o);
+      std::printf("round %d: ", round);
+      line("--quiet, large capture, this binary", n);
+    }
+  }
   return 0;
 }

@@ -77,19 +77,28 @@ bool VcdTokens::Refill(std::size_t keep) {
 }
 
 bool VcdTokens::Next(std::string_view* word) {
-  // White space, counting the lines.
+  // White space, counting the lines (in locals: the scan is most of the
+  // reading).
   for (;;) {
-    while (pos_ < size_ && IsSpace(data_[pos_])) {
-      if (data_[pos_] == '\n') ++line_;
-      ++pos_;
+    const char* p = data_ + pos_;
+    const char* const end = data_ + size_;
+    std::uint64_t lines = line_;
+    while (p < end && IsSpace(*p)) {
+      lines += *p == '\n';
+      ++p;
     }
-    if (pos_ < size_) break;
+    line_ = lines;
+    pos_ = static_cast<std::size_t>(p - data_);
+    if (p < end) break;
     if (!Refill(size_)) return false;
   }
   std::size_t start = pos_;
   for (;;) {
-    while (pos_ < size_ && !IsSpace(data_[pos_])) ++pos_;
-    if (pos_ < size_) break;
+    const char* p = data_ + pos_;
+    const char* const end = data_ + size_;
+    while (p < end && !IsSpace(*p)) ++p;
+    pos_ = static_cast<std::size_t>(p - data_);
+    if (p < end) break;
     if (at_end_) {
       last_at_end_ = true;  // the last word ends with the input
       break;
