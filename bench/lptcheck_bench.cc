@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -219,8 +220,10 @@ int main(int argc, char** argv) {
               a.peak_mib, static_cast<unsigned long long>(small), b.peak_mib,
               static_cast<unsigned long long>(large));
   if (!other.empty()) {
-    // Old, new, old, new: a load that comes and goes falls on both.
-    for (int round = 1; round <= 2; ++round) {
+    // Old, new, old, new, ...: a load that comes and goes falls on both;
+    // the best round of each is the one least disturbed.
+    double best_other = 0, best_this = 0;
+    for (int round = 1; round <= 5; ++round) {
       const Result o = Run(other, large << 20, true);
       const Result n = Run(lptcheck, large << 20, true);
       if (o.status != 0) {
@@ -231,7 +234,12 @@ int main(int argc, char** argv) {
       line("--quiet, large capture, other binary", o);
       std::printf("round %d: ", round);
       line("--quiet, large capture, this binary", n);
+      best_other = std::max(best_other, o.bytes / 1e6 / o.cpu_s);
+      best_this = std::max(best_this, n.bytes / 1e6 / n.cpu_s);
     }
+    std::printf(
+        "--quiet, large capture, best of 5: other binary %.0f, this binary %.0f MB per CPU s\n",
+        best_other, best_this);
   }
   return 0;
 }

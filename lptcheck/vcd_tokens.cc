@@ -14,18 +14,7 @@ constexpr std::size_t kBlock = 1 << 20;
 // memory bounded.
 constexpr std::size_t kMaxWord = 16 << 20;
 
-// White space by table: the scan over every byte is most of the reading.
-struct SpaceTable {
-  bool space[256] = {};
-  constexpr SpaceTable() {
-    for (unsigned char c : {' ', '\n', '\t', '\r', '\v', '\f'}) space[c] = true;
-  }
-};
-constexpr SpaceTable kSpace;
-
-inline bool IsSpace(char c) {
-  return kSpace.space[static_cast<unsigned char>(c)];
-}
+using vcd_detail::IsSpace;
 
 }  // namespace
 
@@ -76,7 +65,7 @@ bool VcdTokens::Refill(std::size_t keep) {
   }
 }
 
-bool VcdTokens::Next(std::string_view* word) {
+bool VcdTokens::NextAcrossRefill(std::string_view* word) {
   // White space, counting the lines (in locals: the scan is most of the
   // reading).
   for (;;) {
