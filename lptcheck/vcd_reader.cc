@@ -380,8 +380,9 @@ void VcdReader::Reader::ResolveWires() {
   for (int i = 0; i < kWires; ++i) {
     std::vector<NameSpec> specs;
     const std::string& own = names_.wire[static_cast<std::size_t>(i)];
+    if (own == kNotCaptured) continue;  // it never has a level
     if (!own.empty()) specs.push_back(ParseSpec(own));
-    if (i >= kFirstDataWire && !names_.bus.empty() && bus.bit < 0) {
+    if (i >= kFirstDataWire && !names_.bus.empty() && names_.bus != kNotCaptured && bus.bit < 0) {
       NameSpec bit = bus;
       bit.bit = i - kFirstDataWire;
       bit.bus = true;

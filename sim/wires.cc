@@ -115,6 +115,17 @@ void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
   last_seen_ = true;
 }
 
+void Wires::NoteDevicesNotSeen() {
+  if (!lcd_started_) {
+    undecided_.push_back({"the HD44780's rules and what it was given",
+                          "E, RS_DQ and D0-D7 never all had a level in the capture"});
+  }
+  if (!ds_started_) {
+    undecided_.push_back({"the DS1620's rules and its transactions",
+                          "RS_DQ, RST and CLK never all had a level in the capture"});
+  }
+}
+
 ViolationLog Wires::TakeViolations() {
   ViolationLog out;
   out.swap(log_);

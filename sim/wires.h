@@ -67,6 +67,9 @@ class Wires {
   bool HasFindings() const {
     return !log_.empty() || !undecided_.empty() || lcd_.HasUndecided() || ds_.HasUndecided();
   }
+  // At the end of the capture: a device whose pins never all had a level
+  // (not captured, or never driven) is listed as not checked.
+  void NoteDevicesNotSeen();
   // Violations recorded since the last call (their time_us is the board's
   // microsecond; the caller knows the finer time of the pins it gave).
   ViolationLog TakeViolations();
