@@ -49,6 +49,12 @@ foreach(unit thermopanel-monitor.service marquee@.service)
     file(WRITE \"\${dir}/${unit}\" \"\${text}\")
     file(CHMOD \"\${dir}/${unit}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
 endforeach()
+# The groups the units name, made by systemd-sysusers (at boot, and by the
+# package's postinst) where they are missing.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lptdemo.sysusers
+        DESTINATION lib/sysusers.d RENAME lptdemo.conf)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_PACKAGE_NAME lptdemo)
 set(CPACK_PACKAGE_VENDOR "The lptdemo developers")

@@ -15,15 +15,17 @@
 
 #include "console/console_input.h"
 #include "console/line_editor.h"
+#include "console/terminal_output.h"
 #include "host/screen_events.h"
 
 namespace {
 
 // While standard output is the terminal nothing is buffered, so a prompt
-// without a line end is on the screen while the program polls. Set before
-// main prints anything.
+// without a line end is on the screen while the program polls, and a
+// terminal that takes no output cannot hold the program's ending
+// (terminal_output.h). Set before main prints anything.
 const bool g_stdout_unbuffered = [] {
-  if (isatty(STDOUT_FILENO) == 1) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  console::UseTerminalOutput();
   return true;
 }();
 

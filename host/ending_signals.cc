@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
-#include "host/exit_hooks.h"
+#include "host/clock.h"
 
 namespace host {
 namespace {
@@ -32,9 +33,22 @@ bool IsStopSignal(int sig) {
 }
 // The hooks are running for an ending: the waits inside them do not end again.
 bool g_ending = false;
+// HoldEndings is in force, since host::NowMicros() g_held_since_us.
+bool g_held = false;
+std::uint64_t g_held_since_us = 0;
+
+bool Held() {
+  if (!g_held) return false;
+  const std::uint64_t now = NowMicros();
+  // A clock that went back (a test restarting the virtual clock) holds on.
+  return now < g_held_since_us ||
+         now - g_held_since_us < static_cast<std::uint64_t>(kMaxEndingHoldMs) * 1000u;
+}
+
+void (*g_ending_work)() = nullptr;
 
 constexpr int kMaxFatalHooks = 4;
-ExitHook g_fatal_hooks[kMaxFatalHooks];
+FatalHook g_fatal_hooks[kMaxFatalHooks];
 volatile sig_atomic_t g_fatal_count = 0;
 
 void OnEndingSignal(int sig) {
@@ -89,7 +103,11 @@ void InstallEndingSignals() {
   for (int sig : kFaults) InstallUnlessIgnored(sig, OnFault, 0);
 }
 
-void AtFatalSignal(ExitHook hook) {
+void SetEndingWork(void (*work)()) {
+  g_ending_work = work;
+}
+
+void AtFatalSignal(FatalHook hook) {
   InstallEndingSignals();
   if (g_fatal_count >= kMaxFatalHooks) std::abort();
   g_fatal_hooks[g_fatal_count] = hook;
@@ -114,13 +132,24 @@ void RecordEndingSignal(int sig) {
 }
 
 void EndIfSignalled() {
-  if (g_signal != 0 && !g_ending) EndBySignal(g_signal);
+  if (g_signal != 0 && !g_ending && !Held()) EndBySignal(g_signal);
+}
+
+void HoldEndings() {
+  if (g_held) return;
+  g_held = true;
+  g_held_since_us = NowMicros();
+}
+
+void ReleaseEndings() {
+  g_held = false;
+  EndIfSignalled();
 }
 
 void EndBySignal(int sig) {
   RecordEndingSignal(sig);
   g_ending = true;
-  RunExitHooks();
+  if (g_ending_work != nullptr) g_ending_work();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);

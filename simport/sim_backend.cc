@@ -14,6 +14,7 @@
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
+#include "sim/snapshot_json.h"
 #include "simport/board_from_settings.h"
 #include "simport/output_file.h"
 #include "simport/register_sim_backend.h"
@@ -35,8 +36,8 @@ void NoSnapshot(const std::string& path, const std::string& why) {
 
 // The snapshot to LPTSIM_DUMP, built and written in normal context (the exit
 // hooks never run inside a signal handler), whole or not at all.
-void WriteSnapshot(const sim::Board& board, const std::string& path) {
-  const std::string why = ReplaceFile(path, board.SnapshotJson(host::NowMicros()));
+void WriteSnapshot(sim::Board& board, const std::string& path) {
+  const std::string why = ReplaceFile(path, sim::TakeSnapshot(board, host::NowMicros()));
   if (!why.empty()) NoSnapshot(path, why);
 }
 
@@ -108,6 +109,12 @@ class SimBackend : public lpt::PortBackend {
     if (backend.panel_ && backend.panel_due_) {
       backend.panel_due_ = false;
       backend.panel_->Refresh(backend.board_, false);
+      // A drawing its terminal did not take is tried again soon, also
+      // while the program waits for a key.
+      if (backend.panel_->owes_drawing()) {
+        backend.panel_due_ = true;
+        host::AnnounceAgainWithin(kPanelRetryMs);
+      }
     }
     const std::uint64_t now = host::NowMicros();
     const bool long_wait = wait_ms == host::kUntilInput || wait_ms >= kLongWaitMs;
@@ -118,6 +125,8 @@ class SimBackend : public lpt::PortBackend {
     }
   }
 
+  // How soon a drawing the panel's terminal did not take is tried again.
+  static constexpr int kPanelRetryMs = 50;
   // A wait at least this long, or one for input, writes the waveform out.
   static constexpr int kLongWaitMs = 50;
   static constexpr std::uint64_t kShortWaitFlushUs = 250000;

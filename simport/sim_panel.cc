@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "simport/sim_panel.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "host/clock.h"
@@ -15,9 +18,33 @@
 namespace simport {
 namespace {
 
-// A panel that cannot be drawn is not worth stopping for.
-void Draw(int fd, const std::string& bytes) {
-  (void)WriteAll(fd, bytes.data(), bytes.size());
+// A private, non-blocking open of the terminal on standard output: the
+// panel's writes there must never wait, and O_NONBLOCK on descriptor 1
+// itself would change the description the shell and the console share.
+// -1 when it cannot be had (no /proc).
+int ReopenStandardOutputTerminal() {
+  struct stat out {};
+  if (fstat(STDOUT_FILENO, &out) != 0) return -1;
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat got {};
+  if (fstat(fd, &got) != 0 || got.st_rdev != out.st_rdev || isatty(fd) != 1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Writes what the terminal takes now, never waiting: the count written.
+std::size_t WriteWithoutWaiting(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;  // EAGAIN: the terminal takes no more now; or its error
+    done += static_cast<std::size_t>(wrote);
+  }
+  return done;
 }
 
 }  // namespace
@@ -26,7 +53,15 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
   if (view == "none") return nullptr;
   if (view == "auto" || view.empty()) {
     if (!isatty(STDOUT_FILENO)) return nullptr;
-    return std::unique_ptr<SimPanel>(new SimPanel(STDOUT_FILENO, false));
+    const int fd = ReopenStandardOutputTerminal();
+    if (fd < 0) {
+      std::fprintf(stderr,
+                   "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
+                   "again without blocking; no panel\n",
+                   host::ProgramName());
+      return nullptr;
+    }
+    return std::unique_ptr<SimPanel>(new SimPanel(fd, false));
   }
   OpenedFile device = OpenTerminalForWriting(view);
   if (device.fd < 0) {
@@ -34,15 +69,41 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
                  device.error.c_str());
     return nullptr;
   }
+  // The panel's own open of the device: non-blocking concerns nobody else.
   const int fd = device.fd;
-  Draw(fd, "\033[H\033[2J");
-  return std::unique_ptr<SimPanel>(new SimPanel(fd, true));
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::unique_ptr<SimPanel> panel(new SimPanel(fd, true));
+  panel->pending_ = "\033[H\033[2J";
+  panel->Send();
+  return panel;
+}
+
+bool SimPanel::Send() {
+  if (pending_.empty()) return true;
+  pending_.erase(0, WriteWithoutWaiting(fd_, pending_));
+  return pending_.empty();
+}
+
+bool SimPanel::Draw(const std::string& drawing) {
+  const std::size_t wrote = WriteWithoutWaiting(fd_, drawing);
+  if (wrote == drawing.size()) return true;
+  // Cut short: what went out must not leave the terminal inside a sequence
+  // or with its cursor moved. CAN ends a sequence cut short; a drawing
+  // begins by saving the cursor and ends by restoring it, so once the save
+  // went out, the restore follows. These few bytes go out before anything
+  // else of the panel's, as soon as the terminal takes output again.
+  pending_ = "\x18";
+  const std::size_t save = drawing.find('\033', 1);
+  const std::size_t restore = drawing.rfind('\033');
+  if (wrote >= save && restore != std::string::npos && restore > 0)
+    pending_ += drawing.substr(restore);
+  return false;
 }
 
 SimPanel::SimPanel(int fd, bool own_terminal) : fd_(fd), own_terminal_(own_terminal) {}
 
 SimPanel::~SimPanel() {
-  if (own_terminal_) close(fd_);
+  close(fd_);
 }
 
 // True when the size differs from the one read before.
@@ -83,7 +144,16 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   if (!force && drawing == last_) return;
   // What the program printed through stdio must be on the screen first.
   if (!own_terminal_) std::fflush(stdout);
-  Draw(fd_, drawing);
+  // A terminal that takes no output now (stopped by Ctrl-S, or its reader
+  // stopped) gets no drawing: it is dropped, and drawn whole once the
+  // terminal takes output again, so nothing ever waits for it.
+  if (!Send() || !Draw(drawing)) {
+    last_.clear();
+    drawn_ = false;
+    owed_ = true;
+    return;
+  }
+  owed_ = false;
   last_ = std::move(drawing);
 }
 

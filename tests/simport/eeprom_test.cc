@@ -143,8 +143,8 @@ TEST_P(EepromRestart, TripPointsAndModeBitsSurviveARestart) {
     sim::ViolationLog log;
     sim::Ds1620 chip(*store, &log);
     EXPECT_TRUE(store->TakeMessages().empty());  // nothing kept yet: as shipped
-    EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
-    EXPECT_EQ(chip.tl(), sim::kDs1620FactoryTl);
+    EXPECT_EQ(chip.state().th, sim::kDs1620FactoryTh);
+    EXPECT_EQ(chip.state().tl, sim::kDs1620FactoryTl);
     simtest::WirePins wire(&chip);
     wire.CommandWrite(0x01, 0x192);  // TH -55
     wire.Wait(10000);
@@ -162,8 +162,8 @@ TEST_P(EepromRestart, TripPointsAndModeBitsSurviveARestart) {
   sim::ViolationLog log;
   sim::Ds1620 chip(after, &log);
   EXPECT_TRUE(after.TakeMessages().empty());
-  EXPECT_EQ(chip.th(), -110);
-  EXPECT_EQ(chip.tl(), -50);
+  EXPECT_EQ(chip.state().th, -110);
+  EXPECT_EQ(chip.state().tl, -50);
   // CPU and 1SHOT are kept; the flags are not (power was lost).
   EXPECT_EQ(chip.config() & 0x63, 0x03);
   simtest::WirePins wire(&chip);
@@ -177,8 +177,8 @@ TEST(EepromMemory, EveryWriteTransactionIsSaved) {
   sim::MemoryEepromStore store(EepromContents{61, -7, 0});
   sim::ViolationLog log;
   sim::Ds1620 chip(store, &log);
-  EXPECT_EQ(chip.th(), 61);
-  EXPECT_EQ(chip.tl(), -7);
+  EXPECT_EQ(chip.state().th, 61);
+  EXPECT_EQ(chip.state().tl, -7);
   EXPECT_EQ(store.saves(), 0);  // power-up reads only
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x01, 61);  // the same TH again is still an EEPROM write
@@ -220,8 +220,8 @@ TEST_F(EepromOnDisk, ABrokenFileGivesFactoryValuesAndIsReplacedAtTheNextWrite) {
   const auto messages = store.TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(path_), std::string::npos) << messages[0];
-  EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
-  EXPECT_EQ(chip.tl(), sim::kDs1620FactoryTl);
+  EXPECT_EQ(chip.state().th, sim::kDs1620FactoryTh);
+  EXPECT_EQ(chip.state().tl, sim::kDs1620FactoryTl);
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x01, 70);
   const simport::EepromLoad load = simport::LoadEepromFile(path_);
@@ -235,10 +235,10 @@ TEST_F(EepromOnDisk, AForeignFileIsNeverOverwritten) {
   simport::FileEepromStore store(foreign);
   sim::Ds1620 chip(store, nullptr);
   ASSERT_EQ(store.TakeMessages().size(), 1u);
-  EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
+  EXPECT_EQ(chip.state().th, sim::kDs1620FactoryTh);
   simtest::WirePins wire(&chip);
   wire.CommandWrite(0x01, 70);
-  EXPECT_EQ(chip.th(), 70);  // the chip works, volatile
+  EXPECT_EQ(chip.state().th, 70);  // the chip works, volatile
   EXPECT_EQ(ReadFile(foreign), "my shopping list\n");
 }
 
@@ -255,7 +255,7 @@ TEST_F(EepromOnDisk, AnUnwritableDirectoryIsReportedOnce) {
     if (m.find("not saved") != std::string::npos) ++not_saved;
   }
   EXPECT_EQ(not_saved, 1);
-  EXPECT_EQ(chip.th(), 71);
+  EXPECT_EQ(chip.state().th, 71);
 }
 
 // Children that save one of two contents over and over are killed with
