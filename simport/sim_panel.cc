@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "simport/sim_panel.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/clock.h"
 #include "host/program_name.h"
@@ -20,13 +23,35 @@ void Draw(int fd, const std::string& bytes) {
   (void)sim::WriteAll(fd, bytes.data(), bytes.size());
 }
 
+// A locale whose characters are UTF-8 (LANG, LC_CTYPE, LC_ALL as the C
+// library reads them), asked without changing the program's own locale.
+bool Utf8Locale() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return false;  // a locale not installed: C
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
+void SayNoPanel(const std::string& where, const console::TerminalCaps& caps, const char* lacks) {
+  const std::string why = caps.description() + (caps.known() ? std::string(" ") + lacks : "");
+  std::fprintf(stderr, "%s: %s: no simulated LCD: %s\n", host::ProgramName(), where.c_str(),
+               why.c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
   if (view == "none") return nullptr;
+  const console::TerminalCaps& caps = console::TerminalCaps::FromEnvironment();
   if (view == "auto" || view.empty()) {
     if (!isatty(STDOUT_FILENO)) return nullptr;
-    return std::unique_ptr<SimPanel>(new SimPanel(STDOUT_FILENO, false));
+    if (!caps.CanDrawBeside()) {
+      std::fflush(stdout);
+      SayNoPanel("LPTSIM_VIEW", caps, "cannot move the cursor and put it back beside the menu");
+      return nullptr;
+    }
+    return std::unique_ptr<SimPanel>(new SimPanel(STDOUT_FILENO, false, caps));
   }
   sim::OpenedFile device = sim::OpenTerminalForWriting(view);
   if (device.fd < 0) {
@@ -35,11 +60,21 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
     return nullptr;
   }
   const int fd = device.fd;
-  Draw(fd, "\033[H\033[2J");
-  return std::unique_ptr<SimPanel>(new SimPanel(fd, true));
+  if (!caps.CanAddress()) {
+    close(fd);
+    SayNoPanel("LPTSIM_VIEW=" + view, caps, "cannot move the cursor");
+    return nullptr;
+  }
+  Draw(fd, caps.clear());
+  return std::unique_ptr<SimPanel>(new SimPanel(fd, true, caps));
 }
 
-SimPanel::SimPanel(int fd, bool own_terminal) : fd_(fd), own_terminal_(own_terminal) {}
+SimPanel::SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps)
+    : fd_(fd),
+      own_terminal_(own_terminal),
+      codes_{caps.save_cursor(), caps.restore_cursor(),
+             [caps](int row, int col) { return caps.MoveTo(row, col); }},
+      charset_(Utf8Locale() ? sim::PanelCharset::kUtf8 : sim::PanelCharset::kAscii) {}
 
 SimPanel::~SimPanel() {
   if (own_terminal_) close(fd_);
@@ -66,9 +101,10 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   const bool resized = (force || size_due) && ReadSize();
   const sim::PanelInputs inputs = sim::PanelInputsOf(board);
   if (!force && !resized && drawn_ && inputs == last_inputs_) return;
-  const std::vector<std::string> lines = sim::PanelLines(board);
-  const sim::PanelPlace place = sim::PlacePanel(
-      rows_, cols_, sim::PanelWidth(board.lcd().columns()), sim::kPanelHeight, own_terminal_);
+  const std::vector<std::string> lines = sim::PanelLines(board, charset_);
+  const int width = sim::PanelWidth(board.lcd().columns());
+  const sim::PanelPlace place =
+      sim::PlacePanel(rows_, cols_, width, sim::kPanelHeight, own_terminal_);
   if (!place.fits && !told_too_small_) {
     told_too_small_ = true;
     if (!own_terminal_) std::fflush(stdout);
@@ -77,14 +113,28 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
                  "simulated LCD; drawn once it is larger\n",
                  host::ProgramName(), cols_, rows_);
   }
-  std::string drawing = sim::PanelDrawing(lines, place);
+  // A cleared screen holds no panel; one that moved (or no longer fits)
+  // leaves its old cells to blank, and is then drawn whole where it goes.
+  if (force) shown_at_ = sim::PanelPlace{};
+  const bool moved = shown_at_.fits && (!place.fits || place.row != shown_at_.row ||
+                                        place.col != shown_at_.col || width != shown_width_);
+  std::string drawing;
+  if (moved) {
+    drawing = sim::PanelErasing(shown_at_, shown_width_, sim::kPanelHeight, rows_, cols_, codes_);
+    last_.clear();
+  }
+  std::string panel = sim::PanelDrawing(lines, place, codes_);
   last_inputs_ = inputs;
   drawn_ = true;
-  if (!force && drawing == last_) return;
+  shown_at_ = place;
+  shown_width_ = width;
+  if (!force && !moved && panel == last_) return;
+  drawing += panel;
+  last_ = std::move(panel);
+  if (drawing.empty()) return;
   // What the program printed through stdio must be on the screen first.
   if (!own_terminal_) std::fflush(stdout);
   Draw(fd_, drawing);
-  last_ = std::move(drawing);
 }
 
 }  // namespace simport
