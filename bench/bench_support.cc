@@ -13,6 +13,7 @@
 #include "lcd/lcd.h"
 #include "port/lpt.h"
 #include "port/port_backend.h"
+#include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 
 namespace bench {
@@ -49,15 +50,16 @@ CpuUse CpuWhileDraining(testsupport::PtySession& child, double seconds) {
 }
 
 namespace {
-sim::BoardConfig ThermostatBoard(const char* temperature) {
-  sim::BoardConfig config;
+simport::SimSettings ThermostatBoard(const char* temperature) {
+  simport::SimSettings config;
   config.view = "none";
   config.temperature = temperature;
   return config;
 }
 }  // namespace
 
-Thermostat::Thermostat(const char* temperature) : board_(ThermostatBoard(temperature)) {
+Thermostat::Thermostat(const char* temperature)
+    : board_(simport::MakeBoard(ThermostatBoard(temperature))) {
   StartThermostatOn(simport::MakeSimBackend(board_));
 }
 

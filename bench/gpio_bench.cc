@@ -17,6 +17,7 @@
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
 #include "port/gpio_backend.h"
+#include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/gpio_fake/gpio_fake.h"
 #include "thermopanel/monitoring.h"
@@ -26,8 +27,8 @@ namespace {
 
 constexpr double kPassFixedMs = 111.0;  // 111 x delay(1) in the three transactions
 
-sim::BoardConfig Board() {
-  sim::BoardConfig c;
+simport::SimSettings Board() {
+  simport::SimSettings c;
   c.view = "none";
   c.temperature = "23.5";
   return c;
@@ -42,7 +43,7 @@ std::unique_ptr<lpt::PortBackend> Backend(sim::Board* board) {
 void MonitoringPasses(std::FILE* out, bool gpio, int passes) {
   gpio_fake::Reset(Board(), {});
   std::optional<sim::Board> board;
-  if (!gpio) board.emplace(Board());
+  if (!gpio) board.emplace(simport::MakeBoard(Board()));
   bench::StartThermostatOn(Backend(board ? &*board : nullptr));
   PanelState state;
   MonitoringPass(state);  // the first: update and full redraw

@@ -30,6 +30,7 @@
 #include "bench/marquee_in_process.h"
 #include "host/clock.h"
 #include "port/port_backend.h"
+#include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 
 namespace {
@@ -101,9 +102,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  sim::BoardConfig cfg;
+  simport::SimSettings cfg;
   cfg.view = "none";
-  sim::Board board(cfg);
+  sim::Board board = simport::MakeBoard(cfg);
   bench::MarqueeThread marquee = bench::StartMarquee(simport::MakeSimBackend(board));
   TimedPort& timed = *marquee.timed;
   std::thread& program = marquee.thread;

@@ -3,7 +3,10 @@
 // reads as the drivers make them (times given, no waiting), plain, with the
 // VCD trace on, and the panel's rendering. Prints ns per access.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/clock.h"
 #include "sim/board.h"
@@ -53,6 +56,13 @@ void Ds1620Read(sim::Board& b, std::uint64_t& t, std::uint8_t command) {
   t += 1000;
 }
 
+// A waveform sink that only takes the bytes: the trace's own cost.
+class DiscardedTrace : public sim::TraceSink {
+ public:
+  bool Write(std::string_view) override { return true; }
+  std::vector<std::string> TakeMessages() override { return {}; }
+};
+
 void Run(const char* name, sim::BoardConfig config) {
   sim::Board board(config);
   std::uint64_t t = 1000;
@@ -73,8 +83,8 @@ void Run(const char* name, sim::BoardConfig config) {
 int main() {
   Run("board, no trace", sim::BoardConfig{});
   sim::BoardConfig traced;
-  traced.trace_path = "/dev/null";
-  Run("board, VCD trace to /dev/null", traced);
+  traced.trace = std::make_shared<DiscardedTrace>();
+  Run("board, VCD trace, bytes discarded", traced);
 
   sim::Board board{sim::BoardConfig{}};
   const int n = 20000;

@@ -28,6 +28,7 @@
 #include "host/clock.h"
 #include "port/lpt.h"
 #include "port/port_backend.h"
+#include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/fixed_waits.h"
 #include "thermopanel/thermopanel.h"
@@ -124,10 +125,10 @@ bool RunOnce(bool virtual_clock, Result* result) {
   if (pid == 0) {
     close(fds[0]);
     if (virtual_clock) host::UseVirtualClock();
-    sim::BoardConfig config;
+    simport::SimSettings config;
     config.view = "none";
     config.temperature = "21.5";
-    sim::Board board(config);  // lives until _exit
+    sim::Board board = simport::MakeBoard(config);  // lives until _exit
     lpt::SetPortBackend(std::make_unique<WatchedPort>(simport::MakeSimBackend(board)));
     console::SetKeyStream(std::make_unique<QuitAfterFirstRead>());
     if (!freopen("/dev/null", "w", stdout)) _exit(3);

@@ -15,10 +15,6 @@ void EscapeWait::Start(std::uint64_t front) {
   deadline_us_ = host::NowMicros() + static_cast<std::uint64_t>(kEscapeWaitMs) * 1000u;
 }
 
-bool EscapeWait::Over(std::uint64_t front) const {
-  return Running(front) && (given_up_ || host::NowMicros() >= deadline_us_);
-}
-
 int EscapeWait::LeftMs() const {
   const std::uint64_t now = host::NowMicros();
   if (now >= deadline_us_) return 0;

@@ -2,7 +2,9 @@
 // Terminal key sequences to PC keys (the table is in key_decoder.h).
 #include "console/key_decoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace console {
 namespace {
@@ -336,11 +338,89 @@ DecodedKey SkipStringBody(std::span<const unsigned char> bytes, bool no_more_byt
   return rest;
 }
 
+// What the bytes after a string introducer make of it.
+enum class StringForm {
+  kReply,      // the start of a reply: a string, however long, up to its end
+  kShort,      // a string only if its end comes within kMaxShortStringBody bytes
+  kUndecided,  // the bytes end before the form is known
+  kNone,       // no reply begins so: the introducer is an Alt key
+};
+
+// The numbers of OSC replies have a few digits; five leave room.
+constexpr std::size_t kMaxOscDigits = 5;
+
+// OSC replies: a number and ';' (colours, selections, ...), or xterm's
+// window title and icon label reports, "l" and "L" with no ';'.
+StringForm OscForm(std::span<const unsigned char> after) {
+  if (!after.empty() && (after[0] == 'l' || after[0] == 'L')) return StringForm::kShort;
+  std::size_t i = 0;
+  while (i < after.size() && i <= kMaxOscDigits && after[i] >= '0' && after[i] <= '9') ++i;
+  if (i > kMaxOscDigits) return StringForm::kNone;
+  if (i == after.size()) return StringForm::kUndecided;
+  return i > 0 && after[i] == ';' ? StringForm::kReply : StringForm::kNone;
+}
+
+// DCS replies, by what follows ESC P: DECRPSS (a status string), XTGETTCAP
+// (termcap values), DECRPTUI and XTVERSION (unit ID, version), DECTSR and
+// DECCTR (terminal state, colour table), DECCIR and DECTABSR (cursor and
+// tab stops).
+StringForm DcsForm(std::span<const unsigned char> after) {
+  static constexpr std::string_view kReplies[] = {"0$r", "1$r", "0+r", "1+r", "!|",
+                                                  ">|",  "1$s", "2$s", "1$u", "2$u"};
+  bool could_be = false;
+  for (const std::string_view reply : kReplies) {
+    const std::size_t n = std::min(reply.size(), after.size());
+    if (std::memcmp(after.data(), reply.data(), n) != 0) continue;
+    if (n == reply.size()) return StringForm::kReply;
+    could_be = true;
+  }
+  return could_be ? StringForm::kUndecided : StringForm::kNone;
+}
+
+StringForm FormOf(unsigned char introducer, std::span<const unsigned char> after) {
+  switch (introducer) {
+    case ']':
+      return OscForm(after);
+    case 'P':
+      return DcsForm(after);
+    default:  // SOS, PM, APC: no introducer of their own
+      return StringForm::kShort;
+  }
+}
+
+// A string with no reply introducer: swallowed whole when its end (BEL or
+// ST) begins within its first kMaxShortStringBody bytes. Otherwise, or when
+// an ESC that is not ST comes first, it is no string: the introducer is the
+// Alt key `alt`, and what follows it keys of their own.
+DecodedKey DecodeShortString(std::span<const unsigned char> body, bool no_more_bytes,
+                             const DecodedKey& alt) {
+  const std::size_t n = std::min(body.size(), kMaxShortStringBody);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (body[i] == kBel) return Swallowed(2 + i + 1);
+    if (body[i] != kEsc) continue;
+    if (i + 1 == body.size()) return no_more_bytes ? alt : NeedMore();
+    return body[i + 1] == '\\' ? Swallowed(2 + i + 2) : alt;
+  }
+  if (body.size() >= kMaxShortStringBody || no_more_bytes) return alt;
+  return NeedMore();
+}
+
 // bytes start with ESC and a string introducer.
 DecodedKey DecodeString(std::span<const unsigned char> bytes, bool no_more_bytes) {
-  if (bytes.size() == 2) return no_more_bytes ? TwoCode(2, AltCode(bytes[1])) : NeedMore();
-  DecodedKey body = SkipStringBody(bytes.subspan(2), no_more_bytes);
-  if (body.need_more) return body;  // "ESC ] ESC": ST, or the end of the string?
+  const DecodedKey alt = TwoCode(2, AltCode(bytes[1]));
+  const auto after = bytes.subspan(2);
+  switch (FormOf(bytes[1], after)) {
+    case StringForm::kNone:
+      return alt;
+    case StringForm::kUndecided:
+      return no_more_bytes ? alt : NeedMore();
+    case StringForm::kShort:
+      return DecodeShortString(after, no_more_bytes, alt);
+    case StringForm::kReply:
+      break;
+  }
+  DecodedKey body = SkipStringBody(after, no_more_bytes);
+  if (body.need_more) return body;  // "ESC ] 1 ; ESC": ST, or the end of the string?
   body.consumed += 2;
   return body;
 }

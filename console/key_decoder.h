@@ -59,19 +59,29 @@
 // Control strings, which terminals send as replies (a window title report
 // "ESC ] l title ESC \", an OSC 11 colour reply "ESC ] 11;rgb:... BEL", a
 // DECRQSS reply "ESC P 1 $ r ... ESC \"), are swallowed whole too, body and
-// all:
+// all, but only in the forms terminals reply with; the same introducers are
+// Alt keys too ("ESC ]" Alt+], "ESC P" Alt+Shift+P, "ESC X" Alt+Shift+X,
+// "ESC ^" Alt+^, "ESC _" Alt+_), and a person who types one of them and then
+// more keys must get those keys:
 //
-//   string  introducer  ends at
-//   OSC     ESC ]       BEL, or ST (ESC \)
-//   DCS     ESC P       BEL, or ST
-//   SOS     ESC X       BEL, or ST
-//   PM      ESC ^       BEL, or ST
-//   APC     ESC _       BEL, or ST
+//   string  a reply when it begins         ends at
+//   OSC     ESC ] digits ;                 BEL, or ST (ESC \)
+//   DCS     ESC P 0$r 1$r 0+r 1+r !| >|    BEL, or ST
+//           1$s 2$s 1$u 2$u
+//   OSC     ESC ] l, ESC ] L (title and    BEL or ST, within kMaxShortStringBody
+//           icon label reports)
+//   SOS     ESC X                          BEL or ST, within kMaxShortStringBody
+//   PM      ESC ^                          BEL or ST, within kMaxShortStringBody
+//   APC     ESC _                          BEL or ST, within kMaxShortStringBody
 //
-// An ESC in the body that does not begin ST ends the string and begins a
+// A reply, once its beginning is there, is swallowed up to its end however
+// long it is. An ESC in its body that does not begin ST ends it and begins a
 // sequence of its own; so do the end of input and the wait (a reply comes in
-// one write). The introducer alone, with nothing after it, is Alt and that
-// key ("ESC ]" Alt+], "ESC P" Alt+Shift+P, ...), as before. A string may be
+// one write). The strings of the last four rows are strings only when their
+// end is there, within the bound; until then the decoder asks for more.
+// Anything else after the introducer (or an ESC that is not ST before the
+// end of a short string, or the bound passed, or the input ending first) makes the
+// introducer the Alt key it also is, and the bytes after it are keys. A reply may be
 // longer than the bytes at hand: the decoder swallows what it has and says
 // the string is still open; the caller then passes what follows to
 // SkipOpenBody until the string ends, so no byte of it is ever a key and
@@ -107,6 +117,10 @@ struct DecodedKey {
 // Parameters and intermediates of a CSI or SS3 sequence beyond this many
 // bytes make it overlong (the longest key has 7, terminal replies a few dozen).
 inline constexpr std::size_t kMaxSequenceBody = 256;
+
+// A string with no reply introducer (SOS, PM, APC, an OSC title report) whose
+// end does not begin within this many bytes is no string.
+inline constexpr std::size_t kMaxShortStringBody = 1024;
 
 // Decodes the key at the front of bytes. no_more_bytes: nothing will follow
 // the bytes given (the wait after them has passed, or the input ended), so a

@@ -40,6 +40,12 @@ bool KeyReader::KeyWaiting() {
     const DecodedKey key = DecodeFront();
     if (key.need_more) {
       escape_wait_.Start(buffer_.takes());
+      // Its time is up: what came while the program was not looking is read
+      // before the sequence is decided.
+      if (escape_wait_.LeftMs() == 0) {
+        AwaitRestOfSequence();
+        continue;
+      }
       if (polled) return false;
       polled = true;
       buffer_.Fill(0);

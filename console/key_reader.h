@@ -16,7 +16,8 @@ class KeyReader {
   KeyReader(InputBuffer& buffer, StreamMode& mode);
 
   // kbhit: true when a key is waiting or the input has ended. Never waits;
-  // reads at most once from the stream, with no wait.
+  // reads what has come, with no wait: once, and again as long as a
+  // sequence whose wait is up finds more of itself.
   bool KeyWaiting();
   // getch: the next key code, waiting for it; -1 once the input has ended
   // and every key before the end has been taken.

@@ -6,8 +6,12 @@
 // It reads no further than that line: the input after it stays unread in the
 // stream (a pipe, a file) for whoever reads next. A line is at most
 // kMaxLineBytes, as a terminal's line is in line mode (Linux takes 4095
-// characters and the line end): a longer one is taken in pieces of that
-// size, each read as a line.
+// characters and the line end): a longer one (from a pipe or a file) is
+// taken in pieces of at most that size, each read as a line, and none of
+// them ends inside a token: the blanks before a token are dropped without
+// counting, a piece ends before a token it cannot hold whole, and a number
+// longer than the bound is read whole into a short text of its value
+// (long_number.h). A refused piece is discarded with the rest of its line.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +43,14 @@ class NumberReader {
   // Shows the unechoed ones of the first n bytes of the buffer, as the
   // system's echo would have.
   void ShowUnechoed(std::size_t n);
+  // For a front with no line end within the bound: its leading blanks, and
+  // the length of the whole tokens (with the blanks between them) that fit
+  // in the bound, 0 when the first token does not.
+  std::size_t LeadingBlanks() const;
+  std::size_t WholeTokensLength() const;
+  // Takes the number at the front, however long, and appends a short text
+  // of its value to line_.
+  void TakeLongNumber();
 
   InputBuffer& buffer_;
   StreamMode& mode_;
@@ -48,6 +60,9 @@ class NumberReader {
   // line.
   std::string line_;
   std::size_t line_front_ = 0;
+  // line_ is a piece of a longer line: the rest of it is still in the
+  // buffer or the stream.
+  bool line_cut_ = false;
 };
 
 }  // namespace console

@@ -102,4 +102,11 @@ ScannedNumber ScanNumber(std::string_view text, bool text_complete) {
   return r;
 }
 
+std::optional<float> WholeNumber(std::string_view text) {
+  if (text.empty() || IsBlank(text[0])) return std::nullopt;
+  const ScannedNumber n = ScanNumber(text, true);
+  if (n.status != ScannedNumber::Status::kNumber || n.consumed != text.size()) return std::nullopt;
+  return n.value;
+}
+
 }  // namespace console

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace console {
@@ -49,5 +50,10 @@ struct ScannedNumber {
 // number at its very end is taken as it stands. With text_complete the result
 // is kNeedMore only when text is all blanks.
 ScannedNumber ScanNumber(std::string_view text, bool text_complete);
+
+// The number a command-line value holds, read as above, when the value is
+// that number and nothing else (no blank before it, nothing after it);
+// nullopt otherwise.
+std::optional<float> WholeNumber(std::string_view text);
 
 }  // namespace console

@@ -14,6 +14,7 @@ constexpr std::uint8_t kDs1620StartConvert = 0xEE;     // command only
 constexpr std::uint8_t kDs1620ReadTemperature = 0xAA;  // command and read (9 bits)
 constexpr std::uint8_t kDs1620ReadTH = 0xA1;           // command and read
 constexpr std::uint8_t kDs1620ReadTL = 0xA2;           // command and read
+constexpr std::uint8_t kDs1620ReadConfig = 0xAC;       // command and read (8 bits)
 constexpr std::uint8_t kDs1620WriteTH = 0x01;          // command and write (9 bits)
 constexpr std::uint8_t kDs1620WriteTL = 0x02;          // command and write
 

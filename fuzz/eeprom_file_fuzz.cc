@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "sim/eeprom_file.h"
-#include "sim/eeprom_file_read.h"
+#include "simport/eeprom_file_read.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const sim::EepromParseResult parsed = sim::ParseEepromFile(bytes);
   WriteFile(bytes);
-  const sim::EepromLoad load = sim::LoadEepromFile(g_path);
+  const simport::EepromLoad load = simport::LoadEepromFile(g_path);
 
   if (load.found != (parsed.status == Status::kOk)) Fail("loader and parser disagree", bytes);
   const bool replaceable = parsed.status == Status::kOk || parsed.status == Status::kBroken;

@@ -5,7 +5,8 @@
 //
 // Checked:
 //   - a file is either read to its end or refused with one line that says
-//     what is wrong, on a line that exists in the input;
+//     what is wrong, on a line that exists in the input; a cut file has
+//     its summary, another refused one none;
 //   - times handed to the models never go back, and a read file's summary
 //     ends no earlier than its last event;
 //   - the summary's counts agree with the events the decoder reported.
@@ -44,11 +45,15 @@ class Counter : public lptcheck::Report {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Counter counter;
-  lptcheck::Decoder decoder(16, &counter);
   lptcheck::VcdTokens tokens(text);
   lptcheck::VcdProblem problem;
   const lptcheck::SignalNames names;
-  const bool ok = lptcheck::ReadVcd(tokens, names, decoder, &problem);
+  lptcheck::VcdReader reader(tokens, names);
+  bool ok = reader.ReadHeader(&problem);
+  if (ok) {
+    lptcheck::Decoder decoder(16, reader.header(), sim::kHd44780Below45V, &counter);
+    ok = reader.ReadBody(decoder, &problem);
+  }
   std::uint64_t lines = 1;
   for (char c : text) lines += c == '\n';
   if (ok) {
@@ -56,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     if (problem.what.empty() || problem.what.find('\n') != std::string::npos) std::abort();
     if (problem.line < 1 || problem.line > lines) std::abort();
-    if (counter.summaries != 0) std::abort();
+    if (counter.summaries != (problem.cut && problem.what.rfind("capture ends in", 0) != 0 ? 1 : 0))
+      std::abort();
   }
   return 0;
 }

@@ -23,6 +23,13 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 volatile sig_atomic_t g_signal = 0;
+// Set by StopOnRequest: the stop signals below then only ask to stop.
+volatile sig_atomic_t g_stop_on_request = 0;
+volatile sig_atomic_t g_stop = 0;
+
+bool IsStopSignal(int sig) {
+  return sig == SIGTERM || sig == SIGINT || sig == SIGHUP;
+}
 // The hooks are running for an ending: the waits inside them do not end again.
 bool g_ending = false;
 
@@ -31,6 +38,10 @@ ExitHook g_fatal_hooks[kMaxFatalHooks];
 volatile sig_atomic_t g_fatal_count = 0;
 
 void OnEndingSignal(int sig) {
+  if (g_stop_on_request != 0 && IsStopSignal(sig)) {
+    if (g_stop == 0) g_stop = sig;
+    return;
+  }
   if (g_signal == 0) g_signal = sig;
 }
 
@@ -83,6 +94,15 @@ void AtFatalSignal(ExitHook hook) {
   if (g_fatal_count >= kMaxFatalHooks) std::abort();
   g_fatal_hooks[g_fatal_count] = hook;
   g_fatal_count = g_fatal_count + 1;
+}
+
+void StopOnRequest() {
+  g_stop_on_request = 1;
+  InstallEndingSignals();
+}
+
+int StopRequested() {
+  return g_stop;
 }
 
 int EndingSignal() {

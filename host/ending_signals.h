@@ -49,4 +49,17 @@ int PollUnlessEnding(pollfd* fds, nfds_t count, int timeout_ms);
 // Installs the handlers (done by the first exit hook; idempotent).
 void InstallEndingSignals();
 
+// For a program that runs until it is told to stop (a service, a display
+// kept up): from this call on, SIGTERM, SIGINT and SIGHUP ask it to stop
+// instead of ending it. Such a request is kept apart from the ending signal:
+// it ends no wait early (a delay runs to its end, so no exchange with a chip
+// is cut short) and ends nothing by itself; the program asks StopRequested()
+// between its steps and takes its normal way out, with its normal status.
+// The other ending signals still end the program. A signal the parent
+// ignores stays ignored. Installs the handlers.
+void StopOnRequest();
+
+// The signal that asked to stop, 0 while none.
+int StopRequested();
+
 }  // namespace host

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/check.h"
 
+#include <memory>
+
 #include "lptcheck/decoder.h"
 #include "lptcheck/report.h"
 #include "lptcheck/vcd_reader.h"
@@ -8,59 +10,36 @@
 namespace lptcheck {
 namespace {
 
-// The text report learns its time format from the header, so it is made
-// there; the decoder hands everything on to it.
-class Deferred : public Report {
- public:
-  Deferred(const Options& o, std::FILE* out) : options_(o), out_(out) {}
-  void Start(sim::Picoseconds timescale) {
-    report_ = options_.json ? MakeJsonReport(out_, options_.quiet)
-                            : MakeTextReport(out_, options_.quiet, timescale);
+void SayProblem(const std::string& file, const VcdProblem& problem, std::FILE* err) {
+  if (problem.unreadable || problem.cut || problem.names) {
+    std::fprintf(err, "lptcheck: %s: %s\n", file.c_str(), problem.what.c_str());
+  } else {
+    std::fprintf(err, "lptcheck: %s:%llu: %s\n", file.c_str(),
+                 static_cast<unsigned long long>(problem.line), problem.what.c_str());
   }
-  void OnEvent(const Event& e) override { report_->OnEvent(e); }
-  void OnSummary(const Summary& s) override { report_->OnSummary(s); }
-
- private:
-  const Options& options_;
-  std::FILE* out_;
-  std::unique_ptr<Report> report_;
-};
-
-class Sink : public VcdSink {
- public:
-  Sink(Decoder* decoder, Deferred* report) : decoder_(decoder), report_(report) {}
-  void OnHeader(const VcdHeader& h) override {
-    report_->Start(h.timescale);
-    decoder_->OnHeader(h);
-  }
-  void OnLevels(std::uint16_t levels, sim::Picoseconds t) override {
-    decoder_->OnLevels(levels, t);
-  }
-  void OnEnd(sim::Picoseconds t) override { decoder_->OnEnd(t); }
-
- private:
-  Decoder* decoder_;
-  Deferred* report_;
-};
+}
 
 }  // namespace
 
+// The header first: the report takes its time format from it and the
+// decoder its resolution, so both are made once it is read.
 int Check(int fd, const Options& options, std::FILE* out, std::FILE* err) {
-  Deferred report(options, out);
-  Decoder decoder(options.columns, &report);
-  Sink sink(&decoder, &report);
-  VcdTokens tokens(fd);
-  VcdProblem problem;
-  const bool ok = ReadVcd(tokens, options.names, sink, &problem);
-  std::fflush(out);
   const std::string file = options.file == "-" ? "standard input" : options.file;
+  VcdTokens tokens(fd);
+  VcdReader reader(tokens, options.names, options.time_base);
+  VcdProblem problem;
+  if (!reader.ReadHeader(&problem)) {
+    SayProblem(file, problem, err);
+    return kExitUnreadable;
+  }
+  const std::unique_ptr<Report> report =
+      options.json ? MakeJsonReport(out, options.quiet)
+                   : MakeTextReport(out, options.quiet, reader.header().timescale);
+  Decoder decoder(options.columns, reader.header(), *options.lcd_timing, report.get());
+  const bool ok = reader.ReadBody(decoder, &problem);
+  std::fflush(out);
   if (!ok) {
-    if (problem.unreadable) {
-      std::fprintf(err, "lptcheck: %s: %s\n", file.c_str(), problem.what.c_str());
-    } else {
-      std::fprintf(err, "lptcheck: %s:%llu: %s\n", file.c_str(),
-                   static_cast<unsigned long long>(problem.line), problem.what.c_str());
-    }
+    SayProblem(file, problem, err);
     return kExitUnreadable;
   }
   return decoder.violations() > 0 ? kExitViolation : kExitClean;

@@ -1,25 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/decoder.h"
 
-#include "lptcheck/names.h"
+#include "lptcheck/transfer_descriptions.h"
 
 namespace lptcheck {
 
-Decoder::Decoder(int lcd_columns, Report* report) : columns_(lcd_columns), report_(report) {}
+namespace {
 
-void Decoder::OnHeader(const VcdHeader& header) {
-  wires_ = std::make_unique<sim::Wires>(columns_, header.resolution, this);
+sim::Pins PinsOf(std::uint16_t word) {
+  sim::Pins p;
+  p.e = word & 1;
+  p.rs_dq = (word >> 1) & 1;
+  p.rst = (word >> 2) & 1;
+  p.clk = (word >> 3) & 1;
+  p.data = static_cast<std::uint8_t>(word >> 4);
+  return p;
 }
 
-void Decoder::OnLevels(std::uint16_t levels, sim::Picoseconds t) {
-  sim::Pins p;
-  p.e = levels & 1;
-  p.rs_dq = (levels >> 1) & 1;
-  p.rst = (levels >> 2) & 1;
-  p.clk = (levels >> 3) & 1;
-  p.data = static_cast<std::uint8_t>(levels >> 4);
-  wires_->OnPins(p, t);
-  if (wires_->HasFindings()) TakeFindings(t);
+}  // namespace
+
+Decoder::Decoder(int lcd_columns, const VcdHeader& header,
+                 const sim::Hd44780WriteTiming& lcd_timing, Report* report)
+    : report_(report),
+      resolution_(header.resolution),
+      lcd_column_(lcd_timing.column),
+      wires_(lcd_columns, header.resolution, lcd_timing, this) {}
+
+void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) {
+  wires_.OnPins(PinsOf(levels), PinsOf(known), t);
+  if (wires_.HasFindings()) TakeFindings(t);
 }
 
 void Decoder::TakeFindings(sim::Picoseconds t) {
@@ -33,11 +42,11 @@ void Decoder::TakeFindings(sim::Picoseconds t) {
     e.detail = std::move(detail);
     report_->OnEvent(e);
   };
-  for (sim::Wires::Undecided& u : wires_->TakeUndecided()) {
+  for (sim::Wires::Undecided& u : wires_.TakeUndecided()) {
     ++not_checked_;
     report(Event::Kind::kNotChecked, "", std::move(u.rule), std::move(u.why));
   }
-  for (sim::Violation& v : wires_->TakeViolations()) {
+  for (sim::Violation& v : wires_.TakeViolations()) {
     ++violations_;
     report(Event::Kind::kViolation, std::move(v.device), "", std::move(v.what));
   }
@@ -50,7 +59,7 @@ void Decoder::EndText() {
 }
 
 void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) {
-  const sim::Hd44780& lcd = wires_->lcd();
+  const sim::Hd44780& lcd = wires_.lcd();
   if (transfer.data && !transfer.ignored) {
     if (text_open_ &&
         (text_.detail.size() >= kMaxText || (text_.name == "CGRAM") != address_in_cgram_)) {
@@ -102,16 +111,16 @@ void Decoder::OnEnd(sim::Picoseconds t) {
   EndText();
   Summary s;
   s.end = t;
-  if (wires_) {
-    TakeFindings(t);
-    EndText();
-    const sim::Hd44780& lcd = wires_->lcd();
-    s.instructions = lcd.instructions();
-    s.characters = lcd.characters();
-    s.transactions = wires_->thermometer().transactions();
-    s.lines[0] = lcd.VisibleCodes(0);
-    s.lines[1] = lcd.VisibleCodes(1);
-  }
+  TakeFindings(t);
+  EndText();
+  const sim::Hd44780& lcd = wires_.lcd();
+  s.instructions = lcd.instructions();
+  s.characters = lcd.characters();
+  s.transactions = wires_.thermometer().transactions();
+  s.lines[0] = lcd.VisibleCodes(0);
+  s.lines[1] = lcd.VisibleCodes(1);
+  s.lcd_column = lcd_column_;
+  s.resolution = resolution_;
   s.violations = violations_;
   s.not_checked = not_checked_;
   report_->OnSummary(s);

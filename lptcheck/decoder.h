@@ -5,7 +5,6 @@
 // rule the capture cannot decide, once.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "lptcheck/event.h"
@@ -16,10 +15,11 @@ namespace lptcheck {
 
 class Decoder : public VcdSink, public sim::Wires::Listener {
  public:
-  Decoder(int lcd_columns, Report* report);
+  // For a capture with `header`; the LCD judged by `lcd_timing`.
+  Decoder(int lcd_columns, const VcdHeader& header, const sim::Hd44780WriteTiming& lcd_timing,
+          Report* report);
 
-  void OnHeader(const VcdHeader& header) override;
-  void OnLevels(std::uint16_t levels, sim::Picoseconds t) override;
+  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) override;
   void OnEnd(sim::Picoseconds t) override;
 
   void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) override;
@@ -31,9 +31,10 @@ class Decoder : public VcdSink, public sim::Wires::Listener {
   void EndText();
   void TakeFindings(sim::Picoseconds t);
 
-  int columns_;
   Report* report_;
-  std::unique_ptr<sim::Wires> wires_;
+  sim::Picoseconds resolution_;
+  const char* lcd_column_;
+  sim::Wires wires_;
   std::uint64_t violations_ = 0;
   std::uint64_t not_checked_ = 0;
 

@@ -31,6 +31,8 @@ struct Event {
   int value_bits = 0;
   bool has_celsius = false;
   double celsius = 0;
+  // A transaction cut short: the bits it got, in the order they came.
+  std::string bits;
 };
 
 struct Summary {
@@ -40,7 +42,9 @@ struct Summary {
   std::uint64_t transactions = 0;
   std::uint64_t violations = 0;
   std::uint64_t not_checked = 0;
-  std::string lines[2];  // what the LCD shows: codes, one char each
+  std::string lines[2];             // what the LCD shows: codes, one char each
+  std::string lcd_column;           // the HD44780 timing column judged by ("2.7-4.5 V")
+  sim::Picoseconds resolution = 0;  // 0: exact times, else the sample period
 };
 
 class Report {

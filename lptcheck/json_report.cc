@@ -56,6 +56,10 @@ class JsonReport : public Report {
           line_ += c;
         }
         if (!e.detail.empty()) Field("detail", e.detail);
+        if (!e.bits.empty()) {
+          Field("bits", e.bits);
+          Number("bit_count", e.bits.size());
+        }
         break;
       case Event::Kind::kViolation:
         String("violation");
@@ -81,6 +85,7 @@ class JsonReport : public Report {
     Number("transactions", s.transactions);
     Number("violations", s.violations);
     Number("not_checked", s.not_checked);
+    Field("lcd_timing", s.lcd_column);
     line_ += ", \"lcd\": [";
     sim::AppendJsonString(&line_, s.lines[0]);
     line_ += ", ";

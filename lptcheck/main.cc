@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     std::fputs(lptcheck::kUsage, stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("lptcheck %s\n", LPTCHECK_VERSION);
+    return 0;
+  }
   int fd = 0;
   if (options.file != "-") {
     fd = open(options.file.c_str(), O_RDONLY | O_CLOEXEC);

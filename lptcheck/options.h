@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // lptcheck's command line:
-//   lptcheck [--quiet] [--json] [--map NAME=CAPTURE_NAME,...] [--columns N] FILE
-// FILE "-" is standard input.
+//   lptcheck [--quiet] [--json] [--map NAME=CAPTURE_NAME,...] [--columns N]
+//            [--vcc VOLTS] [--sample-rate HZ | --exact] FILE
+// FILE "-" is standard input; "--" ends the options.
 #pragma once
 
 #include <string>
 
-#include "lptcheck/signals.h"
+#include "lptcheck/vcd_reader.h"
+#include "lptcheck/wire_names.h"
+#include "sim/datasheet_timing.h"
 
 namespace lptcheck {
 
@@ -16,7 +19,11 @@ struct Options {
   bool json = false;
   int columns = 16;  // the LCD's width: 16, 20, 24 or 40
   SignalNames names;
+  // The HD44780 timing column: 2.7-4.5 V unless --vcc puts the supply above.
+  const sim::Hd44780WriteTiming* lcd_timing = &sim::kHd44780Below45V;
+  TimeBase time_base;
   bool help = false;
+  bool version = false;
 };
 
 extern const char kUsage[];

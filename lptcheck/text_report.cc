@@ -69,6 +69,10 @@ class TextReport : public Report {
           }
         }
         if (!e.detail.empty()) value += (e.has_value ? ", " : ": ") + e.detail;
+        if (!e.bits.empty() || (e.detail.find("cut short") != std::string::npos)) {
+          value += "; received " + std::to_string(e.bits.size()) + " bits" +
+                   (e.bits.empty() ? "" : ": " + e.bits + " (first sent first)");
+        }
         std::fprintf(out_, "%s s  ds1620  %s (0x%02X)%s\n", when.c_str(), e.name.c_str(), e.code,
                      value.c_str());
         return;
@@ -85,15 +89,18 @@ class TextReport : public Report {
   }
 
   void OnSummary(const Summary& s) override {
-    std::fprintf(out_,
-                 "summary: %s s captured; %llu LCD instructions, %llu characters, %llu DS1620 "
-                 "transactions; %llu violations; %llu rules not checked\n",
-                 FormatSeconds(s.end, decimals_).c_str(),
-                 static_cast<unsigned long long>(s.instructions),
-                 static_cast<unsigned long long>(s.characters),
-                 static_cast<unsigned long long>(s.transactions),
-                 static_cast<unsigned long long>(s.violations),
-                 static_cast<unsigned long long>(s.not_checked));
+    const std::string times =
+        s.resolution == 0 ? "exact times" : "sampled every " + sim::FormatDuration(s.resolution);
+    std::fprintf(
+        out_,
+        "summary: %s s captured; %llu LCD instructions, %llu characters, %llu DS1620 "
+        "transactions; %llu violations; %llu rules not checked; HD44780 timing for VCC "
+        "%s, %s\n",
+        FormatSeconds(s.end, decimals_).c_str(), static_cast<unsigned long long>(s.instructions),
+        static_cast<unsigned long long>(s.characters),
+        static_cast<unsigned long long>(s.transactions),
+        static_cast<unsigned long long>(s.violations),
+        static_cast<unsigned long long>(s.not_checked), s.lcd_column.c_str(), times.c_str());
     std::fprintf(out_, "LCD line 1: %s\nLCD line 2: %s\n", QuoteCodes(s.lines[0]).c_str(),
                  QuoteCodes(s.lines[1]).c_str());
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/vcd_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -12,16 +13,40 @@ namespace {
 
 using sim::Picoseconds;
 
-// What an identifier stands for: a one-bit wire, a vector feeding some of
-// D0-D7, or something the board does not have.
+// One bit of a variable that carries a wire: its place in a value as
+// written (0: the last character) and the wire.
+struct Carried {
+  int place = 0;
+  int wire = 0;
+};
+
+// What an identifier stands for: the wires some of its bits carry (none
+// for a signal the board does not have).
 struct Variable {
+  std::vector<Carried> bits;
+};
+
+// A declaration as the header gives it.
+struct Declaration {
+  std::string id;
+  std::vector<std::string> path;  // the scopes, then the name
   int width = 1;
-  int wire = -1;       // one-bit: the wire; -1 for none
-  int bus_first = -1;  // vector: the wire of its least significant bit; -1 for none
+  bool has_range = false;  // [left:right] or [bit]
+  int left = 0;
+  int right = 0;
+};
+
+// A name as --map gives it: scope components (`.` or `/` between them), the
+// name, and an optional bit-select ("ctl[0]").
+struct NameSpec {
+  std::vector<std::string> path;
+  int bit = -1;
 };
 
 struct Malformed {
   std::string what;
+  bool cut = false;
+  bool names = false;
 };
 
 // Identifiers of more than one character, looked up without a copy.
@@ -30,101 +55,199 @@ struct IdHash {
   std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
 };
 
-class Reader {
+bool ParseInt(std::string_view s, int* out) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+NameSpec ParseSpec(const std::string& text) {
+  NameSpec spec;
+  std::string name = text;
+  const std::size_t bracket = name.find('[');
+  if (bracket != std::string::npos && name.back() == ']') {
+    int bit = -1;
+    if (ParseInt(std::string_view(name).substr(bracket + 1, name.size() - bracket - 2), &bit) &&
+        bit >= 0) {
+      spec.bit = bit;
+      name.resize(bracket);
+    }
+  }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '.' || name[i] == '/') {
+      if (i > from) spec.path.push_back(name.substr(from, i - from));
+      from = i + 1;
+    }
+  }
+  return spec;
+}
+
+std::string FullName(const Declaration& d) {
+  std::string out;
+  for (const std::string& p : d.path) out += (out.empty() ? "" : ".") + p;
+  return out;
+}
+
+// The spec's components are the last ones of the declaration's path.
+bool PathMatches(const Declaration& d, const NameSpec& spec) {
+  if (spec.path.empty() || spec.path.size() > d.path.size()) return false;
+  return std::equal(spec.path.rbegin(), spec.path.rend(), d.path.rbegin());
+}
+
+// Where a declared bit index is in a written value; -1 when the declaration
+// has no such bit.
+int PlaceOf(const Declaration& d, int index) {
+  if (!d.has_range) return index >= 0 && index < d.width ? index : -1;
+  const int lo = std::min(d.left, d.right);
+  const int hi = std::max(d.left, d.right);
+  if (index < lo || index > hi) return -1;
+  const int place = d.left >= d.right ? index - d.right : d.right - index;
+  return place < d.width ? place : -1;
+}
+
+}  // namespace
+
+class VcdReader::Reader {
  public:
-  Reader(VcdTokens& tokens, const SignalNames& names, VcdSink& sink)
-      : tokens_(tokens), names_(names), sink_(sink) {
+  Reader(VcdTokens& tokens, const SignalNames& names, const TimeBase& time_base)
+      : tokens_(tokens), names_(names), time_base_(time_base) {
     one_char_.fill(kUnknown);
   }
 
-  void Run();
+  void ReadHeader();
+  void ReadBody(VcdSink* sink);
+  const VcdHeader& header() const { return header_; }
+  const VcdTokens& tokens() const { return tokens_; }
 
  private:
   static constexpr int kUnknown = -1;
 
   std::string_view Word(const char* missing);
   bool NextWord(std::string_view* w);
-  void SkipToEnd(std::string_view section);
+  [[noreturn]] void Cut(const std::string& what);
+  void SkipToEnd(const std::string& section);
   void Header();
   void Timescale();
   void Var();
   void Comment();
-  void CheckSignals();
+  void ResolveWires();
+  void Resolve(int wire, const std::vector<NameSpec>& specs);
   void Body();
   void Time(std::string_view w);
   void Scalar(char value, std::string_view id);
   void Vector(std::string_view value, std::string_view id);
-  int Lookup(std::string_view id);
-  void SetWire(int wire, bool level);
+  int Lookup(std::string_view id) const;
+  Picoseconds PsOf(std::uint64_t t) const {
+    return ps_per_unit_ != 0 ? t * ps_per_unit_ : t / units_per_ps_;
+  }
+  int Index(const std::string& id);
+  void Apply(int wire, char c);
   void Flush();
 
   VcdTokens& tokens_;
   const SignalNames& names_;
-  VcdSink& sink_;
+  const TimeBase time_base_;
+  VcdSink* sink_ = nullptr;
 
   VcdHeader header_;
+  std::uint64_t ps_per_unit_ = 0;  // 0 for units finer than 1 ps
+  std::uint64_t units_per_ps_ = 1;
+  std::vector<std::string> scopes_;
+  std::vector<Declaration> declarations_;
   std::vector<Variable> vars_;
   std::array<int, 128> one_char_;  // identifiers of one character: index into vars_
   std::unordered_map<std::string, int, IdHash, std::equal_to<>> longer_;
-  std::array<bool, kWires> found_{};
-  Picoseconds sample_period_ = 0;
+  Picoseconds stated_period_ = 0;  // from an analyser's comment
+  std::string vector_value_;       // a vector's value while its identifier is read
+  std::string open_section_;       // $dumpvars and the like until their $end
 
+  bool in_body_ = false;
   bool started_ = false;  // a level word has been handed over
   std::uint64_t time_ = 0;
   bool time_seen_ = false;
   std::uint16_t levels_ = 0;
-  std::uint16_t given_ = 0;    // the last level word handed over
+  std::uint16_t known_ = 0;
+  std::uint16_t given_ = 0;  // the last level word handed over
+  std::uint16_t given_known_ = 0;
   std::uint16_t changed_ = 0;  // wires changed at the current time
 };
 
-bool Reader::NextWord(std::string_view* w) {
-  if (tokens_.Next(w)) return true;
+bool VcdReader::Reader::NextWord(std::string_view* w) {
+  if (tokens_.Next(w)) {
+    // In the body a last word with nothing after it may be cut ("#12" of
+    // "#1234", "1a" of "1ab"); only $end is whole whatever followed. (In
+    // the header a cut word is always followed by a missing $end.)
+    if (in_body_ && tokens_.last_word_at_end() && *w != "$end") {
+      if ((*w)[0] == '#') {
+        Flush();  // the changes before a time stamp are whole
+        Cut("a time stamp");
+      }
+      Cut("a value change");
+    }
+    return true;
+  }
   if (!tokens_.error().empty()) throw Malformed{tokens_.error()};
   return false;
 }
 
-std::string_view Reader::Word(const char* missing) {
+void VcdReader::Reader::Cut(const std::string& what) {
+  if (!in_body_) throw Malformed{"capture ends in the header (truncated: " + what + ")", true};
+  // Everything before the current time has been seen whole; the changes at
+  // it may be incomplete, so they are not handed over.
+  sink_->OnEnd(PsOf(time_));
+  const std::string at = time_seen_ ? "at #" + std::to_string(time_) : "before its first time";
+  throw Malformed{"capture ends " + at + " in the middle of " + what, true};
+}
+
+std::string_view VcdReader::Reader::Word(const char* missing) {
   std::string_view w;
-  if (!NextWord(&w)) throw Malformed{std::string("truncated: ") + missing};
+  if (!NextWord(&w)) Cut(missing);
   return w;
 }
 
-void Reader::SkipToEnd(std::string_view section) {
-  std::string_view w;
-  do {
-    w = Word(("no $end to " + std::string(section)).c_str());
-  } while (w != "$end");
+void VcdReader::Reader::SkipToEnd(const std::string& section) {
+  const std::string missing = section + " (no $end to " + section + ")";
+  while (Word(missing.c_str()) != "$end") {
+  }
 }
 
-void Reader::Timescale() {
+void VcdReader::Reader::Timescale() {
   std::string text;
-  for (std::string_view w = Word("no $end to $timescale"); w != "$end";
-       w = Word("no $end to $timescale")) {
-    text += w;
-  }
+  for (std::string_view w = Word("$timescale"); w != "$end"; w = Word("$timescale")) text += w;
+  // "1ns/1fs": the times count in the finer unit.
+  const std::size_t slash = text.find('/');
+  const std::string unit_text = slash == std::string::npos ? text : text.substr(slash + 1);
   std::uint64_t n = 0;
-  const char* p = text.data();
-  const char* end = text.data() + text.size();
+  const char* p = unit_text.data();
+  const char* end = unit_text.data() + unit_text.size();
   auto [q, ec] = std::from_chars(p, end, n);
   const std::string_view unit(q, static_cast<std::size_t>(end - q));
-  Picoseconds per = 0;
-  if (unit == "s") per = 1000000000000ull;
-  if (unit == "ms") per = 1000000000ull;
-  if (unit == "us") per = 1000000ull;
-  if (unit == "ns") per = 1000ull;
-  if (unit == "ps") per = 1;
-  if (ec != std::errc() || (n != 1 && n != 10 && n != 100) || per == 0) {
-    throw Malformed{"timescale '" + text + "' is not 1, 10 or 100 of s, ms, us, ns or ps"};
+  std::uint64_t fs = 0;  // femtoseconds per unit
+  if (unit == "s") fs = 1000000000000000ull;
+  if (unit == "ms") fs = 1000000000000ull;
+  if (unit == "us") fs = 1000000000ull;
+  if (unit == "ns") fs = 1000000ull;
+  if (unit == "ps") fs = 1000ull;
+  if (unit == "fs") fs = 1;
+  if (ec != std::errc() || (n != 1 && n != 10 && n != 100) || fs == 0) {
+    throw Malformed{"timescale '" + text + "' is not 1, 10 or 100 of s, ms, us, ns, ps or fs"};
   }
-  header_.timescale = n * per;
+  fs *= n;
+  if (fs >= 1000) {
+    ps_per_unit_ = fs / 1000;
+  } else {
+    ps_per_unit_ = 0;
+    units_per_ps_ = 1000 / fs;
+  }
+  header_.timescale = std::max<std::uint64_t>(1, fs / 1000);
 }
 
-// Analysers say their sample rate in a comment: sigrok writes
-// "Acquisition with 12/16 channels at 24 MHz".
-void Reader::Comment() {
-  std::string_view last, before;
-  for (std::string_view w = Word("no $end to $comment"); w != "$end";
-       w = Word("no $end to $comment")) {
+// sigrok-cli notes its sample rate in a comment, "Acquisition with 12/16
+// channels at 24 MHz"; its timescale is finer than the samples.
+void VcdReader::Reader::Comment() {
+  std::string before, last;
+  for (std::string_view w = Word("$comment (no $end to $comment)"); w != "$end";
+       w = Word("$comment (no $end to $comment)")) {
     double scale = 0;
     if (w == "Hz") scale = 1;
     if (w == "kHz") scale = 1e3;
@@ -135,7 +258,7 @@ void Reader::Comment() {
       const auto [p, ec] = std::from_chars(last.data(), last.data() + last.size(), rate);
       if (ec == std::errc() && p == last.data() + last.size() && rate > 0) {
         const double period = 1e12 / (rate * scale);
-        if (period < 1e18) sample_period_ = static_cast<Picoseconds>(period + 0.999);
+        if (period < 1e18) stated_period_ = static_cast<Picoseconds>(period + 0.999);
       }
     }
     before = last;
@@ -143,16 +266,15 @@ void Reader::Comment() {
   }
 }
 
-void Reader::Var() {
-  Word("a $var without its type");
-  const std::string_view width_word = Word("a $var without its width");
+void VcdReader::Reader::Var() {
+  const std::string type(Word("a $var without its type"));
   int width = 0;
-  const auto [p, ec] =
-      std::from_chars(width_word.data(), width_word.data() + width_word.size(), width);
-  if (ec != std::errc() || p != width_word.data() + width_word.size() || width < 1) {
-    throw Malformed{"$var width '" + std::string(width_word) + "' is no number"};
+  const std::string width_word(Word("a $var without its width"));
+  if (!ParseInt(width_word, &width) || width < 1) {
+    throw Malformed{"$var width '" + width_word + "' is no number"};
   }
-  const std::string id(Word("a $var without its identifier"));
+  Declaration d;
+  d.id = std::string(Word("a $var without its identifier"));
   std::string name(Word("a $var without its name"));
   std::string range;
   for (std::string_view w = Word("no $end to $var"); w != "$end"; w = Word("no $end to $var")) {
@@ -164,52 +286,25 @@ void Reader::Var() {
     range = name.substr(bracket) + range;
     name.resize(bracket);
   }
-  int low = 0;
-  int bit = -1;
-  if (!range.empty()) {
-    int a = 0, b = 0;
-    const char* r = range.data() + 1;
-    const char* end = range.data() + range.size();
-    auto [q, e1] = std::from_chars(r, end, a);
-    b = a;
-    if (e1 == std::errc() && q < end && *q == ':') std::from_chars(q + 1, end, b);
-    low = a < b ? a : b;
-    if (a == b) bit = a;
+  d.width = type == "real" || type == "string" || type == "event" ? 0 : width;
+  if (range.size() > 2 && range.front() == '[' && range.back() == ']') {
+    const std::string_view inside = std::string_view(range).substr(1, range.size() - 2);
+    const std::size_t colon = inside.find(':');
+    if (colon == std::string_view::npos) {
+      d.has_range = ParseInt(inside, &d.left);
+      d.right = d.left;
+    } else {
+      d.has_range = ParseInt(inside.substr(0, colon), &d.left) &&
+                    ParseInt(inside.substr(colon + 1), &d.right);
+    }
   }
-  Variable v;
-  v.width = width;
-  for (int i = 0; i < kWires; ++i) {
-    const std::string& want = names_.wire[static_cast<std::size_t>(i)];
-    if (want.empty() || width != 1) continue;
-    if (want == name && range.empty()) v.wire = i;
-    if (!range.empty() && want == name + range) v.wire = i;
-  }
-  if (v.wire < 0 && name == names_.bus) {
-    if (width == 1 && bit >= 0 && bit < 8) v.wire = kFirstDataWire + bit;
-    if (width > 1 && low < 8) v.bus_first = kFirstDataWire + low;
-  }
-  if (v.wire >= 0) found_[static_cast<std::size_t>(v.wire)] = true;
-  for (int i = 0; v.bus_first >= 0 && i < width && v.bus_first + i < kWires; ++i) {
-    found_[static_cast<std::size_t>(v.bus_first + i)] = true;
-  }
-  // An identifier declared again (the same signal in two scopes) keeps the
-  // meaning the board can use.
-  const int existing = Lookup(id);
-  if (existing != kUnknown) {
-    Variable& old = vars_[static_cast<std::size_t>(existing)];
-    if (old.wire < 0 && old.bus_first < 0) old = v;
-    return;
-  }
-  vars_.push_back(v);
-  const int index = static_cast<int>(vars_.size() - 1);
-  if (id.size() == 1 && static_cast<unsigned char>(id[0]) < 128) {
-    one_char_[static_cast<unsigned char>(id[0])] = index;
-  } else {
-    longer_.emplace(id, index);
-  }
+  d.path = scopes_;
+  d.path.push_back(name);
+  Index(d.id);
+  declarations_.push_back(std::move(d));
 }
 
-int Reader::Lookup(std::string_view id) {
+int VcdReader::Reader::Lookup(std::string_view id) const {
   if (id.size() == 1 && static_cast<unsigned char>(id[0]) < 128) {
     return one_char_[static_cast<unsigned char>(id[0])];
   }
@@ -217,9 +312,25 @@ int Reader::Lookup(std::string_view id) {
   return it == longer_.end() ? kUnknown : it->second;
 }
 
-void Reader::Header() {
+// The variable of an identifier, made on its first declaration; the same
+// identifier in several scopes is one signal.
+int VcdReader::Reader::Index(const std::string& id) {
+  const int existing = Lookup(id);
+  if (existing != kUnknown) return existing;
+  vars_.emplace_back();
+  const int index = static_cast<int>(vars_.size() - 1);
+  if (id.size() == 1 && static_cast<unsigned char>(id[0]) < 128) {
+    one_char_[static_cast<unsigned char>(id[0])] = index;
+  } else {
+    longer_.emplace(id, index);
+  }
+  return index;
+}
+
+void VcdReader::Reader::Header() {
   for (;;) {
-    const std::string_view w = Word("no $enddefinitions");
+    std::string_view w;
+    if (!NextWord(&w)) Cut("no $enddefinitions");
     if (w == "$enddefinitions") {
       SkipToEnd("$enddefinitions");
       return;
@@ -230,47 +341,107 @@ void Reader::Header() {
       Var();
     } else if (w == "$comment") {
       Comment();
+    } else if (w == "$scope") {
+      Word("$scope");  // its kind: module, task, begin, ...
+      std::string name(Word("$scope"));
+      SkipToEnd("$scope");
+      scopes_.push_back(std::move(name));
+    } else if (w == "$upscope") {
+      if (!scopes_.empty()) scopes_.pop_back();
+      SkipToEnd("$upscope");
     } else if (w[0] == '$' && w != "$end") {
-      SkipToEnd(w);  // $date, $version, $scope, $upscope and the like
+      SkipToEnd(std::string(w));  // $date, $version and the like
     }
     // Words between sections are no declaration; some writers put a line
     // of their own there (sigrok-cli 0.7: "META samplerate: 1000000").
   }
 }
 
-void Reader::CheckSignals() {
-  if (header_.timescale == 0) header_.timescale = 1000;  // VCD's default, 1 ns
+// Each wire by its name, or the bus's bit of its index: one declaration (or
+// several of one identifier) must carry it. A one-bit wire of the wire's
+// own name comes before a bus bit.
+void VcdReader::Reader::ResolveWires() {
+  const NameSpec bus = ParseSpec(names_.bus);
   for (int i = 0; i < kWires; ++i) {
-    if (found_[static_cast<std::size_t>(i)]) continue;
-    const std::string& want = names_.wire[static_cast<std::size_t>(i)];
-    throw Malformed{std::string("no signal for ") + kWireNames[static_cast<std::size_t>(i)] +
-                    (want.empty() ? std::string() : " (looked for '" + want + "'") +
-                    (i >= kFirstDataWire ? " or the bus '" + names_.bus + "'" : std::string()) +
-                    (want.empty() ? "" : ")") + "; name it with --map"};
+    std::vector<NameSpec> specs;
+    const std::string& own = names_.wire[static_cast<std::size_t>(i)];
+    if (!own.empty()) specs.push_back(ParseSpec(own));
+    if (i >= kFirstDataWire && !names_.bus.empty() && bus.bit < 0) {
+      NameSpec bit = bus;
+      bit.bit = i - kFirstDataWire;
+      specs.push_back(bit);
+    }
+    Resolve(i, specs);
   }
-  header_.resolution = std::max(header_.timescale, sample_period_);
-  sink_.OnHeader(header_);
 }
 
-void Reader::Flush() {
-  if (started_ && levels_ == given_) {
+void VcdReader::Reader::Resolve(int wire, const std::vector<NameSpec>& specs) {
+  for (const NameSpec& spec : specs) {
+    struct Candidate {
+      const Declaration* d;
+      int place;
+    };
+    std::vector<Candidate> found;
+    for (const Declaration& d : declarations_) {
+      if (d.width == 0 || !PathMatches(d, spec)) continue;
+      int place = -1;
+      if (spec.bit >= 0) {
+        // A one-bit wire declared without a range is a bit of nothing.
+        if (d.has_range || d.width > 1) place = PlaceOf(d, spec.bit);
+      } else if (d.width == 1) {
+        place = 0;  // "E" and "E [0]" alike
+      }
+      if (place < 0) continue;
+      const bool same = std::any_of(found.begin(), found.end(), [&](const Candidate& c) {
+        return c.d->id == d.id && c.place == place;
+      });
+      if (!same) found.push_back({&d, place});
+    }
+    if (found.size() > 1) {
+      std::string list;
+      for (const Candidate& c : found) {
+        list += (list.empty() ? "" : ", ") + FullName(*c.d);
+        if (c.d->has_range || c.d->width > 1) {
+          list += "[" + std::to_string(spec.bit >= 0 ? spec.bit : 0) + "]";
+        }
+      }
+      const char* name = kWireNames[static_cast<std::size_t>(wire)];
+      throw Malformed{std::string(name) + " is ambiguous: " + list + "; choose one with --map " +
+                          name + "=SCOPE.NAME",
+                      false, true};
+    }
+    if (found.size() == 1) {
+      const int index = Lookup(found[0].d->id);
+      vars_[static_cast<std::size_t>(index)].bits.push_back({found[0].place, wire});
+      return;
+    }
+  }
+  const std::string& want = names_.wire[static_cast<std::size_t>(wire)];
+  throw Malformed{std::string("no signal for ") + kWireNames[static_cast<std::size_t>(wire)] +
+                  (want.empty() ? std::string() : " (looked for '" + want + "'") +
+                  (wire >= kFirstDataWire ? " or the bus '" + names_.bus + "'" : std::string()) +
+                  (want.empty() ? "" : ")") + "; name it with --map"};
+}
+
+void VcdReader::Reader::Flush() {
+  if (started_ && levels_ == given_ && known_ == given_known_) {
     changed_ = 0;
     return;
   }
-  const Picoseconds t = time_ * header_.timescale;
-  sink_.OnLevels(levels_, t);
+  sink_->OnLevels(levels_, known_, PsOf(time_));
   started_ = true;
   given_ = levels_;
+  given_known_ = known_;
   changed_ = 0;
 }
 
-void Reader::Time(std::string_view w) {
+void VcdReader::Reader::Time(std::string_view w) {
   std::uint64_t t = 0;
   const auto [p, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), t);
   if (ec != std::errc() || p != w.data() + w.size()) {
     throw Malformed{"time '" + std::string(w) + "' is no number"};
   }
-  if (t > std::numeric_limits<Picoseconds>::max() / header_.timescale) {
+  if (ps_per_unit_ != 0 && t > std::numeric_limits<Picoseconds>::max() / ps_per_unit_) {
     throw Malformed{"time " + std::string(w) + " is beyond 213 days"};
   }
   if (time_seen_ && t < time_) {
@@ -283,56 +454,45 @@ void Reader::Time(std::string_view w) {
   }
 }
 
-void Reader::SetWire(int wire, bool level) {
+void VcdReader::Reader::Apply(int wire, char c) {
+  if (c != '0' && c != '1') return;  // x and z: the wire keeps its level
   const std::uint16_t bit = static_cast<std::uint16_t>(1u << wire);
-  if (((levels_ & bit) != 0) == level) return;
+  const bool level = c == '1';
+  if ((known_ & bit) && ((levels_ & bit) != 0) == level) return;
   // A second change of a wire at one time: the first state was there, if
   // only for no time at all.
   if (changed_ & bit) Flush();
   levels_ = static_cast<std::uint16_t>(level ? levels_ | bit : levels_ & ~bit);
+  known_ |= bit;
   changed_ |= bit;
 }
 
-void Reader::Scalar(char value, std::string_view id) {
+void VcdReader::Reader::Scalar(char value, std::string_view id) {
   const int index = Lookup(id);
   if (index == kUnknown) throw Malformed{"unknown identifier '" + std::string(id) + "'"};
-  const Variable& v = vars_[static_cast<std::size_t>(index)];
-  if (value == '0' || value == '1') {
-    const bool level = value == '1';
-    if (v.wire >= 0) SetWire(v.wire, level);
-    if (v.bus_first >= 0) {
-      // A scalar value to a vector: the value in bit 0, zeros above.
-      for (int i = 0; i < v.width && v.bus_first + i < kWires; ++i) {
-        SetWire(v.bus_first + i, i == 0 && level);
-      }
-    }
+  // A scalar value to a vector: the value in bit 0, zeros above (x or z
+  // all through).
+  const char above = value == '0' || value == '1' ? '0' : value;
+  for (const Carried& c : vars_[static_cast<std::size_t>(index)].bits) {
+    Apply(c.wire, c.place == 0 ? value : above);
   }
 }
 
-void Reader::Vector(std::string_view value, std::string_view id) {
+void VcdReader::Reader::Vector(std::string_view value, std::string_view id) {
   const int index = Lookup(id);
   if (index == kUnknown) throw Malformed{"unknown identifier '" + std::string(id) + "'"};
-  const Variable& v = vars_[static_cast<std::size_t>(index)];
-  for (char c : value) {
-    if (c != '0' && c != '1' && c != 'x' && c != 'X' && c != 'z' && c != 'Z') {
-      throw Malformed{"vector value 'b" + std::string(value) + "' has a digit other than 0 1 x z"};
-    }
-  }
-  if (v.bus_first < 0 && v.wire < 0) return;
   // Bits are written most significant first; missing leading bits are 0,
   // or x or z when the first one written is.
   const std::size_t n = value.size();
   const char fill = n > 0 && value[0] != '0' && value[0] != '1' ? value[0] : '0';
-  for (int i = 0; i < v.width; ++i) {
-    const int wire = v.wire >= 0 ? (i == 0 ? v.wire : -1) : v.bus_first + i;
-    if (wire < 0 || wire >= kWires) continue;
-    const std::size_t k = static_cast<std::size_t>(i);
-    const char c = k < n ? value[n - 1 - k] : fill;
-    if (c == '0' || c == '1') SetWire(wire, c == '1');
+  for (const Carried& c : vars_[static_cast<std::size_t>(index)].bits) {
+    const std::size_t k = static_cast<std::size_t>(c.place);
+    Apply(c.wire, k < n ? value[n - 1 - k] : fill);
   }
 }
 
-void Reader::Body() {
+void VcdReader::Reader::Body() {
+  in_body_ = true;
   std::string_view w;
   while (NextWord(&w)) {
     const char c = w[0];
@@ -340,45 +500,101 @@ void Reader::Body() {
       Time(w);
     } else if (c == '0' || c == '1' || c == 'x' || c == 'X' || c == 'z' || c == 'Z') {
       if (w.size() < 2) throw Malformed{"value change '" + std::string(w) + "' has no identifier"};
-      Scalar(c, w.substr(1));
+      const char v = c == 'X' ? 'x' : c == 'Z' ? 'z' : c;
+      Scalar(v, w.substr(1));
     } else if (c == 'b' || c == 'B') {
-      Vector(w.substr(1), Word("a vector value without its identifier"));
-    } else if (c == 'r' || c == 'R') {
-      const std::string_view id = Word("a real value without its identifier");
+      // The value is kept while the identifier is read: reading may move
+      // the buffer it was in.
+      vector_value_.assign(w.substr(1));
+      for (char& d : vector_value_) {
+        if (d == 'X') d = 'x';
+        if (d == 'Z') d = 'z';
+        if (d != '0' && d != '1' && d != 'x' && d != 'z') {
+          throw Malformed{"vector value 'b" + std::string(w.substr(1)) +
+                          "' has a digit other than 0 1 x z"};
+        }
+      }
+      Vector(vector_value_, Word("a vector value change"));
+    } else if (c == 'r' || c == 'R' || c == 's' || c == 'S') {
+      // Reals and strings: no wire of the board is one.
+      const std::string_view id =
+          Word(c == 'r' || c == 'R' ? "a real value change" : "a string value change");
       if (Lookup(id) == kUnknown) throw Malformed{"unknown identifier '" + std::string(id) + "'"};
     } else if (w == "$comment") {
-      SkipToEnd(w);
-    } else if (w == "$dumpvars" || w == "$dumpoff" || w == "$dumpon" || w == "$dumpall" ||
-               w == "$end") {
+      SkipToEnd("$comment");
+    } else if (w == "$dumpvars" || w == "$dumpoff" || w == "$dumpon" || w == "$dumpall") {
       // The values inside are changes like any other; $dumpoff's x leave
-      // the wires where they were.
+      // the wires where they were. A section never closed is a cut file.
+      open_section_ = std::string(w);
+    } else if (w == "$end") {
+      open_section_.clear();
     } else {
       throw Malformed{"'" + std::string(w) + "' is no value change, time or section"};
     }
   }
+  if (!open_section_.empty()) Cut(open_section_ + " (no $end to " + open_section_ + ")");
   Flush();
-  sink_.OnEnd(time_ * header_.timescale);
+  sink_->OnEnd(PsOf(time_));
 }
 
-void Reader::Run() {
+void VcdReader::Reader::ReadHeader() {
   Header();
-  CheckSignals();
+  if (header_.timescale == 0) {  // VCD's default, 1 ns
+    ps_per_unit_ = 1000;
+    header_.timescale = 1000;
+  }
+  ResolveWires();
+  Picoseconds period = 0;
+  if (!time_base_.exact) {
+    if (time_base_.sample_rate_hz > 0) {
+      const double p = 1e12 / time_base_.sample_rate_hz;
+      period = p < 1e18 ? static_cast<Picoseconds>(p + 0.999) : 0;
+    } else {
+      period = stated_period_;
+    }
+  }
+  header_.resolution = period == 0 ? 0 : std::max(header_.timescale, period);
+}
+
+void VcdReader::Reader::ReadBody(VcdSink* sink) {
+  sink_ = sink;
   Body();
 }
 
-}  // namespace
+namespace {
 
-bool ReadVcd(VcdTokens& tokens, const SignalNames& names, VcdSink& sink, VcdProblem* problem) {
-  Reader reader(tokens, names, sink);
+template <typename Step>
+bool Catching(const VcdTokens& tokens, VcdProblem* problem, Step step) {
   try {
-    reader.Run();
+    step();
     return true;
   } catch (const Malformed& m) {
     problem->unreadable = !tokens.error().empty();
+    problem->cut = m.cut;
+    problem->names = m.names;
     problem->line = tokens.line();
     problem->what = m.what;
     return false;
   }
+}
+
+}  // namespace
+
+VcdReader::VcdReader(VcdTokens& tokens, const SignalNames& names, const TimeBase& time_base)
+    : reader_(std::make_unique<Reader>(tokens, names, time_base)) {}
+
+VcdReader::~VcdReader() = default;
+
+bool VcdReader::ReadHeader(VcdProblem* problem) {
+  return Catching(reader_->tokens(), problem, [&] { reader_->ReadHeader(); });
+}
+
+const VcdHeader& VcdReader::header() const {
+  return reader_->header();
+}
+
+bool VcdReader::ReadBody(VcdSink& sink, VcdProblem* problem) {
+  return Catching(reader_->tokens(), problem, [&] { reader_->ReadBody(&sink); });
 }
 
 }  // namespace lptcheck

@@ -2,10 +2,14 @@
 // Reads a VCD capture of the board's signals into level words, one per
 // moment at which a signal changed, in time order.
 //
-// Takes what GTKWave, sigrok-cli and PulseView write: any $timescale from
-// 1 s to 1 ps (1, 10 or 100 of a unit), variables in any scope, one-bit
-// wires and vectors (the bus D[7:0]; `b1010 id`), the values x and z
-// (which leave a wire at its last level), $dumpvars, $dumpoff, $dumpon,
+// Takes what simulators and analysers write: any $timescale from 1 s to
+// 1 fs (1, 10 or 100 of a unit, with or without a space; "1ns/1fs" counts
+// in its finer unit), variables in nested scopes identified by their full
+// path, one-bit wires and vectors declared either way round ([7:0] and
+// [0:7] both name each bit by its index), a bus split over several
+// vectors or bits, reals and strings on variables the board does not use,
+// the values x and z (a wire has no level until its first 0 or 1, and x or
+// z later leave it at its last level), $dumpvars, $dumpoff, $dumpon,
 // $dumpall and $comment anywhere. Changes at one time are handed over
 // together, as an analyser samples them; a wire that changes twice at one
 // time (the simulator writes zero-width pulses so) hands over the first
@@ -13,40 +17,67 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "lptcheck/signals.h"
 #include "lptcheck/vcd_tokens.h"
+#include "lptcheck/wire_names.h"
 #include "sim/timing.h"
 
 namespace lptcheck {
 
+// How the capture's times pin its edges.
+struct TimeBase {
+  bool exact = false;         // as a simulator writes them, whatever the file says
+  double sample_rate_hz = 0;  // an analyser's rate; 0: the file's own comment, if any
+};
+
 struct VcdHeader {
-  sim::Picoseconds timescale = 0;
-  // How well the times pin the edges: the timescale, or the sample period
-  // an analyser's comment gives ("Acquisition ... at 24 MHz") when coarser.
+  sim::Picoseconds timescale = 0;  // one unit of the file's times (at least 1 ps)
+  // How well the times pin the edges: 0 for exact times (a simulator's),
+  // else the sample period of an analyser (the file's comment "Acquisition
+  // ... at 24 MHz", or the rate given), or the timescale when coarser.
   sim::Picoseconds resolution = 0;
 };
 
 class VcdSink {
  public:
   virtual ~VcdSink() = default;
-  virtual void OnHeader(const VcdHeader& header) = 0;
-  // The wires' levels from t on (bit i = wire i of signals.h); the first
-  // call gives the levels at the start of the capture.
-  virtual void OnLevels(std::uint16_t levels, sim::Picoseconds t) = 0;
+  // The wires' levels from t on (bit i = wire i of wire_names.h) and which
+  // of them have had a level (a 0 or a 1) yet; the first call gives the
+  // levels at the start of the capture.
+  virtual void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) = 0;
   // The capture ends at t (its last time).
   virtual void OnEnd(sim::Picoseconds t) = 0;
 };
 
 struct VcdProblem {
   bool unreadable = false;  // the input could not be read (not malformed)
+  // The input ends in the middle of something (a cut download, `head -c`):
+  // what came before its last time stamp has been handed over.
+  bool cut = false;
+  // A name the board needs has several candidates, or none: `what` says so
+  // (no line of its own).
+  bool names = false;
   std::uint64_t line = 0;
   std::string what;
 };
 
-// Reads the whole input; true when it was well formed to its end, else
+// The header first, so that what takes the changes can be made for it;
+// then the changes. Each step is true when its part was well formed, else
 // *problem says where and what is wrong (the sink has had what came before).
-bool ReadVcd(VcdTokens& tokens, const SignalNames& names, VcdSink& sink, VcdProblem* problem);
+class VcdReader {
+ public:
+  VcdReader(VcdTokens& tokens, const SignalNames& names, const TimeBase& time_base = {});
+  ~VcdReader();
+
+  bool ReadHeader(VcdProblem* problem);
+  const VcdHeader& header() const;
+  bool ReadBody(VcdSink& sink, VcdProblem* problem);
+
+ private:
+  class Reader;
+  std::unique_ptr<Reader> reader_;
+};
 
 }  // namespace lptcheck

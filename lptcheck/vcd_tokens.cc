@@ -29,7 +29,18 @@ inline bool IsSpace(char c) {
 
 }  // namespace
 
-VcdTokens::VcdTokens(int fd) : fd_(fd), storage_(kBlock) {
+long FdSource::Read(char* into, std::size_t room) {
+  for (;;) {
+    const ssize_t n = read(fd_, into, room);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+
+VcdTokens::VcdTokens(ByteSource* source) : source_(source), storage_(kBlock) {
+  data_ = storage_.data();
+}
+
+VcdTokens::VcdTokens(int fd) : fd_source_(fd), source_(&fd_source_), storage_(kBlock) {
   data_ = storage_.data();
 }
 
@@ -53,7 +64,7 @@ bool VcdTokens::Refill(std::size_t keep) {
   size_ = kept;
   data_ = storage_.data();
   for (;;) {
-    const ssize_t n = read(fd_, storage_.data() + size_, storage_.size() - size_);
+    const long n = source_->Read(storage_.data() + size_, storage_.size() - size_);
     if (n > 0) {
       size_ += static_cast<std::size_t>(n);
       return true;
@@ -79,13 +90,21 @@ bool VcdTokens::Next(std::string_view* word) {
   for (;;) {
     while (pos_ < size_ && !IsSpace(data_[pos_])) ++pos_;
     if (pos_ < size_) break;
-    const std::size_t length = pos_ - start;
-    if (!Refill(start)) {
-      if (!error_.empty()) return false;
-      break;  // the last word ends with the input
+    if (at_end_) {
+      last_at_end_ = true;  // the last word ends with the input
+      break;
     }
+    // The refill moves the word's start to the front of the buffer,
+    // whether or not more comes.
+    const std::size_t length = pos_ - start;
+    const bool more = Refill(start);
     start = 0;
     pos_ = length;
+    if (!more) {
+      if (!error_.empty()) return false;
+      last_at_end_ = true;
+      break;
+    }
   }
   word_line_ = line_;
   *word = std::string_view(data_ + start, pos_ - start);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The words of a VCD file: runs of characters between white space (blanks,
 // tabs, line ends, any mix; sigrok writes a time and its changes on one
-// line, GTKWave one change a line). Read in large blocks from a descriptor,
-// so a file of any size takes the same memory; a word is valid until the
-// next call.
+// line, GTKWave one change a line). Read in large blocks from a source, so a
+// file of any size takes the same memory; a word is valid until the next
+// call, whatever the blocks the source hands over.
 #pragma once
 
 #include <cstddef>
@@ -14,18 +14,43 @@
 
 namespace lptcheck {
 
+// Where the bytes come from: a file or a pipe, or a test's pieces.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `room` bytes into `into`: how many, 0 at the end of the input, -1
+  // on an error (errno says which; EINTR is tried again).
+  virtual long Read(char* into, std::size_t room) = 0;
+};
+
+// A descriptor, not closed here.
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  long Read(char* into, std::size_t room) override;
+
+ private:
+  int fd_;
+};
+
 class VcdTokens {
  public:
-  // Reads fd (not closed here). Also from memory, for the fuzz target and tests.
-  explicit VcdTokens(int fd);
+  explicit VcdTokens(ByteSource* source);  // not owned
+  explicit VcdTokens(int fd);              // not closed here
+  // From memory, for the fuzz target and tests.
   explicit VcdTokens(std::string_view text);
+  VcdTokens(const VcdTokens&) = delete;  // source_ may point into it
+  VcdTokens& operator=(const VcdTokens&) = delete;
 
   // The next word; false at the end of the input or when it cannot be
   // read (error() then says why).
   bool Next(std::string_view* word);
+  // True when the input ended right after the last word, with no white
+  // space after it: the word may be the cut-off start of a longer one.
+  bool last_word_at_end() const { return last_at_end_; }
   // The line of the last word, from 1.
   std::uint64_t line() const { return word_line_; }
-  // "" or why reading failed (the descriptor's error).
+  // "" or why reading failed (the source's error).
   const std::string& error() const { return error_; }
   // Bytes consumed so far.
   std::uint64_t bytes() const { return consumed_ + pos_; }
@@ -35,13 +60,15 @@ class VcdTokens {
   // end of the input.
   bool Refill(std::size_t keep);
 
-  int fd_ = -1;
+  FdSource fd_source_{-1};
+  ByteSource* source_ = nullptr;
   std::vector<char> storage_;
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t pos_ = 0;
   std::uint64_t consumed_ = 0;  // bytes dropped from the front of the buffer
   bool at_end_ = false;
+  bool last_at_end_ = false;
   std::uint64_t line_ = 1;
   std::uint64_t word_line_ = 1;
   std::string error_;

@@ -2,4 +2,11 @@
 // The body of marquee's main, callable from tests.
 #pragma once
 
+#include "entry/program.h"
+
+// The program as the way in runs it (entry/entry.h): its name, its --help
+// summary and its main.
+extern const entry::Program kMarquee;
+
+// The program once the way in has answered --help and --version.
 int MarqueeMain(int argc, char** argv);

@@ -10,16 +10,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "host/clock.h"
+#include "host/program_name.h"
 #include "lcd/lcd.h"
+#include "marquee/command_line.h"
 #include "marquee/marquee.h"
 #include "marquee/rate_entry.h"
 #include "marquee/text_entry.h"
+#include "marquee/text_mode.h"
 #include "marquee/texts.h"
 #include "port/lpt.h"
-#include "port/usage.h"
 
 namespace {
 
@@ -29,15 +33,16 @@ void ShowText(const char* text) {
   LCDString(text);
 }
 
-constexpr lpt::ProgramInfo kProgram = {
-    "marquee",
-    "Shows a line of text on the LCD and scrolls it left or right at a rate\n"
-    "chosen from a text menu."};
-
 }  // namespace
 
 int MarqueeMain(int argc, char** argv) {
-  if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
+  std::string error;
+  const std::optional<MarqueeRequest> request = ReadMarqueeOptions(argc, argv, &error);
+  if (!request) {
+    std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
+    return lpt::kBadOptionStatus;
+  }
+  if (!request->Menu()) return RunText(*request, argv[0]);
   PortSelect(argc, argv);
 
   char text[kMaxTextLength + 1];
@@ -96,3 +101,19 @@ int MarqueeMain(int argc, char** argv) {
     }
   }
 }
+
+const entry::Program kMarquee = {
+    .name = "marquee",
+    .summary =
+        "Shows a line of text on the LCD and scrolls it left or right at a rate\n"
+        "chosen from a text menu.",
+    .main = MarqueeMain,
+    .forms = "       marquee [/N] --text=TEXT [--scroll=left|right [--rate=MS]]\n",
+    .options =
+        "\n"
+        "Without the menu (options may come before or after the port):\n"
+        "  --text=TEXT         show TEXT (its first 40 characters) and end, leaving it\n"
+        "  --scroll=left|right then scroll it until SIGTERM, SIGINT or SIGHUP, and clear\n"
+        "                      the LCD as key 0 does\n"
+        "  --rate=MS           the pause after each step, 10 to 1000 ms (default 200)\n"
+        "Exit status: 0 done, 1 port not available, 2 an option with a bad value.\n"};

@@ -30,18 +30,11 @@
 #include "port/conventional_bases.h"
 #include "port/gpio_wiring.h"
 #include "port/held_device.h"
+#include "port/line_levels.h"
 #include "port/lpt.h"
 
 namespace lpt {
 namespace {
-
-// The port's status register with ACK (bit 6) high or low: the other inputs
-// are unconnected, BUSY (bit 7) reads 0 through the port's inversion, the
-// rest 1.
-constexpr std::uint8_t kStatusDqHigh = 0x7F;
-constexpr std::uint8_t kStatusDqLow = 0x3F;
-// Control bits that read back as written.
-constexpr std::uint8_t kControlReadBits = 0x3F;
 
 // Bit i of a request's values is its i-th line; the lines are requested in
 // signal order, so bit i is signal i (DQ_IN, the last, may be left out).
@@ -52,14 +45,12 @@ constexpr std::uint64_t kDataLines = 0xFF;
 constexpr std::uint64_t kControlLines =
     Bit(kGpioE) | Bit(kGpioRsDq) | Bit(kGpioRst) | Bit(kGpioClk);
 
-// The line levels a control register value stands for.
-std::uint64_t ControlLevels(std::uint8_t control) {
-  std::uint64_t bits = 0;
-  if (!(control & kLcdEnableMask)) bits |= Bit(kGpioE);
-  if (!(control & kLcdRsMask)) bits |= Bit(kGpioRsDq);
-  if (control & kResetMask) bits |= Bit(kGpioRst);
-  if (!(control & kClockMask)) bits |= Bit(kGpioClk);
-  return bits;
+// The request's values for the line levels a control register value stands
+// for (line_levels.h).
+std::uint64_t ControlValues(std::uint8_t control) {
+  const ControlLevels levels = ControlLevelsOf(control);
+  return (levels.e ? Bit(kGpioE) : 0) | (levels.rs_dq ? Bit(kGpioRsDq) : 0) |
+         (levels.rst ? Bit(kGpioRst) : 0) | (levels.clk ? Bit(kGpioClk) : 0);
 }
 
 // Closing a line request's descriptor releases its lines.
@@ -157,7 +148,8 @@ gpio_v2_line_request BoardRequest(const GpioWiring& wiring) {
       Bit(kGpioRsDq));
   const bool dq_in = wiring.line[kGpioDqIn] >= 0;
   if (dq_in) add(GPIO_V2_LINE_ATTR_ID_FLAGS, GPIO_V2_LINE_FLAG_INPUT, Bit(kGpioDqIn));
-  add(GPIO_V2_LINE_ATTR_ID_OUTPUT_VALUES, ControlLevels(kControlIdle), kDataLines | kControlLines);
+  add(GPIO_V2_LINE_ATTR_ID_OUTPUT_VALUES, kDataAtRest | ControlValues(kControlIdle),
+      kDataLines | kControlLines);
   return req;
 }
 
@@ -211,7 +203,7 @@ class GpioBackend : public PortBackend {
       case kDataRegister:
         return static_cast<std::uint8_t>(GetLines(kDataLines));
       case kStatusRegister:
-        return GetLines(dq_line_) != 0 ? kStatusDqHigh : kStatusDqLow;
+        return StatusOf(GetLines(dq_line_) != 0);
       default:
         return control_;
     }
@@ -225,8 +217,8 @@ class GpioBackend : public PortBackend {
       case kStatusRegister:
         return;  // read-only on the port; the line functions never write it
       default:
-        control_ = static_cast<std::uint8_t>(value & kControlReadBits);
-        SetLines(kControlLines, ControlLevels(value));
+        control_ = ControlReadBack(value);
+        SetLines(kControlLines, ControlValues(value));
         return;
     }
   }

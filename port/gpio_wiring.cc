@@ -53,11 +53,18 @@ bool Fail(std::string* error, std::string why) {
   return false;
 }
 
-// Takes one "SIGNAL=LINE" item into *wiring.
-bool TakeItem(std::string_view item, GpioWiring* wiring, std::string* error) {
+std::string LineName(int line) {
+  return std::to_string(line);
+}
+
+constexpr PinNames kGpioLines = {"SIGNAL=LINE", "line", "a number from 0 to 9999", LineNumber,
+                                 LineName};
+
+// Takes one "SIGNAL=PIN" item into *wiring.
+bool TakeItem(std::string_view item, const PinNames& pins, GpioWiring* wiring, std::string* error) {
   const std::size_t eq = item.find('=');
   if (eq == std::string_view::npos) {
-    return Fail(error, "\"" + std::string(item) + "\" is not SIGNAL=LINE");
+    return Fail(error, "\"" + std::string(item) + "\" is not " + pins.item);
   }
   const std::string_view name = Trimmed(item.substr(0, eq));
   const std::string_view number = Trimmed(item.substr(eq + 1));
@@ -65,18 +72,18 @@ bool TakeItem(std::string_view item, GpioWiring* wiring, std::string* error) {
   if (signal < 0) {
     return Fail(error, "unknown signal \"" + std::string(name) + "\" (" + kAllSignals + ")");
   }
-  const int line = LineNumber(number);
+  const int line = pins.number(number);
   if (line < 0) {
-    return Fail(error, std::string(kNames[signal]) + "=" + std::string(number) +
-                           ": the line is not a number from 0 to " + std::to_string(kLargestLine));
+    return Fail(error, std::string(kNames[signal]) + "=" + std::string(number) + ": the " +
+                           pins.noun + " is not " + pins.valid);
   }
   if (wiring->line[signal] >= 0) {
     return Fail(error, std::string(kNames[signal]) + " is given twice");
   }
   for (int other = 0; other < kGpioSignalCount; ++other) {
     if (wiring->line[other] == line) {
-      return Fail(error, "line " + std::to_string(line) + " is given to both " + kNames[other] +
-                             " and " + kNames[signal]);
+      return Fail(error, std::string(pins.noun) + " " + pins.name(line) + " is given to both " +
+                             kNames[other] + " and " + kNames[signal]);
     }
   }
   wiring->line[signal] = line;
@@ -97,6 +104,11 @@ GpioWiring DefaultGpioWiring() {
 }
 
 std::optional<GpioWiring> ParseGpioWiring(std::string_view text, std::string* error) {
+  return ParseWiring(text, kGpioLines, error);
+}
+
+std::optional<GpioWiring> ParseWiring(std::string_view text, const PinNames& pins,
+                                      std::string* error) {
   GpioWiring wiring;
   wiring.line.fill(-1);
   while (!text.empty()) {
@@ -104,7 +116,7 @@ std::optional<GpioWiring> ParseGpioWiring(std::string_view text, std::string* er
     const std::string_view item = Trimmed(text.substr(0, comma));
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     if (item.empty()) continue;
-    if (!TakeItem(item, &wiring, error)) return std::nullopt;
+    if (!TakeItem(item, pins, &wiring, error)) return std::nullopt;
   }
   std::string missing;
   for (int s = 0; s < kGpioSignalCount; ++s) {

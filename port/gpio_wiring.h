@@ -57,6 +57,21 @@ GpioWiring DefaultGpioWiring();
 // nothing and says why in *error, one phrase without the setting's name.
 std::optional<GpioWiring> ParseGpioWiring(std::string_view text, std::string* error);
 
+// How a wiring names its pins: the gpio backend's GPIO line offsets, the
+// ftdi backend's adapter pins (ftdi_settings.h). Pins are numbers to the
+// parser; number and name turn them from and into the user's words.
+struct PinNames {
+  const char* item;                 // the form of one pair: "SIGNAL=LINE"
+  const char* noun;                 // "line"
+  const char* valid;                // what a pin may be: "a number from 0 to 9999"
+  int (*number)(std::string_view);  // the pin a word names, or -1
+  std::string (*name)(int);         // the word for a pin
+};
+
+// ParseGpioWiring's rules on pins named as `pins` says.
+std::optional<GpioWiring> ParseWiring(std::string_view text, const PinNames& pins,
+                                      std::string* error);
+
 // The chip device of port n from LPT_GPIO_CHIP's value (nullptr or "" when
 // unset).
 std::string GpioChipPath(const char* setting, int n);

@@ -16,8 +16,8 @@ namespace lpt {
 namespace {
 
 struct Held {
-  int fd = -1;
-  ReleaseFn release = nullptr;
+  void* handle = nullptr;
+  HeldHandle::Release release = nullptr;
 };
 
 constexpr int kMaxHeld = 4;
@@ -25,22 +25,23 @@ Held g_held[kMaxHeld];
 
 void ReleaseSlot(int slot) {
   const Held h = g_held[slot];
-  if (h.fd < 0) return;
-  g_held[slot].fd = -1;
-  h.release(h.fd);
+  if (h.handle == nullptr) return;
+  g_held[slot].handle = nullptr;
+  h.release(h.handle);
 }
 
 void ReleaseAll() {
   for (int slot = 0; slot < kMaxHeld; ++slot) ReleaseSlot(slot);
 }
 
-// The slot that gives fd back at the program's end, or -1 when all are taken.
-int HoldForRun(int fd, ReleaseFn release) {
+// The slot that gives handle back at the program's end, or -1 when all are
+// taken.
+int HoldForRun(void* handle, HeldHandle::Release release) {
   static const bool hooked = (host::AtProgramEnd(ReleaseAll), true);
   (void)hooked;
   for (int slot = 0; slot < kMaxHeld; ++slot) {
-    if (g_held[slot].fd < 0) {
-      g_held[slot] = {fd, release};
+    if (g_held[slot].handle == nullptr) {
+      g_held[slot] = {handle, release};
       return slot;
     }
   }
@@ -63,24 +64,42 @@ void ComplainFirstCall(const std::string& device, int err, const char* kind) {
   Complain(device, std::strerror(err), err == ENOTTY || err == EINVAL ? hint.c_str() : nullptr);
 }
 
+void HeldHandle::Hold(void* handle, Release release) {
+  GiveBack();
+  handle_ = handle;
+  release_ = release;
+  slot_ = HoldForRun(handle, release);
+}
+
+// Unless the program's end gave it back already (then its slot holds
+// another handle or none).
+void HeldHandle::GiveBack() {
+  if (handle_ == nullptr) return;
+  if (slot_ < 0) {
+    release_(handle_);
+  } else if (g_held[slot_].handle == handle_) {
+    ReleaseSlot(slot_);
+  }
+  handle_ = nullptr;
+  slot_ = -1;
+}
+
 void HeldDevice::Hold(int fd, const std::string& device) {
   GiveBack();
   fd_ = fd;
   device_ = device;
-  handle_ = HoldForRun(fd, release_);
+  held_.Hold(this, ReleaseDescriptor);
 }
 
-// Unless the program's end gave it back already (then its slot holds
-// another descriptor or none).
 void HeldDevice::GiveBack() {
-  if (fd_ < 0) return;
-  if (handle_ < 0) {
-    release_(fd_);
-  } else if (g_held[handle_].fd == fd_) {
-    ReleaseSlot(handle_);
-  }
-  fd_ = -1;
-  handle_ = -1;
+  held_.GiveBack();
+}
+
+// The descriptor stays in fd_: a call after the program's end gave it back
+// fails (EBADF) like any other and ends the program with its message.
+void HeldDevice::ReleaseDescriptor(void* self) {
+  HeldDevice& d = *static_cast<HeldDevice*>(self);
+  d.release_(d.fd_);
 }
 
 void HeldDevice::Call(unsigned long request, void* arg, const char* name) const {

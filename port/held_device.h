@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-// What the backends that hold a kernel device for the whole run (ppdev's
-// /dev/parportN, a GPIO line request) share: opening the device, holding it
-// and giving it back however the program ends, its calls, and the one-line
-// messages on standard error about it.
+// What the backends that hold a device for the whole run (ppdev's
+// /dev/parportN, a GPIO line request, a USB adapter's handle) share: holding
+// it and giving it back however the program ends; for the kernel devices
+// also opening them, their calls, and the one-line messages on standard
+// error about them.
 #pragma once
 
 #include <string>
 
 namespace lpt {
 
-// Gives a descriptor back: system calls only, as it may run inside the
-// signal handlers of host/exit_hooks.h.
+// Gives a descriptor back (at the latest among the exit hooks of
+// host/exit_hooks.h).
 using ReleaseFn = void (*)(int fd);
 
 // What to tell the user about an error of an open: a hint, or nullptr.
@@ -25,8 +26,34 @@ int OpenDevice(const std::string& device, HintFn hint);
 // the call (ENOTTY, EINVAL).
 void ComplainFirstCall(const std::string& device, int err, const char* kind);
 
-// A device held from Hold until GiveBack, the holder's end, or the program's
-// end (return from main, exit(), or an ending signal), whichever is first.
+// Anything held from Hold until GiveBack, the holder's end, or the program's
+// end (return from main, exit(), or an ending signal), whichever is first:
+// then `release` is called once with the handle. The program's end runs it
+// in normal context (host/exit_hooks.h), so it may do more than system calls
+// (a USB handle is given back through its library).
+class HeldHandle {
+ public:
+  using Release = void (*)(void* handle);
+  HeldHandle() = default;
+  ~HeldHandle() { GiveBack(); }
+  HeldHandle(const HeldHandle&) = delete;
+  HeldHandle& operator=(const HeldHandle&) = delete;
+
+  // Holds handle (not nullptr), giving back what was held before. When too
+  // many things are held already, only GiveBack and the holder's end give it
+  // back.
+  void Hold(void* handle, Release release);
+  // Gives the handle back now; nothing when none is held.
+  void GiveBack();
+  bool held() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+  Release release_ = nullptr;
+  int slot_ = -1;  // the slot that gives handle_ back at the program's end, -1 = none
+};
+
+// A kernel device's descriptor held as above.
 class HeldDevice {
  public:
   explicit HeldDevice(ReleaseFn release) : release_(release) {}
@@ -46,10 +73,12 @@ class HeldDevice {
   void Call(unsigned long request, void* arg, const char* name) const;
 
  private:
+  static void ReleaseDescriptor(void* self);
+
   ReleaseFn release_;
   int fd_ = -1;
-  int handle_ = -1;  // the slot that gives fd_ back at the program's end, -1 = none
   std::string device_;
+  HeldHandle held_;  // this object's descriptor
 };
 
 // "program: what: reason (hint)" on standard error; no parentheses without

@@ -42,5 +42,9 @@ constexpr std::uint8_t kControlIdle = kLcdEnableMask | kLcdRsMask;
 // waits 250 ms and runs PortInit.
 void PortSelect(int argc, char** argv);
 
+// PortSelect's refusal of an argument that is not a port: prints
+// "Parameter error" on standard output and ends with exit(1).
+[[noreturn]] void ParameterError();
+
 // Puts the control lines in their idle state, then waits 10 ms.
 void PortInit();

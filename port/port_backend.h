@@ -36,17 +36,23 @@ std::unique_ptr<PortBackend> MakePpdevBackend();
 std::unique_ptr<PortBackend> MakeDirectIoBackend();
 // The board on GPIO lines (LPT_GPIO_CHIP, LPT_GPIO_LINES): gpio_backend.h.
 std::unique_ptr<PortBackend> MakeGpioBackend();
+// The board on a USB adapter in MPSSE mode (LPT_FTDI_*): ftdi_backend.h.
+// Only in a build with libftdi1 (LPTDEMO_HAVE_FTDI).
+std::unique_ptr<PortBackend> MakeFtdiBackend();
 
 // Backends that live outside this layer (the simulated add-on) join the
 // choice by name before the first port access; the program's entry point
-// registers them. A name registered twice keeps the last factory.
+// registers them. A name of the table (backend_table.h) gets its factory
+// there; another name joins the table. A name registered twice keeps the
+// last factory.
 using BackendFactory = std::unique_ptr<PortBackend> (*)();
 void RegisterBackend(const char* name, BackendFactory factory);
 
-// The backend named by LPT_BACKEND ("ppdev" when unset): ppdev, io, gpio, or one
-// registered above. An unknown name ends the program with a message on
-// standard error, and so does any name but ppdev when the program runs with
-// raised privileges (host/privilege.h).
+// The backend named by LPT_BACKEND ("ppdev" when unset), from the table of
+// backend_table.h. An unknown name ends the program with a message on
+// standard error naming the choices; so does a backend this program or
+// build lacks (saying why), and any name but ppdev when the program runs
+// with raised privileges (host/privilege.h).
 std::unique_ptr<PortBackend> MakeBackendFromEnvironment();
 
 // Replaces the backend for the rest of the run (tests). Resets the opened port.

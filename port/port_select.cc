@@ -6,6 +6,11 @@
 #include "port/lpt.h"
 #include "port/port_access.h"
 
+void ParameterError() {
+  std::printf("Parameter error\n");
+  std::exit(1);
+}
+
 // Only the first argument is looked at, and of it only its first two
 // characters; nothing touches the port before PortInit, so every failure
 // leaves the port as it was.
@@ -14,10 +19,7 @@ void PortSelect(int argc, char** argv) {
     LPTport = 1;
   } else {
     const char* arg = argv[1];
-    if (arg[0] != '/') {
-      std::printf("Parameter error\n");
-      std::exit(1);
-    }
+    if (arg[0] != '/') ParameterError();
     if (arg[1] < '1' || arg[1] > '4') {
       std::printf("Invalid port number\n");
       std::exit(1);

@@ -2,9 +2,7 @@
 #include "sim/board.h"
 
 #include "sim/board_impl.h"
-#include "sim/eeprom_file_store.h"
-#include "sim/temperature_source.h"
-#include "sim/vcd_trace.h"
+#include "sim/temperature_drift.h"
 
 namespace sim {
 
@@ -12,27 +10,19 @@ namespace {
 constexpr std::uint16_t kBiosBases[4] = {0x378, 0x278, 0x3BC, 0x2BC};
 }  // namespace
 
-std::unique_ptr<EepromStore> MakeEepromStore(const BoardConfig& config) {
-  if (config.eeprom_path.empty()) return std::make_unique<MemoryEepromStore>();
-  return std::make_unique<FileEepromStore>(config.eeprom_path);
-}
-
 Board::Board(BoardConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {
   Impl& b = *impl_;
-  b.ds.SetSensor(MakeTemperatureSensor(b.config.temperature));
-  if (!b.config.trace_path.empty()) {
-    b.trace = std::make_unique<VcdTrace>(b.config.trace_path, VcdTrace::kDefaultMaxBytes,
+  b.ds.SetSensor(b.config.sensor ? b.config.sensor : Ds1620::Sensor(DriftCelsius));
+  if (b.config.trace) {
+    b.trace = std::make_unique<VcdTrace>(*b.config.trace, VcdTrace::kDefaultMaxBytes,
                                          std::time(nullptr), b.config.trace_data_bus);
-    if (!b.trace->ok()) {
-      b.messages.push_back("LPTSIM_TRACE=" + b.config.trace_path + ": " + b.trace->error() +
-                           "; no waveform");
-      b.trace.reset();
-    }
   }
   b.Update(0);
 }
 
 Board::~Board() = default;
+Board::Board(Board&&) noexcept = default;
+Board& Board::operator=(Board&&) noexcept = default;
 
 std::uint16_t Board::BaseAddress(int n) const {
   if (n < 1 || n > 4) return 0;
@@ -114,9 +104,6 @@ const Ds1620& Board::thermometer() const {
 const ViolationLog& Board::violations() const {
   return impl_->log;
 }
-const BoardConfig& Board::config() const {
-  return impl_->config;
-}
 
 void Board::AdvanceTo(std::uint64_t t_us) {
   impl_->ds.AdvanceTo(t_us);
@@ -124,15 +111,8 @@ void Board::AdvanceTo(std::uint64_t t_us) {
 
 std::vector<std::string> Board::TakeMessages() {
   std::vector<std::string> out;
-  out.swap(impl_->messages);
+  if (impl_->config.trace) out = impl_->config.trace->TakeMessages();
   for (auto& m : impl_->eeprom->TakeMessages()) out.push_back(std::move(m));
-  if (impl_->trace) {
-    const std::string why = impl_->trace->TakeWriteError();
-    if (!why.empty()) {
-      out.push_back("LPTSIM_TRACE=" + impl_->config.trace_path + ": cannot write: " + why +
-                    "; the waveform stops here");
-    }
-  }
   return out;
 }
 

@@ -6,9 +6,10 @@
 // caller uses; the board keeps no clock of its own.
 //
 // A board is a plain object: whoever needs one builds it from a BoardConfig
-// (the sim backend from the LPTSIM_* variables, a test field by field) and
-// hands it to whatever drives it. The DS1620's EEPROM lives in the store the
-// configuration asks for: the file eeprom_path names, or memory only.
+// (the sim backend from the LPTSIM_* settings, a test field by field) and
+// hands it to whatever drives it. What the board cannot know by itself comes
+// with the configuration: what the DS1620 senses, the store that keeps its
+// EEPROM and the sink its waveform goes to.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,23 @@
 #include <string>
 #include <vector>
 
-#include "sim/board_config.h"
 #include "sim/ds1620.h"
+#include "sim/eeprom_store.h"
 #include "sim/hd44780.h"
+#include "sim/pins.h"
+#include "sim/vcd_trace.h"
 #include "sim/violation.h"
 
 namespace sim {
+
+struct BoardConfig {
+  std::vector<int> ports{1};            // printer ports present (1-4)
+  int lcd_columns = 16;                 // 16, 20, 24 or 40
+  Ds1620::Sensor sensor;                // what the DS1620 senses; empty: DriftCelsius
+  std::shared_ptr<EepromStore> eeprom;  // keeps the DS1620's EEPROM; nullptr: memory only
+  std::shared_ptr<TraceSink> trace;     // takes the waveform; nullptr: no waveform
+  bool trace_data_bus = true;           // the vector D beside D0-D7 in the waveform
+};
 
 // The register side, as the port hardware has it:
 //   data     written byte on D0-D7 (pins 2-9); reads back the pins, which
@@ -35,20 +47,14 @@ namespace sim {
 //            are inverted at pins 1, 14, 17; bit 2 drives pin 16 as it is.
 // Before the program writes anything the lines are at rest as a previous run
 // leaves them: control 0x03 (E low, pin 14 low, /RST low, CLK high), data 0.
-//
-// Connector pin levels (true = high), as a logic analyser would see them.
-struct Pins {
-  bool e;             // pin 1: LCD E
-  bool rs_dq;         // pin 14: LCD RS and DS1620 DQ (wired: low if anyone pulls it low)
-  bool rst;           // pin 16: DS1620 /RST
-  bool clk;           // pin 17: DS1620 CLK
-  std::uint8_t data;  // pins 2-9: D0-D7
-};
+// The pins themselves are in sim/pins.h.
 
 class Board {
  public:
   explicit Board(BoardConfig config);
   ~Board();
+  Board(Board&&) noexcept;
+  Board& operator=(Board&&) noexcept;
 
   // The BIOS printer-port table: base address of port n (1-4), 0 = absent.
   std::uint16_t BaseAddress(int n) const;
@@ -70,8 +76,6 @@ class Board {
   // The state snapshot (the LPTSIM_DUMP format) at time t_us.
   std::string SnapshotJson(std::uint64_t t_us) const;
 
-  const BoardConfig& config() const;
-
   // Opens port n as the program does: remembers it for the snapshot's "base"
   // and returns BaseAddress(n).
   std::uint16_t Open(int n);
@@ -84,8 +88,8 @@ class Board {
   std::uint64_t reads() const;
   // Brings the devices to time t_us without a pin change (conversions due).
   void AdvanceTo(std::uint64_t t_us);
-  // Messages for the user's standard error (EEPROM store, trace file: its
-  // opening and its first write failure), each taken once.
+  // Messages for the user's standard error from the trace sink and the
+  // EEPROM store, each taken once.
   std::vector<std::string> TakeMessages();
   // Writes out the buffered waveform (at an idle wait, at the program's end).
   void FlushTrace();

@@ -25,25 +25,20 @@ constexpr std::uint8_t kAckBit = 0x40;
 
 }  // namespace board_detail
 
-// The DS1620's EEPROM as the configuration asks: the file eeprom_path names,
-// or memory only when it is "".
-std::unique_ptr<EepromStore> MakeEepromStore(const BoardConfig& config);
-
 struct Board::Impl {
   using Pins = sim::Pins;
   explicit Impl(BoardConfig c)
       : config(std::move(c)),
         lcd(config.lcd_columns, &log),
-        eeprom(MakeEepromStore(config)),
+        eeprom(config.eeprom ? config.eeprom : std::make_shared<MemoryEepromStore>()),
         ds(*eeprom, &log) {}
 
   BoardConfig config;
   ViolationLog log;
   Hd44780 lcd;
-  std::unique_ptr<EepromStore> eeprom;  // before ds, which loads from it
+  std::shared_ptr<EepromStore> eeprom;  // before ds, which loads from it
   Ds1620 ds;
-  std::unique_ptr<VcdTrace> trace;
-  std::vector<std::string> messages;
+  std::unique_ptr<VcdTrace> trace;  // on config.trace
 
   std::uint8_t data = 0;
   std::uint8_t control = board_detail::kControlAtRest;

@@ -42,7 +42,8 @@ const char* CommandName(std::uint8_t command) {
 
 }  // namespace
 
-Ds1620::Ds1620(EepromStore& eeprom, ViolationLog* log) : eeprom_(eeprom), log_(log) {
+Ds1620::Ds1620(EepromStore& eeprom, ViolationLog* log)
+    : eeprom_(eeprom), log_(log), port_timing_(log) {
   sensor_ = [](std::uint64_t) { return kDefaultSensedCelsius; };
   // Power-up: the registers kept in EEPROM come back; the flags do not.
   const EepromContents kept = eeprom_.Load(Nonvolatile());
@@ -74,6 +75,23 @@ void Ds1620::SetSensor(Sensor sensor) {
 }
 
 void Ds1620::OnPins(bool rst, bool clk, bool dq_from_pc, std::uint64_t t_us) {
+  OnPinsPs(rst, clk, dq_from_pc, t_us * kPsPerUs);
+}
+
+std::vector<Ds1620::Undecided> Ds1620::TakeUndecided() {
+  std::vector<Undecided> out;
+  for (auto& rule : port_timing_.TakeUndecided()) {
+    out.push_back({std::move(rule), "finer than the capture resolves"});
+  }
+  for (auto& rule : undecided_) out.push_back(std::move(rule));
+  undecided_.clear();
+  return out;
+}
+
+void Ds1620::OnPinsPs(bool rst, bool clk, bool dq_from_pc, Picoseconds t) {
+  // The bit on DQ is the PC's but while the chip sends.
+  port_timing_.OnPins(rst, clk, dq_from_pc, !(rst_ && phase_ == Phase::kRead), t);
+  std::uint64_t t_us = t / kPsPerUs;
   AdvanceTo(t_us);
   t_us = now_us_;
   if (!seen_pins_) {
@@ -196,6 +214,7 @@ void Ds1620::Decode(std::uint64_t t_us) {
   };
   switch (command_) {
     case kReadTemperature:
+      CheckConversionDone(t_us);
       read(s_.temperature & 0x1FF, 9);
       break;
     case kReadTh:
@@ -266,8 +285,33 @@ void Ds1620::StartEepromWrite(std::uint64_t t_us, unsigned written) {
   eeprom_.Save(Nonvolatile(), written);
 }
 
+// The temperature register holds the last finished conversion: a read
+// before the first one after a start gives an old or no temperature.
+void Ds1620::CheckConversionDone(std::uint64_t t_us) {
+  if (awaiting_result_) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "temperature read %.3f ms after the conversion started, before it can have "
+                  "ended (up to 750 ms, tTC)",
+                  static_cast<double>(t_us - conversion_started_us_) / 1000.0);
+    Log(t_us, buf);
+  } else if (!started_conversion_ && s_.conversions == 0) {
+    if (!history_unknown_) {
+      Log(t_us, "temperature read with no conversion started");
+    } else if (!unstarted_read_noted_) {
+      unstarted_read_noted_ = true;
+      undecided_.push_back({"temperature read after a finished conversion (tTC)",
+                            "no conversion started in the capture before the read; one may "
+                            "have been started before it began"});
+    }
+  }
+}
+
 void Ds1620::StartConversion(std::uint64_t t_us) {
   if (s_.converting) return;
+  started_conversion_ = true;
+  awaiting_result_ = true;
+  conversion_started_us_ = t_us;
   s_.converting = true;
   s_.done = false;
   s_.conversion_end_us = t_us + kDs1620ConversionUs;
@@ -289,6 +333,7 @@ void Ds1620::FinishConversion(std::uint64_t t_us) {
                    kCountPerDegree);
   }
   ++s_.conversions;
+  awaiting_result_ = false;
   const int t = s_.temperature;
   if (t >= s_.th) s_.thf = true;
   if (t <= s_.tl) s_.tlf = true;

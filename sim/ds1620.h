@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/datasheet_timing.h"
 #include "sim/eeprom_store.h"
+#include "sim/three_wire_timing.h"
 #include "sim/violation.h"
 
 namespace sim {
@@ -34,8 +36,8 @@ constexpr std::uint8_t kDs1620OneShot = 0x01;
 constexpr int kDs1620FactoryTh = 50;
 constexpr int kDs1620FactoryTl = 40;
 
-constexpr std::uint64_t kDs1620ConversionUs = 750000;
-constexpr std::uint64_t kDs1620EepromWriteUs = 10000;
+constexpr std::uint64_t kDs1620ConversionUs = ds1620_timing::kTtc / kPsPerUs;
+constexpr std::uint64_t kDs1620EepromWriteUs = ds1620_timing::kTwr / kPsPerUs;
 
 // What the chip holds, for snapshots and tests.
 struct Ds1620State {
@@ -75,6 +77,23 @@ class Ds1620 {
   // The levels of /RST, CLK and the PC's drive of DQ at time t_us; call on
   // every change.
   void OnPins(bool rst, bool clk, bool dq_from_pc, std::uint64_t t_us);
+  // The same at time t in picoseconds, for captures finer than 1 us: the
+  // port's nanosecond minimums are judged on it.
+  void OnPinsPs(bool rst, bool clk, bool dq_from_pc, Picoseconds t);
+  // Edge times are known to within `period` (a capture's sample period).
+  void SetSamplePeriod(Picoseconds period) { port_timing_.SetSamplePeriod(period); }
+  // What happened before the first pins is unknown (a capture that began
+  // while a program ran): a temperature read with no conversion started
+  // before it is then undecided rather than broken.
+  void SetHistoryUnknown() { history_unknown_ = true; }
+  // The rules left undecided since the last call, each named once: what
+  // the rule asks and why it could not be told.
+  struct Undecided {
+    std::string rule;
+    std::string why;
+  };
+  std::vector<Undecided> TakeUndecided();
+  bool HasUndecided() const { return port_timing_.HasUndecided() || !undecided_.empty(); }
   // True while the chip pulls DQ low (it is sending a 0).
   bool PullsDqLow() const;
 
@@ -112,6 +131,7 @@ class Ds1620 {
   void Decode(std::uint64_t t_us);
   void FinishWrite(std::uint64_t t_us);
   void StartConversion(std::uint64_t t_us);
+  void CheckConversionDone(std::uint64_t t_us);
   void FinishConversion(std::uint64_t t_us);
   void StartEepromWrite(std::uint64_t t_us, unsigned written);
   void Log(std::uint64_t t_us, std::string what);
@@ -119,6 +139,13 @@ class Ds1620 {
 
   EepromStore& eeprom_;
   ViolationLog* log_;
+  ThreeWireTiming port_timing_;
+  bool history_unknown_ = false;
+  bool started_conversion_ = false;  // a conversion has been started
+  bool awaiting_result_ = false;     // started, and none finished since
+  std::uint64_t conversion_started_us_ = 0;
+  bool unstarted_read_noted_ = false;
+  std::vector<Undecided> undecided_;
   Sensor sensor_;
   Ds1620State s_;
   std::uint64_t now_us_ = 0;

@@ -5,9 +5,9 @@
 // as the chip sees it, since the chip's own EEPROM always holds what was
 // written. A store that cannot keep the contents says so in its messages.
 //
-// Two stores: MemoryEepromStore (below: kept as long as the object lives,
-// the tests' default) and FileEepromStore (sim/eeprom_file_store.h: the file
-// LPTSIM_EEPROM names).
+// MemoryEepromStore (below) keeps it as long as the object lives: the
+// board's default. The programs' store, on a file, is the glue's
+// (simport/eeprom_file_store.h).
 #pragma once
 
 #include <optional>

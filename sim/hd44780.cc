@@ -8,30 +8,6 @@
 namespace sim {
 namespace {
 
-// Write-cycle minimums. The slower parts' figures (older or 3 V modules) are
-// the ones a module of unknown make must be given. The E cycle (1000 ns rise
-// to rise) needs no check of its own: it can only be broken by a pulse or a
-// gap that is already too short.
-constexpr Picoseconds kEnableHigh = 450 * kPsPerNs;  // PW_EH
-constexpr Picoseconds kRsSetup = 60 * kPsPerNs;      // t_AS, RS stable before E rises
-constexpr Picoseconds kRsHold = 20 * kPsPerNs;       // t_AH, RS stable after E falls
-constexpr Picoseconds kDataSetup = 195 * kPsPerNs;   // t_DSW, data stable before E falls
-constexpr Picoseconds kDataHold = 10 * kPsPerNs;     // t_H, data stable after E falls
-
-// Execution times at 270 kHz.
-constexpr Picoseconds kShortExecution = 37 * kPsPerUs;
-constexpr Picoseconds kClearHomeExecution = 1520 * kPsPerUs;
-
-// What each timing rule asks, for the list of those a capture cannot decide.
-constexpr const char* kRuleNames[] = {
-    "E high for at least 450 ns",
-    "RS stable from 60 ns before E rises",
-    "RS stable until 20 ns after E falls",
-    "data stable from 195 ns before E falls",
-    "data stable until 10 ns after E falls",
-    "no transfer while the controller executes (37 us, clear and home 1.52 ms)",
-};
-
 constexpr std::uint8_t kBlank = 0x20;
 
 std::string Format(const char* fmt, unsigned long long value) {
@@ -40,9 +16,9 @@ std::string Format(const char* fmt, unsigned long long value) {
   return buf;
 }
 
-std::string Format(const char* fmt, const std::string& text) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, fmt, text.c_str());
+std::string Format(const char* fmt, const std::string& a, const std::string& b = "") {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, fmt, a.c_str(), b.c_str());
   return buf;
 }
 
@@ -58,11 +34,33 @@ void Hd44780::Log(Picoseconds t, std::string what) {
   RecordViolation(log_, t / kPsPerUs, "lcd", std::move(what));
 }
 
+// What each timing rule asks, for the list of those a capture cannot decide.
+std::string Hd44780::RuleName(Rule rule) const {
+  const Hd44780WriteTiming& w = timing_;
+  switch (rule) {
+    case kRuleEnableHigh:
+      return "E high for at least " + FormatDuration(w.pw_eh);
+    case kRuleRsSetup:
+      return "RS stable from " + FormatDuration(w.t_as) + " before E rises";
+    case kRuleRsHold:
+      return "RS stable until " + FormatDuration(w.t_ah) + " after E falls";
+    case kRuleDataSetup:
+      return "data stable from " + FormatDuration(w.t_dsw) + " before E falls";
+    case kRuleDataHold:
+      return "data stable until " + FormatDuration(w.t_h) + " after E falls";
+    case kRuleCycle:
+      return "E cycle (rise to rise) of at least " + FormatDuration(w.tcyc_e) + " (tcycE)";
+    case kRuleBusy:
+      break;
+  }
+  return "no transfer while the controller executes (37 us, clear and home 1.52 ms)";
+}
+
 bool Hd44780::Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule) {
   const Verdict v = JudgeAtLeast(to - from, minimum, period_);
   if (v == Verdict::kUndecided && !(undecided_seen_ & (1u << rule))) {
     undecided_seen_ |= 1u << rule;
-    undecided_.push_back(kRuleNames[rule]);
+    undecided_.push_back(RuleName(rule));
   }
   return v == Verdict::kBroken;
 }
@@ -78,6 +76,7 @@ std::vector<std::string> Hd44780::TakeUndecided() {
 // nothing before it is recent any more.
 void Hd44780::ForgetHistory() {
   e_fell_before_ = false;
+  e_rose_before_ = false;
   rs_changed_before_ = false;
   data_changed_before_ = false;
   busy_until_ = 0;
@@ -103,43 +102,53 @@ void Hd44780::OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t) {
   const bool e_rises = e && !e_;
   const bool e_falls = !e && e_;
 
+  const Hd44780WriteTiming& w = timing_;
   if (rs_changed) {
     if (e_ && !e_falls) {
-      Log(t, "RS changed while E was high (RS must be stable from 60 ns before E rises)");
-    } else if (!e_ && e_fell_before_ && Shorter(e_fell_, t, kRsHold, kRuleRsHold)) {
-      Log(t, Format("RS changed %s after E fell, hold time is 20 ns", FormatDuration(t - e_fell_)));
+      Log(t, Format("RS changed while E was high (RS must be stable from %s before E rises)",
+                    FormatDuration(w.t_as)));
+    } else if (!e_ && e_fell_before_ && Shorter(e_fell_, t, w.t_ah, kRuleRsHold)) {
+      Log(t, Format("RS changed %s after E fell, hold time is %s", FormatMeasured(t - e_fell_),
+                    FormatDuration(w.t_ah)));
     }
     rs_changed_ = t;
     rs_changed_before_ = true;
   }
   if (data_changed) {
-    if (!e_ && e_fell_before_ && Shorter(e_fell_, t, kDataHold, kRuleDataHold)) {
-      Log(t,
-          Format("data changed %s after E fell, hold time is 10 ns", FormatDuration(t - e_fell_)));
+    if (!e_ && e_fell_before_ && Shorter(e_fell_, t, w.t_h, kRuleDataHold)) {
+      Log(t, Format("data changed %s after E fell, hold time is %s", FormatMeasured(t - e_fell_),
+                    FormatDuration(w.t_h)));
     }
     data_changed_ = t;
     data_changed_before_ = true;
   }
   if (e_rises) {
-    if (rs_changed_before_ && Shorter(rs_changed_, t, kRsSetup, kRuleRsSetup)) {
-      Log(t, Format("RS changed %s before E rose, set-up time is 60 ns",
-                    FormatDuration(t - rs_changed_)));
+    if (rs_changed_before_ && Shorter(rs_changed_, t, w.t_as, kRuleRsSetup)) {
+      Log(t, Format("RS changed %s before E rose, set-up time is %s",
+                    FormatMeasured(t - rs_changed_), FormatDuration(w.t_as)));
+    }
+    if (e_rose_before_ && Shorter(e_rose_, t, w.tcyc_e, kRuleCycle)) {
+      Log(t, Format("E cycle of %s (rise to rise), shorter than %s (tcycE)",
+                    FormatMeasured(t - e_rose_), FormatDuration(w.tcyc_e)));
     }
     e_rose_ = t;
+    e_rose_before_ = true;
   }
   e_ = e;
   rs_ = rs;
   data_ = data;
   if (e_falls) {
-    if (Shorter(e_rose_, t, kEnableHigh, kRuleEnableHigh)) {
-      Log(t, Format("E pulse of %s, shorter than 450 ns", FormatDuration(t - e_rose_)));
+    if (Shorter(e_rose_, t, w.pw_eh, kRuleEnableHigh)) {
+      Log(t, Format("E pulse of %s, shorter than %s", FormatMeasured(t - e_rose_),
+                    FormatDuration(w.pw_eh)));
     }
-    if (rs_changed && Shorter(t, t, kRsHold, kRuleRsHold)) {
-      Log(t, "RS changed at the falling edge of E, hold time is 20 ns");
+    if (rs_changed && Shorter(t, t, w.t_ah, kRuleRsHold)) {
+      Log(t,
+          Format("RS changed at the falling edge of E, hold time is %s", FormatDuration(w.t_ah)));
     }
-    if (data_changed_before_ && Shorter(data_changed_, t, kDataSetup, kRuleDataSetup)) {
-      Log(t, Format("data changed %s before E fell, set-up time is 195 ns",
-                    FormatDuration(t - data_changed_)));
+    if (data_changed_before_ && Shorter(data_changed_, t, w.t_dsw, kRuleDataSetup)) {
+      Log(t, Format("data changed %s before E fell, set-up time is %s",
+                    FormatMeasured(t - data_changed_), FormatDuration(w.t_dsw)));
     }
     e_fell_ = t;
     e_fell_before_ = true;
@@ -160,7 +169,7 @@ void Hd44780::Latch(bool rs, std::uint8_t byte, Picoseconds t) {
                   "needs %s)",
                   rs ? "data write" : "instruction", byte,
                   last_was_data_ ? "data write" : "instruction", last_byte_,
-                  FormatDuration(t - last_started_).c_str(),
+                  FormatMeasured(t - last_started_).c_str(),
                   FormatDuration(busy_until_ - last_started_).c_str());
     Log(t, buf);
     return;
@@ -181,7 +190,8 @@ void Hd44780::Latch(bool rs, std::uint8_t byte, Picoseconds t) {
   last_started_ = t;
   last_byte_ = byte;
   last_was_data_ = rs;
-  busy_until_ = t + (!rs && IsLongInstruction(byte) ? kClearHomeExecution : kShortExecution);
+  busy_until_ =
+      t + (!rs && IsLongInstruction(byte) ? kHd44780ClearHomeExecution : kHd44780ShortExecution);
   if (rs) {
     WriteData(byte);
   } else {

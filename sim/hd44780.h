@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/datasheet_timing.h"
 #include "sim/timing.h"
 #include "sim/violation.h"
 
@@ -57,6 +58,10 @@ class Hd44780 {
   // Edge times are known to within `period` (a capture's sample period);
   // 0, the default, for an exact clock.
   void SetSamplePeriod(Picoseconds period) { period_ = period; }
+  // The write-cycle minimums to judge by (sim/datasheet_timing.h); the
+  // 2.7-4.5 V column unless told.
+  void SetWriteTiming(const Hd44780WriteTiming& timing) { timing_ = timing; }
+  const Hd44780WriteTiming& write_timing() const { return timing_; }
 
   // Display data memory of line 0 or 1, position 0-39.
   std::uint8_t ddram(int line, int position) const;
@@ -107,6 +112,7 @@ class Hd44780 {
     kRuleRsHold,
     kRuleDataSetup,
     kRuleDataHold,
+    kRuleCycle,
     kRuleBusy
   };
 
@@ -116,6 +122,7 @@ class Hd44780 {
   void StepAddress(bool up);
   void ShiftDisplay(bool left);
   void Log(Picoseconds t, std::string what);
+  std::string RuleName(Rule rule) const;
   // True when the interval from `from` to `to` is shown to be shorter than
   // `minimum`; an undecided one is noted under `rule`.
   bool Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule);
@@ -134,6 +141,7 @@ class Hd44780 {
   bool seen_pins_ = false;
   Picoseconds last_t_ = 0;
   Picoseconds e_rose_ = 0;
+  bool e_rose_before_ = false;
   Picoseconds e_fell_ = 0;
   bool e_fell_before_ = false;
   Picoseconds rs_changed_ = 0;
@@ -147,6 +155,7 @@ class Hd44780 {
   bool last_was_data_ = false;
 
   Picoseconds period_ = 0;
+  Hd44780WriteTiming timing_ = kHd44780Below45V;
   unsigned undecided_seen_ = 0;  // bit per Rule
   std::vector<std::string> undecided_;
   Transfer last_transfer_;

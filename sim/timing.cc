@@ -14,4 +14,12 @@ std::string FormatDuration(Picoseconds d) {
   return buf;
 }
 
+std::string FormatMeasured(Picoseconds d) {
+  if (d % kPsPerUs == 0 || d < kPsPerNs) return FormatDuration(d);
+  std::string frac = std::to_string(d % kPsPerNs);
+  frac.insert(0, 3 - frac.size(), '0');
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  return std::to_string(d / kPsPerNs) + (frac.empty() ? "" : "." + frac) + " ns";
+}
+
 }  // namespace sim

@@ -30,9 +30,21 @@ constexpr Verdict JudgeAtLeast(Picoseconds measured, Picoseconds minimum, Picose
   return Verdict::kUndecided;
 }
 
+// An interval measured as `measured` against a maximum: broken when even
+// the shortest it can have been exceeds it.
+constexpr Verdict JudgeAtMost(Picoseconds measured, Picoseconds maximum, Picoseconds period) {
+  if (measured + period <= maximum) return Verdict::kHeld;
+  if (measured > maximum + period) return Verdict::kBroken;
+  return Verdict::kUndecided;
+}
+
 // A duration for a message: whole microseconds as "N us" (all the
 // simulator's clock has), else whole nanoseconds, else nanoseconds to one
 // decimal (a 24 MHz sample is "41.7 ns"), and below 1 ns picoseconds.
 std::string FormatDuration(Picoseconds d);
+
+// A measured interval for a message, never rounded: "449.999 ns", "208.3
+// ns", "200 ns", "3 us", "20 ps". A broken interval never reads as its limit.
+std::string FormatMeasured(Picoseconds d);
 
 }  // namespace sim

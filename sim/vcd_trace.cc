@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "sim/vcd_trace.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
-#include "sim/board.h"
-#include "sim/output_file.h"
+#include "sim/pins.h"
 
 namespace sim {
 namespace {
 
-constexpr int kWires = 12;
-constexpr const char* kNames[kWires] = {"E",  "RS_DQ", "RST", "CLK", "D0", "D1",
-                                        "D2", "D3",    "D4",  "D5",  "D6", "D7"};
 // The waveform is streamed: what is buffered goes out at each Flush (before
 // the program waits), at least once a second of its time, and whenever this
 // much has gathered. A kill -9 loses no more than the last second.
@@ -38,23 +31,10 @@ std::string Date(std::time_t started) {
   return text;
 }
 
-std::uint16_t Bits(const Pins& p) {
-  std::uint16_t b = static_cast<std::uint16_t>((p.e ? 1 : 0) | (p.rs_dq ? 2 : 0) | (p.rst ? 4 : 0) |
-                                               (p.clk ? 8 : 0));
-  return static_cast<std::uint16_t>(b | (p.data << 4));
-}
-
 }  // namespace
 
-VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t started,
-                   bool data_bus)
-    : data_bus_(data_bus), max_bytes_(max_bytes) {
-  OpenedFile file = OpenRegularFileForWriting(path);
-  fd_ = file.fd;
-  if (fd_ < 0) {
-    error_ = std::move(file.error);
-    return;
-  }
+VcdTrace::VcdTrace(TraceSink& sink, std::uint64_t max_bytes, std::time_t started, bool data_bus)
+    : sink_(sink), data_bus_(data_bus), max_bytes_(max_bytes) {
   std::string h =
       "$date " + Date(started) +
       " $end\n"
@@ -63,7 +43,8 @@ VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t
       "$timescale 1 us $end\n"
       "$scope module lpt $end\n";
   for (int i = 0; i < kWires; ++i) {
-    h += std::string("$var wire 1 ") + Id(i) + " " + kNames[i] + " $end\n";
+    h += std::string("$var wire 1 ") + Id(i) + " " + kWireNames[static_cast<std::size_t>(i)] +
+         " $end\n";
   }
   if (data_bus_) h += std::string("$var wire 8 ") + kDataVectorId + " D [7:0] $end\n";
   h += "$upscope $end\n$enddefinitions $end\n";
@@ -72,7 +53,6 @@ VcdTrace::VcdTrace(const std::string& path, std::uint64_t max_bytes, std::time_t
 
 VcdTrace::~VcdTrace() {
   Flush();
-  if (fd_ >= 0) close(fd_);
 }
 
 void VcdTrace::Append(std::string_view text) {
@@ -85,12 +65,12 @@ void VcdTrace::Append(std::string_view text) {
 // the stack, with no allocation, as it has to be cheap beside the 1 ms waits
 // it happens between.
 void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
-  if (fd_ < 0 || capped_ || !write_error_.empty()) return;
+  if (capped_ || failed_) return;
   if (t_us >= flushed_at_us_ + kFlushEveryUs) {
     Flush();
     flushed_at_us_ = t_us;
   }
-  const std::uint16_t bits = Bits(pins);
+  const std::uint16_t bits = LevelWord(pins);
   // "#" time "\n", "$dumpvars\n", 12 values of 3 bytes, the vector
   // "b" + 8 bits + " -\n", "$end\n".
   char out[1 + 20 + 1 + 10 + kWires * 3 + 12 + 5];
@@ -109,7 +89,7 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
   // "b10000001 -": the data lines as a binary vector value, D7 first.
   auto put_vector = [&] {
     out[n++] = 'b';
-    for (int i = 7; i >= 0; --i) out[n++] = ((bits >> (4 + i)) & 1) ? '1' : '0';
+    for (int i = 7; i >= 0; --i) out[n++] = ((bits >> (kFirstDataWire + i)) & 1) ? '1' : '0';
     out[n++] = ' ';
     out[n++] = kDataVectorId;
     out[n++] = '\n';
@@ -133,7 +113,7 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
     for (int i = 0; i < kWires; ++i) {
       if (((bits ^ last_bits_) >> i) & 1) put_value(i);
     }
-    if (data_bus_ && ((bits ^ last_bits_) >> 4) != 0) put_vector();
+    if (data_bus_ && ((bits ^ last_bits_) >> kFirstDataWire) != 0) put_vector();
   }
   last_bits_ = bits;
   if (written_ + n > max_bytes_) {
@@ -147,15 +127,9 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
 }
 
 void VcdTrace::Flush() {
-  if (fd_ < 0 || buffer_.empty() || !write_error_.empty()) return;
-  write_error_ = WriteAll(fd_, buffer_.data(), buffer_.size());
+  if (buffer_.empty() || failed_) return;
+  failed_ = !sink_.Write(buffer_);
   buffer_.clear();
-}
-
-std::string VcdTrace::TakeWriteError() {
-  if (write_error_.empty() || write_error_reported_) return "";
-  write_error_reported_ = true;
-  return write_error_;
 }
 
 }  // namespace sim

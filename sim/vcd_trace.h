@@ -6,51 +6,58 @@
 // file stops growing at a size cap and says so in a $comment at its end. It
 // is streamed: flushed when whoever runs the board calls Flush (before the
 // program waits) and at least once a second, so what a kill leaves is a
-// valid waveform up to its last complete line. The file is opened by output_file.h (a regular file
-// or a new one, never through a link).
+// valid waveform up to its last complete line. Where the bytes go is the
+// sink's business (a file for the programs, a string in tests).
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
 struct Pins;
 
+// Where a waveform's bytes go, in order.
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  // Takes the next bytes; false when they could not go out, and the trace
+  // then stops.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Messages for the user's standard error (the sink could not be opened, a
+  // write failed), each taken once.
+  virtual std::vector<std::string> TakeMessages() = 0;
+};
+
 class VcdTrace {
  public:
   static constexpr std::uint64_t kDefaultMaxBytes = 64u << 20;
 
-  // Opens (truncates) path and writes the header, dated `started` (UTC);
-  // ok() tells whether it could, error() why not. With data_bus, the eight
-  // data lines are written once more as the vector D beside their one-bit
-  // wires (libsigrok 0.5, under PulseView and sigrok-cli, stops reading at a
-  // vector).
-  VcdTrace(const std::string& path, std::uint64_t max_bytes = kDefaultMaxBytes,
-           std::time_t started = std::time(nullptr), bool data_bus = true);
+  // Writes the header to `sink`, which must outlive the trace, dated
+  // `started` (UTC). With data_bus, the eight data lines are written once
+  // more as the vector D beside their one-bit wires (libsigrok 0.5, under
+  // PulseView and sigrok-cli, stops reading at a vector).
+  explicit VcdTrace(TraceSink& sink, std::uint64_t max_bytes = kDefaultMaxBytes,
+                    std::time_t started = std::time(nullptr), bool data_bus = true);
   ~VcdTrace();
   VcdTrace(const VcdTrace&) = delete;
   VcdTrace& operator=(const VcdTrace&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
-
   // The pins' levels from t_us on; the first call gives the initial values.
   void Record(const Pins& pins, std::uint64_t t_us);
   // Writes out what is buffered (at an idle wait, at the program's end).
+  // After the sink refused bytes the trace stops.
   void Flush();
-  // Why the file could not be written, once, the first time it failed ("" if
-  // it did not or was told already). After a failure the trace stops.
-  std::string TakeWriteError();
 
  private:
   void Append(std::string_view text);
 
-  int fd_ = -1;
+  TraceSink& sink_;
   bool data_bus_;
-  std::string error_;
+  bool failed_ = false;  // the sink refused bytes: nothing more is written
   std::string buffer_;
   std::uint64_t written_ = 0;  // bytes written or buffered so far
   std::uint64_t max_bytes_;
@@ -59,8 +66,6 @@ class VcdTrace {
   std::uint64_t last_t_us_ = 0;
   std::uint16_t last_bits_ = 0;      // bit i = wire i, in the order of the header
   std::uint64_t flushed_at_us_ = 0;  // time of the last flush by Record
-  std::string write_error_;          // the first write failure, "" while none
-  bool write_error_reported_ = false;
 };
 
 }  // namespace sim

@@ -5,24 +5,60 @@
 
 namespace sim {
 
-Wires::Wires(int lcd_columns, Picoseconds sample_period, Listener* listener)
-    : lcd_(lcd_columns, &log_), ds_(eeprom_, &log_), listener_(listener) {
+Wires::Wires(int lcd_columns, Picoseconds sample_period, const Hd44780WriteTiming& lcd_timing,
+             Listener* listener)
+    : lcd_(lcd_columns, &log_), ds_(eeprom_, &log_), listener_(listener), period_(sample_period) {
   lcd_.SetSamplePeriod(sample_period);
+  lcd_.SetWriteTiming(lcd_timing);
+  ds_.SetSamplePeriod(sample_period);
+  ds_.SetHistoryUnknown();  // the capture may begin while a program runs
 }
 
-void Wires::OnPins(const Pins& pins, Picoseconds t) {
+void Wires::OnPins(const Pins& pins, const Pins& known, Picoseconds t) {
   const std::uint64_t t_us = t / kPsPerUs;
-  OnDs1620Pins(pins, t);
-  shared_line_.OnPins(pins.e, pins.rst, t_us, &log_);
-  const std::uint64_t transfers = lcd_.transfers();
-  lcd_.OnPinsPs(pins.e, pins.rs_dq, pins.data, t);
-  if (lcd_.transfers() != transfers) listener_->OnLcdTransfer(lcd_.last_transfer(), t);
-  last_ = pins;
-  seen_ = true;
+  ds_started_ = ds_started_ || (known.rst && known.clk && known.rs_dq);
+  shared_started_ = shared_started_ || (known.e && known.rst);
+  lcd_started_ = lcd_started_ || (known.e && known.rs_dq && known.data == 0xFF);
+  if (ds_started_) OnDs1620Pins(pins, t);
+  if (shared_started_) shared_line_.OnPins(pins.e, pins.rst, t_us, &log_);
+  if (lcd_started_) {
+    const std::uint64_t transfers = lcd_.transfers();
+    lcd_.OnPinsPs(pins.e, pins.rs_dq, pins.data, t);
+    if (lcd_.transfers() != transfers) listener_->OnLcdTransfer(lcd_.last_transfer(), t);
+  }
+}
+
+// While the chip sends, its bit must be on DQ within tCDD of the CLK fall;
+// a capture shows it where the bit differs from the one before.
+void Wires::CheckChipBitTiming(const Pins& pins, Picoseconds t) {
+  if (!awaiting_chip_bit_) return;
+  if (pins.clk || !pins.rst) {
+    awaiting_chip_bit_ = false;
+    return;
+  }
+  if (pins.rs_dq == last_.rs_dq) return;
+  awaiting_chip_bit_ = false;
+  const Picoseconds after = t - chip_clk_fell_;
+  const Verdict v = JudgeAtMost(after, ds1620_timing::kTcdd, period_);
+  if (v == Verdict::kBroken) {
+    RecordViolation(&log_, t / kPsPerUs, "ds1620",
+                    "DQ valid " + FormatMeasured(after) + " after CLK fell, later than " +
+                        FormatDuration(ds1620_timing::kTcdd) + " (tCDD)");
+  } else if (v == Verdict::kUndecided && !chip_bit_undecided_noted_) {
+    chip_bit_undecided_noted_ = true;
+    undecided_.push_back({"DQ valid at most 150 ns after CLK falls while the DS1620 sends (tCDD)",
+                          "finer than the capture resolves"});
+  }
 }
 
 void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
-  const bool in_transaction = seen_ && last_.rst && pins.rst;
+  const bool seen = last_seen_;
+  const bool in_transaction = seen && last_.rst && pins.rst;
+  if (seen && in_transaction && chip_sends_) CheckChipBitTiming(pins, t);
+  if (in_transaction && chip_sends_ && !pins.clk && last_.clk) {
+    awaiting_chip_bit_ = true;
+    chip_clk_fell_ = t;
+  }
   // The DS1620 samples DQ on the rising edge of CLK; when it sends, its bit
   // is on the line by then too.
   if (in_transaction && pins.clk && !last_.clk) {
@@ -43,17 +79,18 @@ void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
       ++open_.data_bits;
     }
   }
-  ds_.OnPins(pins.rst, pins.clk, chip_sends_ || pins.rs_dq, t / kPsPerUs);
-  if (!seen_) return;
-  if (pins.rst && !last_.rst) {
+  ds_.OnPinsPs(pins.rst, pins.clk, chip_sends_ || pins.rs_dq, t);
+  if (seen && pins.rst && !last_.rst) {
     open_ = WireTransaction{};
     open_.began = t;
     chip_sends_ = false;
-  } else if (!pins.rst && last_.rst) {
+  } else if (seen && !pins.rst && last_.rst) {
     listener_->OnTransaction(open_, t);
     open_ = WireTransaction{};
     chip_sends_ = false;
   }
+  last_ = pins;
+  last_seen_ = true;
 }
 
 ViolationLog Wires::TakeViolations() {
@@ -67,6 +104,7 @@ std::vector<Wires::Undecided> Wires::TakeUndecided() {
   for (auto& rule : lcd_.TakeUndecided()) {
     out.push_back({std::move(rule), "finer than the capture resolves"});
   }
+  for (auto& rule : ds_.TakeUndecided()) out.push_back({std::move(rule.rule), std::move(rule.why)});
   for (auto& rule : undecided_) out.push_back(std::move(rule));
   undecided_.clear();
   return out;

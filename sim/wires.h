@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/board.h"
+#include "sim/datasheet_timing.h"
 #include "sim/ds1620.h"
 #include "sim/eeprom_store.h"
 #include "sim/hd44780.h"
+#include "sim/pins.h"
 #include "sim/shared_line.h"
 #include "sim/timing.h"
 #include "sim/violation.h"
@@ -47,18 +48,25 @@ class Wires {
     virtual void OnTransaction(const WireTransaction& transaction, Picoseconds t) = 0;
   };
 
-  // sample_period: edge times are known to within it (sim/timing.h).
-  Wires(int lcd_columns, Picoseconds sample_period, Listener* listener);
+  // sample_period: edge times are known to within it (sim/timing.h), 0
+  // for exact times; lcd_timing: the HD44780 column to judge by.
+  Wires(int lcd_columns, Picoseconds sample_period, const Hd44780WriteTiming& lcd_timing,
+        Listener* listener);
 
-  // The pins' levels from t on; the first call gives the levels there have
-  // been since power-on. Times never go back.
-  void OnPins(const Pins& pins, Picoseconds t);
+  // The pins' levels from t on, and which of them have had a level yet
+  // (a simulator starts its wires unknown). Each device starts at the
+  // first time all its pins are known, with the levels there have been
+  // since power-on: nothing is judged on a pin before it has a level.
+  // Times never go back.
+  void OnPins(const Pins& pins, const Pins& known, Picoseconds t);
 
   const Hd44780& lcd() const { return lcd_; }
   const Ds1620& thermometer() const { return ds_; }
 
   // True when TakeViolations or TakeUndecided has something.
-  bool HasFindings() const { return !log_.empty() || !undecided_.empty() || lcd_.HasUndecided(); }
+  bool HasFindings() const {
+    return !log_.empty() || !undecided_.empty() || lcd_.HasUndecided() || ds_.HasUndecided();
+  }
   // Violations recorded since the last call (their time_us is the board's
   // microsecond; the caller knows the finer time of the pins it gave).
   ViolationLog TakeViolations();
@@ -71,6 +79,7 @@ class Wires {
 
  private:
   void OnDs1620Pins(const Pins& pins, Picoseconds t);
+  void CheckChipBitTiming(const Pins& pins, Picoseconds t);
 
   ViolationLog log_;
   // The captured chip's EEPROM is unknown: it starts as shipped, in memory.
@@ -81,9 +90,17 @@ class Wires {
   Listener* listener_;
   std::vector<Undecided> undecided_;
   bool contention_noted_ = false;
+  Picoseconds period_ = 0;
 
-  bool seen_ = false;
-  Pins last_{};
+  bool lcd_started_ = false;
+  bool ds_started_ = false;
+  bool shared_started_ = false;
+  Pins last_{};  // the DS1620's pins as last seen
+  bool last_seen_ = false;
+  // The chip's bit after a CLK fall, until DQ shows it (tCDD).
+  bool awaiting_chip_bit_ = false;
+  Picoseconds chip_clk_fell_ = 0;
+  bool chip_bit_undecided_noted_ = false;
   WireTransaction open_;
   bool chip_sends_ = false;  // the open transaction's command is a read
 };

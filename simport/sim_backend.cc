@@ -14,7 +14,9 @@
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
-#include "sim/output_file.h"
+#include "simport/board_from_settings.h"
+#include "simport/output_file.h"
+#include "simport/register_sim_backend.h"
 #include "simport/sim_panel.h"
 
 namespace simport {
@@ -33,32 +35,30 @@ void NoSnapshot(const std::string& path, const std::string& why) {
 
 // The snapshot to LPTSIM_DUMP, built and written in normal context (the exit
 // hooks never run inside a signal handler), whole or not at all.
-void WriteSnapshot(const sim::Board& board) {
-  const std::string& path = board.config().dump_path;
-  const std::string why = sim::ReplaceFile(path, board.SnapshotJson(host::NowMicros()));
+void WriteSnapshot(const sim::Board& board, const std::string& path) {
+  const std::string why = ReplaceFile(path, board.SnapshotJson(host::NowMicros()));
   if (!why.empty()) NoSnapshot(path, why);
 }
 
 // LPTSIM_DUMP must name a regular file or a new one: anything else is
-// refused at start-up rather than found at the end.
-bool DumpWanted(const sim::Board& board) {
-  const std::string& path = board.config().dump_path;
-  if (path.empty()) return false;
-  const std::string why = sim::CheckReplaceable(path);
-  if (why.empty()) return true;
+// refused at start-up rather than found at the end. "" when none is wanted.
+std::string DumpWanted(const std::string& path) {
+  if (path.empty()) return "";
+  const std::string why = CheckReplaceable(path);
+  if (why.empty()) return path;
   NoSnapshot(path, why);
-  return false;
+  return "";
 }
 
 class SimBackend : public lpt::PortBackend {
  public:
   // `owned`: the board when the backend made it itself, else nullptr.
-  SimBackend(sim::Board& board, std::unique_ptr<sim::Board> owned)
-      : owned_(std::move(owned)), board_(board), dump_(DumpWanted(board)) {
+  SimBackend(sim::Board& board, std::unique_ptr<sim::Board> owned, const SimSettings& settings)
+      : owned_(std::move(owned)), board_(board), dump_(DumpWanted(settings.dump_path)) {
     host::AtProgramEnd(AtEnd, this);
     host::OnIdleWait(OnIdleWait, this);
     PrintMessages(board_);
-    panel_ = SimPanel::Make(board_.config().view);
+    panel_ = SimPanel::Make(settings.view);
     if (panel_) host::OnScreenCleared(OnScreenCleared, this);
   }
   ~SimBackend() override {
@@ -93,7 +93,7 @@ class SimBackend : public lpt::PortBackend {
     SimBackend& backend = *static_cast<SimBackend*>(self);
     backend.ended_ = true;
     backend.board_.FlushTrace();
-    if (backend.dump_) WriteSnapshot(backend.board_);
+    if (!backend.dump_.empty()) WriteSnapshot(backend.board_, backend.dump_);
     PrintMessages(backend.board_);
   }
 
@@ -132,7 +132,7 @@ class SimBackend : public lpt::PortBackend {
   std::unique_ptr<sim::Board> owned_;  // before board_, which may refer to it
   sim::Board& board_;
   std::unique_ptr<SimPanel> panel_;
-  bool dump_;                     // LPTSIM_DUMP names a file the snapshot may go to
+  std::string dump_;              // the file the snapshot goes to (LPTSIM_DUMP), or ""
   bool ended_ = false;            // the end-of-run work is done
   bool panel_due_ = false;        // registers accessed since the panel was last brought up to date
   std::uint64_t flushed_us_ = 0;  // when an idle wait last wrote the waveform out
@@ -140,19 +140,24 @@ class SimBackend : public lpt::PortBackend {
 
 std::unique_ptr<lpt::PortBackend> MakeSimBackendFromEnvironment() {
   std::vector<std::string> problems;
-  const sim::BoardConfig config =
-      sim::BoardConfig::FromEnvironment(&problems, host::RaisedPrivileges());
+  const SimSettings settings = SimSettings::FromEnvironment(&problems, host::RaisedPrivileges());
   for (const std::string& p : problems)
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), p.c_str());
-  auto board = std::make_unique<sim::Board>(config);
+  auto board = std::make_unique<sim::Board>(MakeBoard(settings));
   sim::Board& ref = *board;
-  return std::make_unique<SimBackend>(ref, std::move(board));
+  return std::make_unique<SimBackend>(ref, std::move(board), settings);
 }
 
 }  // namespace
 
+std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board, const SimSettings& settings) {
+  return std::make_unique<SimBackend>(board, nullptr, settings);
+}
+
 std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board) {
-  return std::make_unique<SimBackend>(board, nullptr);
+  SimSettings quiet;
+  quiet.view = "none";
+  return MakeSimBackend(board, quiet);
 }
 
 void RegisterSimBackend() {

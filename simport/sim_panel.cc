@@ -12,15 +12,15 @@
 #include "host/clock.h"
 #include "host/program_name.h"
 #include "port/port_backend.h"
-#include "sim/output_file.h"
 #include "sim/panel_render.h"
+#include "simport/output_file.h"
 
 namespace simport {
 namespace {
 
 // A panel that cannot be drawn is not worth stopping for.
 void Draw(int fd, const std::string& bytes) {
-  (void)sim::WriteAll(fd, bytes.data(), bytes.size());
+  (void)WriteAll(fd, bytes.data(), bytes.size());
 }
 
 // A locale whose characters are UTF-8 (LANG, LC_CTYPE, LC_ALL as the C
@@ -53,7 +53,7 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
     }
     return std::unique_ptr<SimPanel>(new SimPanel(STDOUT_FILENO, false, caps));
   }
-  sim::OpenedFile device = sim::OpenTerminalForWriting(view);
+  OpenedFile device = OpenTerminalForWriting(view);
   if (device.fd < 0) {
     std::fprintf(stderr, "%s: LPTSIM_VIEW=%s: %s; no panel\n", host::ProgramName(), view.c_str(),
                  device.error.c_str());

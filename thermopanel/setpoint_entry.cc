@@ -17,6 +17,16 @@ void RefuseSetpoint() {
 
 }  // namespace
 
+std::optional<std::int16_t> SetpointCount(float typed, DisplayScale scale) {
+  const float celsius = scale == kFahrenheit ? FahrenheitToCelsius(typed) : typed;
+  if (!SetpointInRange(celsius)) return std::nullopt;
+  return SetpointToCount(celsius);
+}
+
+void WriteSetpoint(Setpoint which, std::int16_t count) {
+  DS1620CommandWrite(which == Setpoint::kHigh ? kDs1620WriteTH : kDs1620WriteTL, count);
+}
+
 void SetpointEntry(PanelState& state, Setpoint which) {
   const bool high = which == Setpoint::kHigh;
   std::printf(high ? "\nHigh setpoint (in degrees " : "\nLow setpoint (in degrees ");
@@ -31,17 +41,12 @@ void SetpointEntry(PanelState& state, Setpoint which) {
     RefuseSetpoint();
     return;
   }
-  if (state.display_scale == kFahrenheit) value = FahrenheitToCelsius(value);
-  if (!SetpointInRange(value)) {
+  const std::optional<std::int16_t> count =
+      SetpointCount(value, static_cast<DisplayScale>(state.display_scale));
+  if (!count) {
     RefuseSetpoint();
     return;
   }
-  const std::int16_t count = SetpointToCount(value);
-  if (high) {
-    DS1620CommandWrite(kDs1620WriteTH, count);
-    state.shown_th = kNotShown;
-  } else {
-    DS1620CommandWrite(kDs1620WriteTL, count);
-    state.shown_tl = kNotShown;
-  }
+  WriteSetpoint(which, *count);
+  (high ? state.shown_th : state.shown_tl) = kNotShown;
 }

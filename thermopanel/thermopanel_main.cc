@@ -2,14 +2,17 @@
 // thermopanel: the temperature and the DS1620's thermostat trip points TH and
 // TL on the LCD, kept up to date while the console menu waits for a key.
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
-#include "ds1620/ds1620.h"
-#include "host/clock.h"
-#include "lcd/lcd.h"
+#include "host/program_name.h"
 #include "port/lpt.h"
-#include "port/usage.h"
+#include "thermopanel/command_line.h"
+#include "thermopanel/monitor_mode.h"
 #include "thermopanel/monitoring.h"
+#include "thermopanel/one_shot_mode.h"
+#include "thermopanel/panel_lifecycle.h"
 #include "thermopanel/panel_state.h"
 #include "thermopanel/setpoint_entry.h"
 #include "thermopanel/thermopanel.h"
@@ -26,15 +29,6 @@ constexpr const char kMenu[] =
     "0. Quit\n"
     "\n"
     "Choice: ";
-
-// Configuration 0x00: continuous conversion (1SHOT clear), CPU clear, and the
-// latched THF and TLF flags cleared. The first conversion takes up to a
-// second; the wait lets it finish before the first read.
-void StartThermometer() {
-  DS1620Config(0x00);
-  DS1620CommandOnly(kDs1620StartConvert);
-  delay(1000);
-}
 
 // Keys 3 and 4: the temperature is written again in the new unit by the next
 // pass unless its count is 0, and the full redraw of that pass writes it all
@@ -64,25 +58,22 @@ void Dispatch(PanelState& state, int key) {
   }
 }
 
-constexpr lpt::ProgramInfo kProgram = {
-    "thermopanel",
-    "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
-    "keeps them up to date, and sets TH, TL and the scale from a text menu."};
-
 }  // namespace
 
 int ThermopanelMain(int argc, char** argv) {
-  if (lpt::AnswerInfoOption(argc, argv, kProgram, stdout)) return 0;
+  std::string error;
+  const std::optional<ThermopanelRequest> request = ReadThermopanelOptions(argc, argv, &error);
+  if (!request) {
+    std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
+    return lpt::kBadOptionStatus;
+  }
+  if (request->monitor) return RunMonitor(*request, argv[0]);
+  if (!request->Menu()) return RunOneShot(*request, argv[0]);
+
   PanelState state;
   state.display_scale = kCelsius;
   PortSelect(argc, argv);
-
-  LCDInit();
-  StartThermometer();
-  state.shown_temperature = kNotShown;
-  state.shown_th = kNotShown;
-  state.shown_tl = kNotShown;
-  state.line2_text_length = 0;
+  StartPanel(state);
 
   int key;
   do {
@@ -94,7 +85,29 @@ int ThermopanelMain(int argc, char** argv) {
     Dispatch(state, key);
   } while (key != '0');
 
-  LCDLine2();
-  LCDString("---- ");
+  EndPanel();
   return 0;
 }
+
+const entry::Program kThermopanel = {
+    .name = "thermopanel",
+    .summary =
+        "Shows the DS1620's temperature and its trip points TH and TL on the LCD,\n"
+        "keeps them up to date, and sets TH, TL and the scale from a text menu.",
+    .main = ThermopanelMain,
+    .forms =
+        "       thermopanel [/N] --monitor [--scale=C|F]\n"
+        "       thermopanel [/N] [--set-th=T] [--set-tl=T] [--read [--json | --prometheus]]\n"
+        "                   [--scale=C|F]\n",
+    .options =
+        "\n"
+        "Without the menu (options may come before or after the port):\n"
+        "  --monitor         keep the LCD up to date without a console, one line on\n"
+        "                    standard output at each change, until SIGTERM, SIGINT or\n"
+        "                    SIGHUP; then the LCD as key 0 leaves it\n"
+        "  --read            print the temperature once, as a bare number; with --json\n"
+        "                    one JSON object, with --prometheus the Prometheus text format\n"
+        "  --set-th=T, --set-tl=T  write TH or TL (-55.0 to 125.0 C) as the menu does\n"
+        "  --scale=C|F       the unit of the LCD, the lines, the reading and T (default C)\n"
+        "Exit status: 0 done, 1 port or chip not available or T out of range,\n"
+        "2 an option with a bad value.\n"};

@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -148,8 +150,69 @@ TEST_F(ConsoleScripted, ControlStringRepliesNeverReachTheMenu) {
   EXPECT_EQ(getch(), '2');
 }
 
+// A program that looks for keys only between passes of its work, as
+// thermopanel's monitoring (111 ms) and marquee's scroll steps do: keys
+// taken in its loop "while (!kbhit()) pass; getch();", up to the key k
+// (the last one each script sends: after it the input ends, which reads as
+// the key 0 forever).
+std::vector<int> KeysBetweenPasses(std::uint64_t pass_us, int passes) {
+  std::vector<int> keys;
+  for (int i = 0; i < passes; ++i) {
+    while (kbhit() != 0) {
+      keys.push_back(getch());
+      if (keys.back() == 'k' || keys.size() > 64) return keys;
+    }
+    host::AdvanceVirtualClock(pass_us);
+  }
+  return keys;
+}
+
+// A reply split at any point, its rest arriving while the program is busy
+// with a pass, never reaches the menu: the wait counts only while the
+// program looks. An introducer followed by keys that are no reply gives
+// the Alt key and those keys, split anywhere alike.
+TEST_F(ConsoleScripted, SequencesSplitAcrossAPassOfWork) {
+  struct Split {
+    const char* what;
+    std::string bytes;
+    std::vector<int> keys;
+  };
+  const Split cases[] = {
+      {"OSC 11 colour reply", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", {}},
+      {"OSC 4 colour reply ended by BEL", "\x1b]4;1;rgb:cdcd/0000/0000\x07", {}},
+      {"DECRQSS reply", "\x1bP1$r0;1m\x1b\\", {}},
+      {"title report", "\x1b]lthermopanel\x1b\\", {}},
+      {"Ctrl+Right", "\x1b[1;5C", {0, 0x74}},
+      {"Alt+] and digits", "\x1b]550\n", {0, 0x1B, '5', '5', '0', '\n'}},
+      {"Alt+Shift+P and a key", "\x1bPq", {0, 0x19, 'q'}},
+      {"Alt+_ and a key", "\x1b_x", {0, 0x82, 'x'}},
+  };
+  for (const Split& c : cases) {
+    std::vector<int> want = c.keys;
+    want.push_back('k');
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      for (const std::uint64_t gap_us : {5000u, 20000u}) {
+        const std::uint64_t t0 = host::NowMicros();
+        Arrivals()
+            .At(t0, c.bytes.substr(0, split))
+            .At(t0 + gap_us, c.bytes.substr(split))
+            .At(t0 + kSecond, "k");
+        EXPECT_EQ(KeysBetweenPasses(111000, 12), want)
+            << c.what << ", split at " << split << ", rest after " << gap_us << " us";
+      }
+    }
+  }
+}
+
+// A reply longer than one read (4096 bytes), sent in one write, is read a
+// piece between passes: none of it is a key.
+TEST_F(ConsoleScripted, AReplyLongerThanOneReadIsSwallowedAcrossPasses) {
+  Typed("\x1bP1+r" + std::string(20000, '6') + "\x1b\\" + "k");
+  EXPECT_EQ(KeysBetweenPasses(111000, 12), std::vector<int>{'k'});
+}
+
 TEST_F(ConsoleScripted, AStringLeftOpenEndsAfterTheWait) {
-  Arrivals().At(0, "\x1b]lno end").At(5 * kSecond, "q");
+  Arrivals().At(0, "\x1b]0;no end").At(5 * kSecond, "q");
   EXPECT_EQ(kbhit(), 0);
   host::AdvanceVirtualClock(console::kEscapeWaitMs * 1000);
   EXPECT_EQ(kbhit(), 0) << "the wait ends the string, and no key has come";
@@ -261,15 +324,99 @@ TEST_F(ConsoleScripted, ANumberEntryReadsNoFurtherThanItsLine) {
 }
 
 // A line longer than kMaxLineBytes is read as lines of that size: blanks
-// are skipped across them, and a refused one is discarded piece by piece.
+// are skipped across them, and a refused one is discarded with the rest of
+// its line, none of which is left for the keys.
 TEST_F(ConsoleScripted, ALineLongerThanTheBoundIsReadInPieces) {
-  Typed(std::string(10000, ' ') + "7\n" + std::string(console::kMaxLineBytes + 10, 'x') + "\n5\n");
+  Typed(std::string(10000, ' ') + "7\n" + std::string(console::kMaxLineBytes + 10, 'x') + "\n5\nk");
   ASSERT_TRUE(ReadsNumber(7.0f));
   EXPECT_TRUE(ReadsNoNumber(0));  // after 7's line end, the first kMaxLineBytes x
   console::DiscardPendingLine();
-  EXPECT_TRUE(ReadsNoNumber(0));  // the last 10 x
+  EXPECT_TRUE(ReadsNumber(5.0f)) << "the rest of the refused line was read as a line";
   console::DiscardPendingLine();
-  EXPECT_TRUE(ReadsNumber(5.0f));
+  EXPECT_EQ(getch(), 'k');
+}
+
+// The number reader's value for a text: the C library's strtof on the
+// whole of it (glibc reads any length, correctly rounded).
+float LibraryValue(const std::string& number) {
+  return std::strtof(number.c_str(), nullptr);
+}
+
+// No number is split by the line bound: the blanks before it do not count
+// against the bound, a piece never ends inside a token, and a number longer
+// than the bound is read whole, to the value of its whole text.
+TEST_F(ConsoleScripted, ANumberIsNeverSplitByTheLineBound) {
+  const std::size_t bound = console::kMaxLineBytes;
+  const std::string zeros(6000, '0');
+  const std::string halfway =
+      "1.000000059604644775390625";  // 1 + 2^-24, between 1 and its next float
+  struct Entry {
+    std::string what;
+    std::string text;
+    std::vector<float> numbers;  // read in order, then the key k
+  };
+  std::vector<Entry> entries;
+  for (std::size_t blanks : {bound - 3, bound - 2, bound - 1, bound, bound + 1, 2 * bound - 1,
+                             2 * bound, 3 * bound + 7}) {
+    entries.push_back(
+        {std::to_string(blanks) + " blanks, then 30", std::string(blanks, ' ') + "30\n", {30.0f}});
+    entries.push_back({"7, " + std::to_string(blanks) + " blanks, then 123456",
+                       "7" + std::string(blanks, ' ') + "123456\n",
+                       {7.0f, 123456.0f}});
+    entries.push_back({"tabs, " + std::to_string(blanks) + " blanks, -2.5e1",
+                       std::string(blanks, '\t') + "-2.5e1 8\n",
+                       {-25.0f, 8.0f}});
+  }
+  const std::string digits = [] {
+    std::string d;
+    for (int i = 0; i < 1000; ++i) d += "123456789";
+    return d;
+  }();
+  const std::string long_numbers[] = {
+      "1" + zeros,                      // an infinity
+      "-1" + zeros,                     // its negative
+      "0." + zeros + "1",               // too small: 0
+      "1" + zeros + "e-6000",           // 1
+      "0." + zeros + "25e6001",         // 2.5
+      "+3" + zeros + ".5e-6000",        // 3
+      digits + "e-8991",                // 1.2345679
+      "." + digits + "E+1",             // 1.2345679
+      halfway + zeros,                  // exactly halfway: to even, 1
+      halfway + zeros + "1",            // just above: the next float
+      "-" + zeros + "." + zeros + "4",  // -0
+  };
+  for (const std::string& n : long_numbers) {
+    entries.push_back({"a number of " + std::to_string(n.size()) + " bytes: " + n.substr(0, 12),
+                       n + "\n",
+                       {LibraryValue(n)}});
+    entries.push_back({"the same after blanks, with a number after it",
+                       std::string(bound - 5, ' ') + n + " 42\n",
+                       {LibraryValue(n), 42.0f}});
+  }
+  for (const Entry& e : entries) {
+    Typed(e.text + "k");
+    for (float want : e.numbers) {
+      EXPECT_TRUE(ReadsNumber(want)) << e.what;
+    }
+    console::DiscardPendingLine();
+    EXPECT_EQ(getch(), 'k') << e.what;
+  }
+  EXPECT_EQ(LibraryValue(halfway + zeros), 1.0f) << "the oracle itself";
+  EXPECT_EQ(LibraryValue(halfway + zeros + "1"), std::nextafter(1.0f, 2.0f)) << "the oracle itself";
+}
+
+// What follows a long number on its line stays pending as it would after a
+// short one: the start of an exponent without digits, and the text after.
+TEST_F(ConsoleScripted, TheRestOfALongNumbersLineStaysPending) {
+  const std::string big = "1" + std::string(6000, '0');
+  Typed(big + "e+x 5\n" + big + ".25" + std::string(6000, '0') + "ex\nk");
+  EXPECT_TRUE(ReadsNumber(LibraryValue(big)));
+  EXPECT_TRUE(ReadsNoNumber(0)) << "\"e+x\" stays pending";
+  console::DiscardPendingLine();
+  EXPECT_TRUE(ReadsNumber(LibraryValue(big + ".25")));
+  EXPECT_TRUE(ReadsNoNumber(0)) << "\"ex\" stays pending";
+  console::DiscardPendingLine();
+  EXPECT_EQ(getch(), 'k');
 }
 
 TEST_F(ConsoleScripted, EndOfInputForTheNumberReader) {

@@ -195,16 +195,30 @@ TEST(KeyDecoder, MalformedSequenceEndsBeforeTheOffendingByte) {
 TEST(KeyDecoder, ControlStringsYieldNoKeys) {
   const std::vector<Case> cases = {
       {"OSC title report ended by ST", "a\x1b]lthermopanel\x1b\\b", {'a', 'b'}},
+      {"OSC icon label report ended by BEL", "\x1b]Licon\x07" "b", {'b'}},
       {"OSC 0 title ended by BEL", "\x1b]0;my title\x07q", {'q'}},
       {"OSC 11 colour reply", "\x1b]11;rgb:0000/0000/0000\x1b\\1", {'1'}},
+      {"OSC 52 selection reply", "\x1b]52;c;cXVpdA==\x07", {}},
       {"DCS DECRQSS reply", "\x1bP1$r0m\x1b\\x", {'x'}},
+      {"DCS DECRQSS refusal", "\x1bP0$r\x1b\\x", {'x'}},
+      {"DCS XTGETTCAP reply", "\x1bP1+r544e=787465726d\x1b\\", {}},
+      {"DCS XTVERSION reply", "\x1bP>|XTerm(379)\x1b\\", {}},
+      {"DCS tertiary attributes reply", "\x1bP!|00000000\x1b\\", {}},
+      {"DCS cursor and tab stop reports",
+       "\x1bP1$u1;1;1;@;@;@;0;2;@;BBBB\x1b\\\x1bP2$u9/17\x1b\\",
+       {}},
+      {"DCS state and colour table reports", "\x1bP1$s0\x1b\\\x1bP2$s0;2;0;0;0\x1b\\", {}},
       {"SOS, PM, APC", "\x1bXsos\x07\x1b^pm\x1b\\\x1b_apc\x07z", {'z'}},
-      {"menu keys and Enter inside a string", "\x1b]q\r5\n2\x07", {}},
-      {"an empty string", "\x1b]\x07\x1bP\x1b\\", {}},
-      {"an ESC that is not ST ends the string", "\x1b]junk\x1b[A", {0, 0x48}},
-      {"an ESC ending the string at the end is the Escape key", "\x1b]junk\x1b", {0x1B}},
+      {"menu keys and Enter inside a reply", "\x1b]0;q\r5\n2\x07", {}},
+      {"empty replies", "\x1b]0;\x07\x1bP1$r\x1b\\\x1b_\x1b\\", {}},
+      {"an ESC that is not ST ends the reply", "\x1b]0;junk\x1b[A", {0, 0x48}},
+      {"an ESC ending the reply at the end is the Escape key", "\x1b]0;junk\x1b", {0x1B}},
       {"cut short by the end of input", "\x1b]0;never ended q", {}},
-      {"a long string", "\x1b]" + std::string(100000, 'q') + "\x07x", {'x'}},
+      {"a long reply", "\x1b]0;" + std::string(100000, 'q') + "\x07x", {'x'}},
+      {"a long DCS reply", "\x1bP1+r" + std::string(10000, '6') + "\x1b\\x", {'x'}},
+      {"an APC at the bound",
+       "\x1b_" + std::string(console::kMaxShortStringBody - 1, 'a') + "\x1b\\z",
+       {'z'}},
       {"Alt+] alone", "\x1b]", {0, 0x1B}},
       {"Alt+Shift+P, Alt+Shift+X alone", "\x1bP", {0, 0x19}},
       {"Alt+_ alone", "\x1b_", {0, 0x82}},
@@ -219,12 +233,45 @@ TEST(KeyDecoder, ControlStringsYieldNoKeys) {
   }
 }
 
+// The introducers are Alt keys too: typed, and followed by more keys in the
+// same read, they are the two codes and then those keys, unless the bytes
+// have the form of a reply; however the reads split them.
+TEST(KeyDecoder, IntroducersNotInAReplysFormAreAltKeysAndTheKeysAfterThem) {
+  std::vector<int> past_bound = {0, 0x82};
+  past_bound.insert(past_bound.end(), console::kMaxShortStringBody, 'a');
+  past_bound.push_back(7);
+  const std::vector<Case> cases = {
+      {"Alt+] and a number typed on a pipe", "\x1b]550\n", {0, 0x1B, '5', '5', '0', '\n'}},
+      {"Alt+] and digits at the end of input", "\x1b]550", {0, 0x1B, '5', '5', '0'}},
+      {"Alt+] and BEL", "\x1b]\x07", {0, 0x1B, 7}},
+      {"Alt+] and ';' with no number before it", "\x1b];1\x07", {0, 0x1B, ';', '1', 7}},
+      {"Alt+] and six digits", "\x1b]123456;", {0, 0x1B, '1', '2', '3', '4', '5', '6', ';'}},
+      {"Alt+] and digits then ST", "\x1b]0\x1b\\", {0, 0x1B, '0', 0, 0x2B}},
+      {"Alt+] and l with no end", "\x1b]l1", {0, 0x1B, 'l', '1'}},
+      {"Alt+Shift+P and a key", "\x1bPq", {0, 0x19, 'q'}},
+      {"Alt+Shift+P and no reply's introducer", "\x1bP1$q", {0, 0x19, '1', '$', 'q'}},
+      {"Alt+Shift+P and ST", "\x1bP\x1b\\", {0, 0x19, 0, 0x2B}},
+      {"Alt+Shift+X and digits", "\x1bX12", {0, 0x2D, '1', '2'}},
+      {"Alt+^ and a digit", "\x1b^3", {0, 0x7D, '3'}},
+      {"Alt+_ and a key and Enter", "\x1b_x\r", {0, 0x82, 'x', 13}},
+      {"Alt+_, keys, then an arrow", "\x1b_junk\x1b[A", {0, 0x82, 'j', 'u', 'n', 'k', 0, 0x48}},
+      {"Alt+_ and an end past the bound",
+       "\x1b_" + std::string(console::kMaxShortStringBody, 'a') + "\x07", past_bound},
+  };
+  CheckAll(cases);
+  for (const Case& c : cases) {
+    for (std::size_t split = 0; split < c.bytes.size(); ++split) {
+      EXPECT_EQ(DecodeInPieces(c.bytes, split), c.codes) << c.what << ", split at " << split;
+    }
+  }
+}
+
 constexpr auto kString = console::DecodedKey::Open::kString;
 constexpr auto kNothing = console::DecodedKey::Open::kNothing;
 
 TEST(KeyDecoder, AnOpenStringIsSwallowedAsItComesWithoutKeepingIt) {
   // Each piece is taken as it comes: nothing of it waits in the buffer.
-  const std::string start = "\x1b]" + std::string(1000, 'x');
+  const std::string start = "\x1b]0;" + std::string(1000, 'x');
   console::DecodedKey k = console::DecodeKey(Bytes(start), false);
   EXPECT_FALSE(k.need_more);
   EXPECT_EQ(k.open, kString);
@@ -297,7 +344,20 @@ TEST(KeyDecoder, AsksForMoreOnlyInsideASequence) {
       {"\x1b]", true},
       {"\x1bP", true},
       {"\x1b]x\x1b", false},
-      {"\x1b]\x1b", true},
+      {"\x1b]\x1b", false},
+      {"\x1b]1", true},
+      {"\x1b]12345", true},
+      {"\x1b]123456", false},
+      {"\x1b]11;", false},
+      {"\x1b]11;\x1b", false},
+      {"\x1b]l", true},
+      {"\x1bP1", true},
+      {"\x1bP1$", true},
+      {"\x1bP1$r", false},
+      {"\x1bP1q", false},
+      {"\x1bPq", false},
+      {"\x1b_abc", true},
+      {"\x1b_abc\x1b", true},
       {"a", false},
       {"\x1b[A", false},
       {"\x1b"

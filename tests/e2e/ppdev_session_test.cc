@@ -23,7 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e_fake::LoggedTime;
 using testsupport::Json;
 
 class PpdevSession : public ::testing::Test {
@@ -39,40 +38,7 @@ class PpdevSession : public ::testing::Test {
     return o;
   }
 
-  // The ppdev calls of the run, in order, and the kernel's claim state as
-  // the only disturbance of the devices.
-  void ExpectPpdevLifecycle() {
-    const std::string log = testsupport::ReadFile(Log());
-    const char* in_order[] = {"open /dev/parport0 = ok",
-                              "ioctl PPEXCL = ok",
-                              "claim restores control 0x0C",
-                              "ioctl PPCLAIM = ok",
-                              "first PPWCONTROL 0x03",
-                              "ioctl PPRELEASE = ok",
-                              "close"};
-    std::size_t at = 0;
-    for (const char* line : in_order) {
-      const auto found = log.find(line, at);
-      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nlog:\n"
-                                          << log;
-      at = found;
-    }
-    EXPECT_EQ(log.find("= E"), std::string::npos) << "a ppdev call failed:\n" << log;
-    // PortSelect waits between choosing the port and PortInit.
-    const long claim = LoggedTime(log, "claim restores");
-    const long init = LoggedTime(log, "first PPWCONTROL");
-    EXPECT_GE(init - claim, static_cast<long>(testsupport::kPortSelectWaitMs * 1000));
-    // The kernel sets control to 0x0C when the port is claimed (a new
-    // device's saved state), so E, RS, /RST and CLK move before PortInit;
-    // the only violations allowed are at those two moments.
-    std::string why;
-    const std::optional<Json> snapshot = testsupport::ReadSnapshot(Dump(), &why);
-    ASSERT_TRUE(snapshot) << why;
-    for (const Json& v : (*snapshot)["violations"].items) {
-      const long long t = v["time_us"].number;
-      EXPECT_TRUE(t == claim || t == init) << "violation at " << t << " us";
-    }
-  }
+  void ExpectPpdevLifecycle() { ppdev_e2e::ExpectPpdevLifecycle(Log(), Dump()); }
 
   testsupport::TempDir dir_{"ppdev_e2e"};
 };

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "host/clock.h"
@@ -94,6 +96,50 @@ TEST(EndingSignals, RecordedThenEndedByTheNextWaitWithTheFirstSignal) {
     int status = 0;
     EXPECT_EQ(RunChild(c, &status), c.notes);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+  }
+}
+
+// A stop request (StopOnRequest) sent while a delay sleeps: the delay still
+// runs its whole length, the request is there after it, and the program goes
+// on to its own end. The other ending signals still end it.
+struct StopCase {
+  int signal;
+  bool stops;  // asks to stop (else: ends the program by the signal)
+};
+
+TEST(EndingSignals, StopSignalsOnlyAskToStopAndCutNoDelayShort) {
+  const StopCase cases[] = {
+      {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGQUIT, false}, {SIGUSR1, false}};
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    int status = 0;
+    const std::string notes = testsupport::RunInChild(
+        [&](int fd) {
+          g_pipe = fd;
+          host::StopOnRequest();
+          const pid_t self = getpid();
+          const pid_t sender = fork();
+          if (sender == 0) {
+            usleep(30000);  // the delay below is asleep by then
+            kill(self, c.signal);
+            _exit(0);
+          }
+          const std::uint64_t before = host::MonotonicMillis();
+          delay(300);
+          const std::uint64_t slept = host::MonotonicMillis() - before;
+          waitpid(sender, nullptr, 0);
+          Note(slept >= 300 ? 'w' : 'c');  // whole wait, or cut short
+          Note(host::StopRequested() == c.signal ? 's' : '-');
+          Note(host::EndingSignal() == 0 ? 'n' : 'e');
+        },
+        &status);
+    if (c.stops) {
+      EXPECT_EQ(notes, "wsn");
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_EQ(notes, "");
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    }
   }
 }
 

@@ -65,12 +65,16 @@ std::string Capture::Vcd() const {
   return v;
 }
 
-Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names) {
+Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names,
+               const lptcheck::TimeBase& time_base, const sim::Hd44780WriteTiming& lcd_timing,
+               lptcheck::ByteSource* source) {
   Decoded out;
   Recorder recorder(&out);
-  lptcheck::Decoder decoder(16, &recorder);
-  lptcheck::VcdTokens tokens(vcd);
-  out.ok = lptcheck::ReadVcd(tokens, names, decoder, &out.problem);
+  lptcheck::VcdTokens tokens = source ? lptcheck::VcdTokens(source) : lptcheck::VcdTokens(vcd);
+  lptcheck::VcdReader reader(tokens, names, time_base);
+  if (!reader.ReadHeader(&out.problem)) return out;
+  lptcheck::Decoder decoder(16, reader.header(), lcd_timing, &recorder);
+  out.ok = reader.ReadBody(decoder, &out.problem);
   return out;
 }
 

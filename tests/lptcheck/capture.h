@@ -49,6 +49,10 @@ struct Decoded {
   lptcheck::VcdProblem problem;
 };
 
-Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names = {});
+// From `source` when given (the file's bytes in pieces), else from memory.
+Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names = {},
+               const lptcheck::TimeBase& time_base = {},
+               const sim::Hd44780WriteTiming& lcd_timing = sim::kHd44780Below45V,
+               lptcheck::ByteSource* source = nullptr);
 
 }  // namespace lptcheck_test

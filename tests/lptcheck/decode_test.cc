@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lptcheck/names.h"
+#include "lptcheck/transfer_descriptions.h"
 #include "tests/lptcheck/capture.h"
 
 namespace {
@@ -116,6 +116,9 @@ TEST(LptcheckDecode, SessionDecodesToItsEventsAndScreen) {
       "lcd DDRAM T 23.5",
       "lcd DDRAM address: 0x40",
       "lcd DDRAM ok",
+      // No start conversion in the capture: one may have come before it.
+      " temperature read after a finished conversion (tTC): no conversion started in the "
+      "capture before the read; one may have been started before it began",
       " DQ left to the DS1620 while it sends: one wire does not show who drives it",
       "ds1620 read temperature = 47 / 235 tenths",
   };

@@ -166,14 +166,14 @@ TEST(LptcheckViolations, CorrectCyclesBreakNothing) {
   EXPECT_EQ(d.summary.lines[0], "ok              ");
 }
 
-// At 1 us a pulse seen as one sample long lasted anywhere from 0 to 2 us:
-// the 450 ns minimum is neither held nor broken. It is named once however
-// often it recurs, and a pulse of 3 samples is held.
+// Sampled at 1 MHz, a pulse seen as one sample long lasted anywhere from 0
+// to 2 us: the 450 ns minimum is neither held nor broken. It is named once
+// however often it recurs, and a pulse of 3 samples is held.
 TEST(LptcheckViolations, RuleTheResolutionCannotDecideIsNamedOnceAndNotCounted) {
   Capture c("1 us");
   c.Set(5, "D", 0x0C).Set(10, "E", 1).Set(11, "E", 0).Set(100, "E", 1).Set(101, "E", 0);
   c.Set(200, "E", 1).Set(203, "E", 0);
-  const Decoded d = Decode(c.Vcd());
+  const Decoded d = Decode(c.Vcd(), {}, lptcheck::TimeBase{false, 1e6});
   ASSERT_TRUE(d.ok);
   int named = 0;
   for (const Event& e : d.events) {

@@ -98,6 +98,15 @@ TEST(MarqueeMenu, TwoCodeKeyWhoseScanCodeIsZeroQuits) {
   EXPECT_EQ(run.end.line1, Padded(""));
 }
 
+// ESC ] is Alt+], two keys that only redraw; the keys after it in the same
+// read are no terminal reply, and act: 5 asks for the rate, which "50" sets.
+TEST(MarqueeMenu, AltBracketAndKeysAfterItInOneReadAllAct) {
+  Outcome run =
+      RunMarquee(ScriptedKeys().At(Ms(1000), "\x1b]550\n").At(Ms(2000), "5").At(Ms(3000), "0\n"));
+  EXPECT_EQ(Count(run.out, kMenu), 5) << "start, the 0, the 0x1B, after each rate entry";
+  EXPECT_NE(run.out.find("\nCurrent scroll rate = 50 mS"), std::string::npos);
+}
+
 TEST(MarqueeMenu, FunctionKeyRedrawsTwiceAndScrollingGoesOn) {
   const std::uint64_t step = Ms(204);
   Outcome run = RunMarquee(ScriptedKeys()

@@ -56,6 +56,38 @@ TEST_F(BackendWithRaisedPrivileges, TheDefaultIsGiven) {
   EXPECT_NE(lpt::MakeBackendFromEnvironment(), nullptr);
 }
 
+// Without raised privileges: an unknown name is refused with the choices of
+// the table, every backend there is; a backend this program lacks says why.
+TEST(BackendWithoutRaisedPrivileges, AnUnknownNameIsRefusedWithEveryChoice) {
+  setenv("LPT_BACKEND", "parport", 1);
+  EXPECT_EXIT(
+      lpt::MakeBackendFromEnvironment(), ::testing::ExitedWithCode(1),
+      "^" + std::string(host::ProgramName()) +
+          ": LPT_BACKEND=parport: unknown backend \\(use ppdev, io, gpio, ftdi or sim\\)\n$");
+  unsetenv("LPT_BACKEND");
+}
+
+TEST(BackendWithoutRaisedPrivileges, AMissingBackendSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* why;
+  };
+  for (const Case& c : {Case{"ftdi",
+                             "this build has no ftdi backend \\(it was built without "
+                             "libftdi1-dev\\)"},
+                        Case{"sim", "not available in this program"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          lpt::RegisterBackend(c.name, nullptr);  // as in a build or program without it
+          setenv("LPT_BACKEND", c.name, 1);
+          lpt::MakeBackendFromEnvironment();
+        },
+        ::testing::ExitedWithCode(1),
+        "^" + std::string(host::ProgramName()) + ": LPT_BACKEND=" + c.name + ": " + c.why + "\n$");
+  }
+}
+
 // The same names without raised privileges: taken.
 TEST(BackendWithoutRaisedPrivileges, ARegisteredNameIsTaken) {
   lpt::RegisterBackend("sim", MakeNoPort);

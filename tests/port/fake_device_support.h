@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "port/port_backend.h"
-#include "sim/board_config.h"
+#include "simport/board_from_settings.h"
 
 namespace fake_device {
 
 // The simulated board with `ports` present, no panel, at 25 C.
-inline sim::BoardConfig BoardWithPorts(std::vector<int> ports) {
-  sim::BoardConfig c;
+inline simport::SimSettings BoardWithPorts(std::vector<int> ports) {
+  simport::SimSettings c;
   c.ports = std::move(ports);
   c.view = "none";
   c.temperature = "25";

@@ -1,25 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The board: register bits to connector pins, the wired pin 14, the BIOS
-// table, the snapshot (parsed back as JSON) and the waveform file.
+// table, the snapshot (parsed back as JSON) and the waveform.
 #include "sim/board.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 
 #include "sim/vcd_trace.h"
-#include "tests/support/file_size_limit.h"
 #include "tests/support/json_value.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/kept_trace.h"
 
 namespace {
 
 using testsupport::Json;
 using testsupport::JsonReader;
-using testsupport::ReadFile;
+using testsupport::KeptTrace;
 
 constexpr int kData = 0, kStatus = 1, kControl = 2;
 
@@ -138,7 +138,7 @@ void LcdWrite(sim::Board& board, std::uint64_t& t, bool rs, std::uint8_t byte) {
 
 TEST(BoardSnapshot, IsValidJsonWithTheDocumentedFields) {
   sim::BoardConfig config;
-  config.temperature = "-12.5";
+  config.sensor = [](std::uint64_t) { return -12.5; };
   sim::Board board(config);
   EXPECT_EQ(board.Open(1), 0x378);
   std::uint64_t t = 10000;
@@ -202,7 +202,7 @@ TEST(BoardSnapshot, IsValidJsonWithTheDocumentedFields) {
 
 TEST(BoardSnapshot, ListsViolationsAndSeesConversionsDueByItsTime) {
   sim::BoardConfig config;
-  config.temperature = "-12.5";
+  config.sensor = [](std::uint64_t) { return -12.5; };
   sim::Board board(config);
   std::uint64_t t = 1000;
   // Start convert, 0xEE, on the three wires.
@@ -228,9 +228,9 @@ TEST(BoardSnapshot, ListsViolationsAndSeesConversionsDueByItsTime) {
 }
 
 TEST(BoardTrace, VcdHeaderAndChanges) {
-  testsupport::TempDir dir;
+  const auto waveform = std::make_shared<KeptTrace>();
   sim::BoardConfig config;
-  config.trace_path = dir.File("pins.vcd");
+  config.trace = waveform;
   {
     sim::Board board(config);
     board.WriteRegister(kData, 0x81, 1500);
@@ -238,7 +238,7 @@ TEST(BoardTrace, VcdHeaderAndChanges) {
     board.WriteRegister(kControl, 0x02, 2600);  // nothing changes
     board.FlushTrace();
   }
-  const std::string vcd = ReadFile(config.trace_path);
+  const std::string vcd = waveform->bytes();
   EXPECT_NE(vcd.find("$timescale 1 us $end"), std::string::npos);
   EXPECT_NE(vcd.find("$scope module lpt $end"), std::string::npos);
   for (const char* var :
@@ -261,23 +261,21 @@ TEST(BoardTrace, VcdHeaderAndChanges) {
 }
 
 TEST(BoardTrace, DatedWhenStartedInUtc) {
-  testsupport::TempDir dir;
   for (const auto& [started, date] :
        {std::pair<std::time_t, const char*>{0, "$date 1970-01-01 00:00:00 UTC $end\n"},
         std::pair<std::time_t, const char*>{1798049109, "$date 2026-12-23 18:05:09 UTC $end\n"}}) {
-    const std::string path = dir.File("dated.vcd");
-    { sim::VcdTrace trace(path, sim::VcdTrace::kDefaultMaxBytes, started); }
-    const std::string vcd = ReadFile(path);
+    KeptTrace sink;
+    { sim::VcdTrace trace(sink, sim::VcdTrace::kDefaultMaxBytes, started); }
+    const std::string vcd = sink.bytes();
     EXPECT_EQ(vcd.rfind(date, 0), 0u) << vcd;
   }
 }
 
 // Every data byte's bits, D7 first, on the vector; the wires D0-D7 agree.
 TEST(BoardTrace, DataVectorFollowsEveryByte) {
-  testsupport::TempDir dir;
-  const std::string path = dir.File("data.vcd");
+  KeptTrace sink;
   {
-    sim::VcdTrace trace(path);
+    sim::VcdTrace trace(sink);
     sim::Pins p{false, false, false, true, 0x00};
     trace.Record(p, 0);
     std::uint64_t t = 0;
@@ -286,7 +284,7 @@ TEST(BoardTrace, DataVectorFollowsEveryByte) {
       trace.Record(p, t += 100);
     }
   }
-  const std::string vcd = ReadFile(path);
+  const std::string vcd = sink.bytes();
   for (const char* change :
        {"#100\n1%\nb00000001 -\n", "#200\n0%\n1,\nb10000000 -\n", "#300\n1%\n1'\n1*\nb10100101 -\n",
         "#400\n1&\n1(\n1)\n1+\nb11111111 -\n",
@@ -296,72 +294,38 @@ TEST(BoardTrace, DataVectorFollowsEveryByte) {
 }
 
 TEST(BoardTrace, StopsAtItsSizeCapWithANote) {
-  testsupport::TempDir dir;
-  const std::string path = dir.File("capped.vcd");
+  KeptTrace sink;
   {
-    sim::VcdTrace trace(path, 2000);
+    sim::VcdTrace trace(sink, 2000);
     sim::Pins p{false, false, false, true, 0};
     for (int i = 0; i < 1000; ++i) {
       p.e = !p.e;
       trace.Record(p, static_cast<std::uint64_t>(i) * 10);
     }
   }
-  const std::string vcd = ReadFile(path);
+  const std::string vcd = sink.bytes();
   EXPECT_LE(vcd.size(), 2200u);
   EXPECT_NE(vcd.find("size limit of 2000 bytes reached"), std::string::npos);
 }
 
 TEST(BoardTrace, StreamsWhatIsOlderThanASecondWithoutAFlush) {
-  testsupport::TempDir dir;
-  const std::string path = dir.File("streamed.vcd");
-  sim::VcdTrace trace(path);
+  KeptTrace sink;
+  sim::VcdTrace trace(sink);
   sim::Pins p{false, false, false, true, 0};
   trace.Record(p, 0);
   p.e = true;
   trace.Record(p, 400000);
   p.e = false;
   trace.Record(p, 999999);
-  EXPECT_EQ(ReadFile(path), "") << "less than a second: still buffered";
+  EXPECT_EQ(sink.bytes(), "") << "less than a second: still buffered";
   p.e = true;
   trace.Record(p, 1000000);
-  const std::string vcd = ReadFile(path);
+  const std::string vcd = sink.bytes();
   EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);
   EXPECT_NE(vcd.find("#999999\n0!\n"), std::string::npos) << vcd;
   EXPECT_EQ(vcd.find("#1000000"), std::string::npos) << "the newest change stays buffered";
   trace.Flush();
-  EXPECT_NE(ReadFile(path).find("#1000000\n1!\n"), std::string::npos);
-}
-
-TEST(BoardTrace, AWriteFailureIsOneMessageAndTheTraceStops) {
-  testsupport::TempDir dir;
-  sim::BoardConfig config;
-  config.trace_path = dir.File("pins.vcd");
-  sim::Board board(config);
-  ASSERT_TRUE(board.TakeMessages().empty());
-  std::vector<std::string> messages;
-  {
-    testsupport::FileSizeLimit limit(100);  // the header alone is longer
-    for (int i = 0; i < 3; ++i) {
-      board.WriteRegister(kControl, static_cast<std::uint8_t>(i % 2 ? 0x02 : 0x03),
-                          static_cast<std::uint64_t>(i) * 100);
-      board.FlushTrace();
-      for (auto& m : board.TakeMessages()) messages.push_back(m);
-    }
-  }
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "LPTSIM_TRACE=" + config.trace_path +
-                             ": cannot write: File too large; the waveform stops here");
-  EXPECT_LE(ReadFile(config.trace_path).size(), 100u);
-}
-
-TEST(BoardTrace, AnUnwritablePathIsAMessageNotACrash) {
-  sim::BoardConfig config;
-  config.trace_path = "/nonexistent-dir/pins.vcd";
-  sim::Board board(config);
-  const auto messages = board.TakeMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("LPTSIM_TRACE=/nonexistent-dir/pins.vcd: ", 0), 0u) << messages[0];
-  board.WriteRegister(kControl, 0x02, 10);
+  EXPECT_NE(sink.bytes().find("#1000000\n1!\n"), std::string::npos);
 }
 
 }  // namespace
@@ -369,11 +333,11 @@ TEST(BoardTrace, AnUnwritablePathIsAMessageNotACrash) {
 // LPTSIM_TRACE_BUS=off: the same file without the D vector, which libsigrok
 // 0.5 (PulseView, sigrok-cli) cannot read.
 TEST(BoardTrace, WithoutTheBusTheVectorIsLeftOut) {
-  testsupport::TempDir dir;
   std::string with, without;
   for (const bool bus : {true, false}) {
+    const auto waveform = std::make_shared<KeptTrace>();
     sim::BoardConfig config;
-    config.trace_path = dir.File(bus ? "bus.vcd" : "wires.vcd");
+    config.trace = waveform;
     config.trace_data_bus = bus;
     {
       sim::Board board(config);
@@ -381,7 +345,7 @@ TEST(BoardTrace, WithoutTheBusTheVectorIsLeftOut) {
       board.WriteRegister(kControl, 0x02, 2500);
       board.FlushTrace();
     }
-    (bus ? with : without) = ReadFile(config.trace_path);
+    (bus ? with : without) = waveform->bytes();
   }
   EXPECT_EQ(without.find("$var wire 8"), std::string::npos) << without;
   EXPECT_EQ(without.find("\nb"), std::string::npos) << without;

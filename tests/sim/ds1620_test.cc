@@ -238,6 +238,7 @@ TEST_F(Chip, ReadCanEndEarlyAndCountsTransactions) {
   wire_.ResetLow();
   EXPECT_FALSE(chip_.PullsDqLow());
   EXPECT_EQ(chip_.transactions(), 1u);
+  wire_.Wait(1000);  // /RST low between transactions (tCWH)
   wire_.CommandOnly(0xEE);
   EXPECT_EQ(chip_.transactions(), 2u);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
@@ -281,6 +282,7 @@ const Breach kBreaches[] = {
        w.Wait(1000);
        w.ClkHigh();
        w.Dq(true);
+       w.Wait(1000);  // /RST held after the last CLK edge (tCCH)
        w.ResetLow();
      },
      "DQ driven low by the PC while the DS1620 drives it high"},

@@ -23,6 +23,7 @@
 #include "host/screen_events.h"
 #include "port/port_backend.h"
 #include "sim/board.h"
+#include "simport/board_from_settings.h"
 #include "tests/support/child_run.h"
 #include "tests/support/json_value.h"
 #include "tests/support/temp_dir.h"
@@ -31,15 +32,15 @@ namespace {
 
 using testsupport::ReadFile;
 
-sim::BoardConfig Quiet() {
-  sim::BoardConfig config;
+simport::SimSettings Quiet() {
+  simport::SimSettings config;
   config.view = "none";
   return config;
 }
 
 TEST(SimBackend, DrivesTheBoardItIsGiven) {
   host::UseVirtualClock();
-  sim::Board board(Quiet());
+  sim::Board board = simport::MakeBoard(Quiet());
   {
     const std::unique_ptr<lpt::PortBackend> backend = simport::MakeSimBackend(board);
     EXPECT_EQ(backend->Open(1), 0x378);
@@ -64,10 +65,10 @@ std::string SnapshotAfterChild(const std::string& dump, int writes, bool backend
   testsupport::RunInChild(
       [&](int) {
         host::UseVirtualClock();
-        sim::BoardConfig config = Quiet();
+        simport::SimSettings config = Quiet();
         config.dump_path = dump;
-        static sim::Board* board = new sim::Board(config);  // lives to the end
-        std::unique_ptr<lpt::PortBackend> backend = simport::MakeSimBackend(*board);
+        static sim::Board* board = new sim::Board(simport::MakeBoard(config));  // lives to the end
+        std::unique_ptr<lpt::PortBackend> backend = simport::MakeSimBackend(*board, config);
         backend->Open(1);
         for (int i = 0; i < writes; ++i) backend->Write(lpt::kDataRegister, 0x40);
         if (backend_gone) {
@@ -114,10 +115,10 @@ TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
     return got;
   };
   host::UseVirtualClock();
-  sim::BoardConfig config = Quiet();
+  simport::SimSettings config = Quiet();
   config.view = name;
-  sim::Board board(config);
-  auto backend = simport::MakeSimBackend(board);
+  sim::Board board = simport::MakeBoard(config);
+  auto backend = simport::MakeSimBackend(board, config);
   backend->Open(1);
   backend->Read(lpt::kStatusRegister);
   EXPECT_EQ(drain().find("\0337"), std::string::npos)
@@ -145,19 +146,21 @@ TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
 class TracedBackend : public ::testing::Test {
  protected:
   TracedBackend()
-      : config_(Traced(dir_)), board_(config_), backend_(simport::MakeSimBackend(board_)) {
+      : config_(Traced(dir_)),
+        board_(simport::MakeBoard(config_)),
+        backend_(simport::MakeSimBackend(board_, config_)) {
     backend_->Open(1);
   }
-  static sim::BoardConfig Traced(const testsupport::TempDir& dir) {
+  static simport::SimSettings Traced(const testsupport::TempDir& dir) {
     host::UseVirtualClock();
-    sim::BoardConfig config = Quiet();
+    simport::SimSettings config = Quiet();
     config.trace_path = dir.File("pins.vcd");
     return config;
   }
   std::string Waveform() const { return ReadFile(config_.trace_path); }
 
   testsupport::TempDir dir_;
-  sim::BoardConfig config_;
+  simport::SimSettings config_;
   sim::Board board_;
   std::unique_ptr<lpt::PortBackend> backend_;
 };
@@ -203,11 +206,11 @@ TEST_F(TracedBackend, ShortWaitsWriteTheWaveformOutAFewTimesASecond) {
 TEST(SimBackend, ADumpPathThatIsNoRegularFileIsRefusedWhenItIsMade) {
   testsupport::TempDir dir;
   host::UseVirtualClock();
-  sim::BoardConfig config = Quiet();
+  simport::SimSettings config = Quiet();
   config.dump_path = dir.path();  // a directory
-  sim::Board board(config);
+  sim::Board board = simport::MakeBoard(config);
   testing::internal::CaptureStderr();
-  const auto backend = simport::MakeSimBackend(board);
+  const auto backend = simport::MakeSimBackend(board, config);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find(": LPTSIM_DUMP=" + dir.path() +
                         ": not a regular file (a directory); no snapshot\n"),

@@ -58,7 +58,14 @@ class Parser {
     if (Word("null")) return true;
     return Number(v);
   }
+  bool Digits() {
+    const std::size_t start = i_;
+    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    return i_ > start;
+  }
+  // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
   bool Number(Json* v) {
+    const std::size_t start = i_;
     bool negative = false;
     if (s_[i_] == '-') {
       negative = true;
@@ -70,6 +77,18 @@ class Parser {
     while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') n = n * 10 + (s_[i_++] - '0');
     v->kind = Json::Kind::kNumber;
     v->number = negative ? -n : n;
+    if (i_ < s_.size() && s_[i_] == '.') {
+      ++i_;
+      if (!Digits()) return false;
+      v->integer = false;
+    }
+    if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+      ++i_;
+      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+      if (!Digits()) return false;
+      v->integer = false;
+    }
+    v->numeral = s_.substr(start, i_ - start);
     return true;
   }
   bool String(std::u32string* out) {

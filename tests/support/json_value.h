@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A small strict JSON reader for checking the simulator's snapshot: objects,
-// arrays, strings (with \" \\ \/ \b \f \n \r \t \uXXXX; code points above
-// 0x7F kept as code points), integers, true, false, null. Anything else, or
-// trailing text, is a parse failure.
+// A small strict JSON reader for checking the simulator's snapshot and the
+// programs' JSON output: objects, arrays, strings (with \" \\ \/ \b \f \n \r
+// \t \uXXXX; code points above 0x7F kept as code points), numbers as JSON
+// writes them (an integer, or one with a fraction or an exponent), true,
+// false, null. Anything else, or trailing text, is a parse failure.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,9 @@ namespace testsupport {
 struct Json {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
   bool boolean = false;
-  long long number = 0;
+  long long number = 0;  // an integer's value
+  bool integer = true;   // false: the number has a fraction or an exponent
+  std::string numeral;   // the number as written ("-10.5")
   std::u32string text;
   std::vector<Json> items;
   std::map<std::string, Json> fields;

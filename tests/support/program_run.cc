@@ -81,7 +81,7 @@ ProgramRun::~ProgramRun() {
 
 void ProgramRun::MakeBoard() {
   lpt::SetPortBackend(nullptr);  // the old board may go only after its backend
-  board_ = std::make_unique<sim::Board>(config);
+  board_ = std::make_unique<sim::Board>(simport::MakeBoard(config));
   lpt::SetPortBackend(simport::MakeSimBackend(*board_));
 }
 

@@ -18,7 +18,7 @@
 
 #include "console/key_stream.h"
 #include "sim/board.h"
-#include "sim/board_config.h"
+#include "simport/board_from_settings.h"
 #include "tests/support/scripted_keys.h"
 
 namespace testsupport {
@@ -72,7 +72,7 @@ class ProgramRun {
   ProgramRun& operator=(const ProgramRun&) = delete;
 
   // The board's settings, until the board is made.
-  sim::BoardConfig config;
+  simport::SimSettings config;
 
   // Builds the board from `config` and puts it behind the port. Run makes it
   // on first use; later runs use the same board (the program started again

@@ -17,6 +17,7 @@
 #include "port/port_access.h"
 #include "port/port_backend.h"
 #include "sim/board.h"
+#include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/violations.h"
 
@@ -29,10 +30,10 @@ class SimBoardTest : public ::testing::Test {
 
   void SetUp() override {
     host::UseVirtualClock();
-    sim::BoardConfig config;
+    simport::SimSettings config;
     config.view = "none";
     config.temperature = temperature_;
-    board_ = std::make_unique<sim::Board>(config);
+    board_ = std::make_unique<sim::Board>(simport::MakeBoard(config));
     lpt::SetPortBackend(simport::MakeSimBackend(*board_));
     LPTport = 1;
     port = PrinterPortBase(1);

@@ -51,9 +51,14 @@ constexpr Field kLayout[] = {
     {"ds1620", "transactions", Kind::kNumber},
 };
 
+// Every number the snapshot holds is an integer.
+bool OfKind(const Json& value, Kind kind) {
+  return value.kind == kind && (kind != Kind::kNumber || value.integer);
+}
+
 bool AllOfKind(const Json& array, Kind kind) {
   for (const Json& item : array.items) {
-    if (item.kind != kind) return false;
+    if (!OfKind(item, kind)) return false;
   }
   return true;
 }
@@ -63,7 +68,7 @@ std::string Departure(const Json& s) {
   if (s.kind != Kind::kObject) return "not an object";
   for (const Field& f : kLayout) {
     const Json& section = *f.section ? s[f.section] : s;
-    if (section[f.name].kind != f.kind) {
+    if (!OfKind(section[f.name], f.kind)) {
       return std::string("no field \"") + f.name + "\" of its kind" +
              (*f.section ? std::string(" in \"") + f.section + "\"" : std::string());
     }
@@ -75,7 +80,7 @@ std::string Departure(const Json& s) {
     }
   }
   for (const Json& v : s["violations"].items) {
-    if (v.kind != Kind::kObject || v["time_us"].kind != Kind::kNumber ||
+    if (v.kind != Kind::kObject || !OfKind(v["time_us"], Kind::kNumber) ||
         v["device"].kind != Kind::kString || v["what"].kind != Kind::kString) {
       return "a violation without its time_us, device and what";
     }

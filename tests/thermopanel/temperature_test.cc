@@ -11,7 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/thermopanel/exact_temperature.h"
+
 namespace {
+
+using thermotest::ExactCelsiusText;
+using thermotest::ExactFahrenheitText;
 
 // The chip's 9-bit two's complement, with the one exception of the console's
 // decoding: 0x100 (which would be -256) reads as 0.
@@ -19,21 +24,6 @@ int ExactCount(unsigned register_value) {
   if (register_value < 0x100) return static_cast<int>(register_value);
   if (register_value == 0x100) return 0;
   return static_cast<int>(register_value) - 512;
-}
-
-// A number of tenths written with one decimal, as the LCD should show it.
-std::string TenthsText(int tenths) {
-  const int magnitude = std::abs(tenths);
-  return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." +
-         std::to_string(magnitude % 10);
-}
-
-// Count n is 5n tenths of a degree Celsius and 320 + 9n tenths Fahrenheit.
-std::string ExactCelsiusText(int count) {
-  return TenthsText(5 * count);
-}
-std::string ExactFahrenheitText(int count) {
-  return TenthsText(320 + 9 * count);
 }
 
 std::string DisplayChain(std::uint16_t register_value, bool fahrenheit) {

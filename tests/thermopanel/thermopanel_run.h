@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sim/board.h"
-#include "sim/board_config.h"
+#include "simport/board_from_settings.h"
 #include "tests/support/fixed_waits.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_keys.h"
@@ -56,7 +56,7 @@ class ThermopanelTest : public ::testing::Test {
 
   // The board's settings (EEPROM in memory, no panel, 23.5 C unless the test
   // changes them) until the first Run makes it.
-  sim::BoardConfig& config() { return program_.config; }
+  simport::SimSettings& config() { return program_.config; }
   // Runs ThermopanelMain with no arguments to its end on the board (made on
   // the first run) with the keyboard built so far; a new keyboard is ready
   // for the next run. Returns the exit status; out() holds the output.

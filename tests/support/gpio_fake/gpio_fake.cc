@@ -92,7 +92,7 @@ bool ChipPresent(const Kernel& k, int chip) {
   return chip >= 0 && chip < kChips && k.board->BaseAddress(chip + 1) != 0;
 }
 
-void Install(const sim::BoardConfig& config, const Settings& settings) {
+void Install(const simport::SimSettings& config, const Settings& settings) {
   Kernel* k = new Kernel;
   k->settings = settings;
   k->wiring = lpt::DefaultGpioWiring();
@@ -474,7 +474,7 @@ void AnswerClose(int fd) {
 
 }  // namespace
 
-void Reset(const sim::BoardConfig& board, const Settings& settings) {
+void Reset(const simport::SimSettings& board, const Settings& settings) {
   Install(board, settings);
 }
 

@@ -67,7 +67,7 @@
 #include <vector>
 
 #include "sim/board.h"
-#include "sim/board_config.h"
+#include "simport/board_from_settings.h"
 
 namespace gpio_fake {
 
@@ -88,7 +88,7 @@ struct Settings {
 
 // Forgets every descriptor and line and starts over with a new board.
 // Descriptors of the old state stay open as plain files.
-void Reset(const sim::BoardConfig& board, const Settings& settings);
+void Reset(const simport::SimSettings& board, const Settings& settings);
 
 // The board behind the fake chips (made on first use when Reset was not
 // called).

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "sim/board.h"
-#include "sim/board_config.h"
+#include "simport/board_from_settings.h"
 #include "tests/support/interpose/real_calls.h"
 
 namespace interpose {
 
 struct FakeBoard {
-  sim::BoardConfig config;
+  simport::SimSettings config;
   std::unique_ptr<sim::Board> board;
   timespec start{};
   int log_fd = -1;
@@ -41,14 +41,14 @@ struct FakeBoard {
 
   // Starts the clock, opens the log (appended to; none for "") and makes the
   // board.
-  void Begin(const sim::BoardConfig& c, const std::string& log_path, const char* name) {
+  void Begin(const simport::SimSettings& c, const std::string& log_path, const char* name) {
     config = c;
     who = name;
     clock_gettime(CLOCK_MONOTONIC, &start);
     if (!log_path.empty()) {
       log_fd = RealOpen(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }
-    board = std::make_unique<sim::Board>(config);
+    board = std::make_unique<sim::Board>(simport::MakeBoard(config));
     PrintBoardMessages();
   }
 
@@ -116,10 +116,10 @@ struct FakeBoard {
 
 // The board as LPTSIM_PORTS, LPTSIM_TEMP, ... set it for LPT_BACKEND=sim;
 // what is wrong with them on standard error after "who: ".
-inline sim::BoardConfig BoardFromEnvironment(const char* who) {
+inline simport::SimSettings BoardFromEnvironment(const char* who) {
   std::vector<std::string> problems;
   // A test double under test programs: never privileged.
-  const sim::BoardConfig config = sim::BoardConfig::FromEnvironment(&problems, false);
+  const simport::SimSettings config = simport::SimSettings::FromEnvironment(&problems, false);
   for (const std::string& p : problems) std::fprintf(stderr, "%s: %s\n", who, p.c_str());
   return config;
 }

@@ -70,7 +70,7 @@ bool Listed(const std::vector<int>& list, int index) {
   return std::find(list.begin(), list.end(), index) != list.end();
 }
 
-void Install(const sim::BoardConfig& config, const Settings& settings) {
+void Install(const simport::SimSettings& config, const Settings& settings) {
   Kernel* k = new Kernel;
   k->settings = settings;
   k->Begin(config, settings.log_path, "ppdev_fake");
@@ -315,7 +315,7 @@ void AnswerClose(int fd) {
 
 }  // namespace
 
-void Reset(const sim::BoardConfig& board, const Settings& settings) {
+void Reset(const simport::SimSettings& board, const Settings& settings) {
   Install(board, settings);
 }
 

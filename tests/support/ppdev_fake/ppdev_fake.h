@@ -49,7 +49,7 @@
 #include <vector>
 
 #include "sim/board.h"
-#include "sim/board_config.h"
+#include "simport/board_from_settings.h"
 
 namespace ppdev_fake {
 
@@ -62,7 +62,7 @@ struct Settings {
 
 // Forgets every descriptor and port state and starts over with a new board.
 // Descriptors of the old state stay open as plain files.
-void Reset(const sim::BoardConfig& board, const Settings& settings);
+void Reset(const simport::SimSettings& board, const Settings& settings);
 
 // The board behind the fake ports (made on first use when Reset was not
 // called).

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// Names and fields of what the wires carried, as lptcheck prints them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lptcheck/event.h"
+#include "sim/wires.h"
+
+namespace lptcheck {
+
+// An LCD instruction byte: its name ("entry mode") into event->name and its
+// fields ("increment, no shift") into event->detail.
+void NameInstruction(std::uint8_t byte, Event* event);
+
+// A DS1620 transaction: the command's name, the data in hex and, for
+// temperatures, in degrees C; a transaction cut short says so in detail
+// and keeps the bits it got in event->bits.
+void NameTransaction(const sim::WireTransaction& transaction, Event* event);
+
+}  // namespace lptcheck

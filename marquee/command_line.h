@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// marquee's options beside the port argument, for scripts and services:
+//
+//   --text=TEXT           show TEXT (its first 40 characters, as the menu's
+//                         entry keeps) and end, leaving it on the LCD
+//   --scroll=left|right   then scroll it until SIGTERM, SIGINT or SIGHUP
+//   --rate=MS             the pause after each step, 10 to 1000 ms as at the
+//                         menu's rate prompt (default 200)
+//
+// A command line without any of them runs the menu, exactly as before.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "marquee/rate_entry.h"
+#include "port/long_options.h"
+
+struct MarqueeRequest {
+  lpt::SplitCommandLine line;          // the port argument, or the menu's whole command line
+  std::string text;                    // at most 40 characters
+  std::uint8_t shift_instruction = 0;  // 0: no scrolling
+  std::int16_t rate = kDefaultScrollRate;
+
+  bool Menu() const { return !line.names_options; }
+};
+
+// Reads the options. An argument that is neither an option nor the port
+// ends the program with "Parameter error" (status 1), as PortSelect does.
+// A documented option with a bad value or in a combination that means
+// nothing gives nullopt with the one-line reason in *error, which names the
+// option ("--scroll=up: not left or right").
+std::optional<MarqueeRequest> ReadMarqueeOptions(int argc, char** argv, std::string* error);

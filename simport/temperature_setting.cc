@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "simport/temperature_setting.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "sim/temperature_drift.h"
+
+namespace simport {
+namespace {
+
+std::optional<double> ReadCelsiusFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  char buf[64];
+  ssize_t n;
+  do {
+    n = read(fd, buf, sizeof buf);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  return ParseCelsius(std::string_view(buf, static_cast<std::size_t>(n)));
+}
+
+}  // namespace
+
+std::optional<double> ParseCelsius(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  const std::string s(text);
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || errno != 0 || !std::isfinite(v)) return std::nullopt;
+  // strtod also takes hex and "inf"; a temperature is plain decimal.
+  for (char c : s) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+      return std::nullopt;
+    }
+  }
+  return v;
+}
+
+std::string CheckTemperatureSetting(std::string_view setting) {
+  if (setting == "drift") return "";
+  if (setting.substr(0, 5) == "file:") {
+    return setting.size() > 5 ? "" : "file: needs a path";
+  }
+  if (ParseCelsius(setting)) return "";
+  return "not drift, a number of degrees C or file:PATH";
+}
+
+sim::Ds1620::Sensor MakeTemperatureSensor(const std::string& setting) {
+  if (setting.substr(0, 5) == "file:" && setting.size() > 5) {
+    auto last = std::make_shared<double>(sim::kDriftMiddleCelsius);
+    const std::string path = setting.substr(5);
+    return [path, last](std::uint64_t) {
+      if (auto v = ReadCelsiusFile(path)) *last = *v;
+      return *last;
+    };
+  }
+  if (auto v = ParseCelsius(setting)) {
+    const double c = *v;
+    return [c](std::uint64_t) { return c; };
+  }
+  return sim::DriftCelsius;
+}
+
+}  // namespace simport

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+// thermopanel --set-th=T, --set-tl=T and --read: the trip points written
+// once, then one reading printed, for scripts and cron. Neither touches the
+// LCD.
+#pragma once
+
+#include "thermopanel/command_line.h"
+
+// Status 0 when done; 1 when a trip point is out of range (one line on
+// standard error, nothing written) or standard output could not be written;
+// a wrong port ends the program in PortSelect with status 1.
+int RunOneShot(const ThermopanelRequest& request, char* program_name);
