@@ -18,23 +18,29 @@
 #include "console/console_input.h"
 #include "console/line_editor.h"
 #include "console/terminal_caps.h"
+#include "console/terminal_output.h"
 #include "host/exit_hooks.h"
 #include "host/screen_events.h"
 
 namespace {
 
 // While standard output is the terminal nothing is buffered, so a prompt
-// without a line end is on the screen while the program polls. Set before
-// main prints anything.
+// without a line end is on the screen while the program polls, and a
+// terminal that takes no output cannot hold the program's ending
+// (terminal_output.h). Set before main prints anything.
 const bool g_stdout_unbuffered = [] {
-  if (isatty(STDOUT_FILENO) == 1) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  console::UseTerminalOutput();
   return true;
 }();
 
 // The menus leave the cursor after a prompt, where the program ends too:
-// the shell's prompt then starts on a line of its own. Async-signal-safe.
+// the shell's prompt then starts on a line of its own. Through stdio, so a
+// terminal that takes no output does not hold the ending
+// (terminal_output.h).
 void EndOnANewLine() {
-  if (isatty(STDOUT_FILENO) == 1) (void)!write(STDOUT_FILENO, "\n", 1);
+  if (isatty(STDOUT_FILENO) != 1) return;
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace

@@ -28,10 +28,13 @@ class StdinKeyStream : public KeyStream {
         const std::uint64_t now = host::MonotonicMillis();
         timeout = now < deadline ? static_cast<int>(deadline - now) : 0;
       }
-      if (timeout != 0) host::AnnounceIdleWait(timeout < 0 ? host::kUntilInput : timeout);
+      // The idle work may ask to be done again before the wait is over.
+      const int again =
+          timeout != 0 ? host::AnnounceIdleWait(timeout < 0 ? host::kUntilInput : timeout) : -1;
+      const int poll_timeout = again >= 0 && (timeout < 0 || again < timeout) ? again : timeout;
       // An ending signal during the wait ends the program from here.
       pollfd pfd{STDIN_FILENO, POLLIN, 0};
-      const int ready = host::PollUnlessEnding(&pfd, 1, timeout);
+      const int ready = host::PollUnlessEnding(&pfd, 1, poll_timeout);
       if (ready < 0 && errno != EINTR) return End();
       if (ready <= 0) {
         if (timeout == 0) return 0;

@@ -150,8 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Use up the input: keys first, then the number reader's pending text.
-  // A byte gives at most two key codes (NUL gives 0 and 0x03).
-  for (std::size_t i = 0; i <= 2 * stream.size() + 2 && !(kbhit() && getch() == '0' && kbhit());
+  // A byte gives at most two key codes (NUL gives 0 and 0x03), and a kbhit
+  // that reports no key has read at least one byte.
+  for (std::size_t i = 0; i <= 3 * stream.size() + 2 && !(kbhit() && getch() == '0' && kbhit());
        ++i) {
   }
   for (std::size_t i = 0;; ++i) {

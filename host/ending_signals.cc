@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
+#include "host/clock.h"
 #include "host/exit_hooks.h"
 
 namespace host {
@@ -32,6 +34,17 @@ bool IsStopSignal(int sig) {
 }
 // The hooks are running for an ending: the waits inside them do not end again.
 bool g_ending = false;
+// HoldEndings is in force, since host::NowMicros() g_held_since_us.
+bool g_held = false;
+std::uint64_t g_held_since_us = 0;
+
+bool Held() {
+  if (!g_held) return false;
+  const std::uint64_t now = NowMicros();
+  // A clock that went back (a test restarting the virtual clock) holds on.
+  return now < g_held_since_us ||
+         now - g_held_since_us < static_cast<std::uint64_t>(kMaxEndingHoldMs) * 1000u;
+}
 
 constexpr int kMaxFatalHooks = 4;
 ExitHook g_fatal_hooks[kMaxFatalHooks];
@@ -114,7 +127,18 @@ void RecordEndingSignal(int sig) {
 }
 
 void EndIfSignalled() {
-  if (g_signal != 0 && !g_ending) EndBySignal(g_signal);
+  if (g_signal != 0 && !g_ending && !Held()) EndBySignal(g_signal);
+}
+
+void HoldEndings() {
+  if (g_held) return;
+  g_held = true;
+  g_held_since_us = NowMicros();
+}
+
+void ReleaseEndings() {
+  g_held = false;
+  EndIfSignalled();
 }
 
 void EndBySignal(int sig) {

@@ -40,6 +40,17 @@ void EndIfSignalled();
 // Runs the exit hooks and ends the process by sig's default action.
 [[noreturn]] void EndBySignal(int sig);
 
+// A device exchange that must not be cut (a DS1620 transaction, /RST high)
+// holds the ending off: from HoldEndings to ReleaseEndings, EndIfSignalled
+// ends nothing, and the program's waits go on to their end. ReleaseEndings
+// ends the program if a signal was recorded meanwhile. A hold that has
+// lasted kMaxEndingHoldMs (far longer than any exchange it is for) holds
+// nothing more, so an exchange left open by mistake cannot keep the
+// program from ending. Repeated holds are one hold, from the first.
+inline constexpr int kMaxEndingHoldMs = 500;
+void HoldEndings();
+void ReleaseEndings();
+
 // poll(2) that an ending signal ends the program from, with no window where
 // the signal could come just before the wait and leave it waiting: the
 // ending signals are held off from the check until the wait begins

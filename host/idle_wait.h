@@ -21,7 +21,15 @@ void OnIdleWait(IdleWaitHandler handler, void* context);
 // Removes the subscriber if it is still this one (its object goes away).
 void CancelIdleWait(IdleWaitHandler handler, void* context);
 
-// Calls the subscriber, if any.
-void AnnounceIdleWait(int wait_ms);
+// Calls the subscriber, if any. Returns how soon it asked to be called
+// again (AnnounceAgainWithin), -1 when it did not: a wait for input that
+// would otherwise announce itself once then polls no longer than that and
+// announces itself again.
+int AnnounceIdleWait(int wait_ms);
+
+// Called by the subscriber during an announcement: its work is not done
+// (a panel drawing its terminal did not take), and it wants to be called
+// again within ms.
+void AnnounceAgainWithin(int ms);
 
 }  // namespace host

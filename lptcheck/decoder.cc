@@ -5,20 +5,6 @@
 
 namespace lptcheck {
 
-namespace {
-
-sim::Pins PinsOf(std::uint16_t word) {
-  sim::Pins p;
-  p.e = word & 1;
-  p.rs_dq = (word >> 1) & 1;
-  p.rst = (word >> 2) & 1;
-  p.clk = (word >> 3) & 1;
-  p.data = static_cast<std::uint8_t>(word >> 4);
-  return p;
-}
-
-}  // namespace
-
 Decoder::Decoder(int lcd_columns, const VcdHeader& header,
                  const sim::Hd44780WriteTiming& lcd_timing, Report* report)
     : report_(report),
@@ -27,7 +13,7 @@ Decoder::Decoder(int lcd_columns, const VcdHeader& header,
       wires_(lcd_columns, header.resolution, lcd_timing, this) {}
 
 void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) {
-  wires_.OnPins(PinsOf(levels), PinsOf(known), t);
+  wires_.OnPins(sim::PinsOfLevelWord(levels), sim::PinsOfLevelWord(known), t);
   if (wires_.HasFindings()) TakeFindings(t);
 }
 

@@ -70,7 +70,7 @@ std::string ParseOptions(int argc, char** argv, Options* o) {
   optind = 0;  // from the start, also when called again (tests)
   opterr = 0;  // the problem is said here, in one line
   for (;;) {
-    const int c = getopt_long(argc, argv, "+:qh", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":qh", kLongOptions, nullptr);
     if (c == -1) break;
     const std::string v = optarg ? optarg : "";
     // The word getopt_long stopped at, for a problem's line.

@@ -41,6 +41,7 @@ struct Declaration {
 struct NameSpec {
   std::vector<std::string> path;
   int bit = -1;
+  bool bus = false;  // a bit of the bus D, not a wire's own name
 };
 
 struct Malformed {
@@ -253,6 +254,7 @@ void VcdReader::Reader::Comment() {
     if (w == "kHz") scale = 1e3;
     if (w == "MHz") scale = 1e6;
     if (w == "GHz") scale = 1e9;
+    if (w == "THz") scale = 1e12;
     if (scale > 0 && before == "at") {
       double rate = 0;
       const auto [p, ec] = std::from_chars(last.data(), last.data() + last.size(), rate);
@@ -369,6 +371,7 @@ void VcdReader::Reader::ResolveWires() {
     if (i >= kFirstDataWire && !names_.bus.empty() && bus.bit < 0) {
       NameSpec bit = bus;
       bit.bit = i - kFirstDataWire;
+      bit.bus = true;
       specs.push_back(bit);
     }
     Resolve(i, specs);
@@ -401,13 +404,12 @@ void VcdReader::Reader::Resolve(int wire, const std::vector<NameSpec>& specs) {
       std::string list;
       for (const Candidate& c : found) {
         list += (list.empty() ? "" : ", ") + FullName(*c.d);
-        if (c.d->has_range || c.d->width > 1) {
-          list += "[" + std::to_string(spec.bit >= 0 ? spec.bit : 0) + "]";
-        }
+        if (spec.bit >= 0) list += "[" + std::to_string(spec.bit) + "]";
       }
       const char* name = kWireNames[static_cast<std::size_t>(wire)];
+      // A bus bit is chosen by choosing the bus.
       throw Malformed{std::string(name) + " is ambiguous: " + list + "; choose one with --map " +
-                          name + "=SCOPE.NAME",
+                          (spec.bus ? "D" : name) + "=SCOPE.NAME",
                       false, true};
     }
     if (found.size() == 1) {

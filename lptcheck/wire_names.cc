@@ -5,9 +5,6 @@
 
 namespace lptcheck {
 
-const std::array<const char*, kWires> kWireNames = {"E",  "RS_DQ", "RST", "CLK", "D0", "D1",
-                                                    "D2", "D3",    "D4",  "D5",  "D6", "D7"};
-
 SignalNames::SignalNames() {
   for (std::size_t i = 0; i < wire.size(); ++i) wire[i] = kWireNames[i];
 }

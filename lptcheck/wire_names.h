@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/pins.h"
+
 namespace lptcheck {
 
 // Bit i of a level word is wire i, in the order of the simulator's
-// waveform: E, RS_DQ, RST, CLK, then D0-D7.
-constexpr int kWires = 12;
-constexpr int kFirstDataWire = 4;
-extern const std::array<const char*, kWires> kWireNames;
+// waveform (sim/pins.h): E, RS_DQ, RST, CLK, then D0-D7.
+using sim::kFirstDataWire;
+using sim::kWireNames;
+using sim::kWires;
 
 struct SignalNames {
   std::array<std::string, kWires> wire;  // the capture's name of each wire

@@ -21,13 +21,13 @@ struct Hd44780WriteTiming {
 
 // VCC 2.7-4.5 V: the slower figures, the ones a module of unknown make and
 // supply must be given.
-constexpr Hd44780WriteTiming kHd44780Below45V = {"2.7-4.5 V",   1000 * kPsPerNs, 450 * kPsPerNs,
-                                                 60 * kPsPerNs, 20 * kPsPerNs,   195 * kPsPerNs,
-                                                 10 * kPsPerNs};
+inline constexpr Hd44780WriteTiming kHd44780Below45V = {
+    "2.7-4.5 V",   1000 * kPsPerNs, 450 * kPsPerNs, 60 * kPsPerNs,
+    20 * kPsPerNs, 195 * kPsPerNs,  10 * kPsPerNs};
 // VCC 4.5-5.5 V.
-constexpr Hd44780WriteTiming kHd44780At5V = {"4.5-5.5 V",   500 * kPsPerNs, 230 * kPsPerNs,
-                                             40 * kPsPerNs, 10 * kPsPerNs,  80 * kPsPerNs,
-                                             10 * kPsPerNs};
+inline constexpr Hd44780WriteTiming kHd44780At5V = {"4.5-5.5 V",   500 * kPsPerNs, 230 * kPsPerNs,
+                                                    40 * kPsPerNs, 10 * kPsPerNs,  80 * kPsPerNs,
+                                                    10 * kPsPerNs};
 
 // HD44780 execution times at a 270 kHz oscillator.
 constexpr Picoseconds kHd44780ShortExecution = 37 * kPsPerUs;

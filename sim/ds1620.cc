@@ -100,6 +100,8 @@ void Ds1620::OnPinsPs(bool rst, bool clk, bool dq_from_pc, Picoseconds t) {
     rst_ = rst;
     clk_ = clk;
     dq_from_pc_ = dq_from_pc;
+    // A transaction open before the first pins began unseen: it is let be.
+    if (rst) phase_ = Phase::kIgnore;
     return;
   }
   const bool rst_rises = rst && !rst_;

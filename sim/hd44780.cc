@@ -138,7 +138,8 @@ void Hd44780::OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t) {
   rs_ = rs;
   data_ = data;
   if (e_falls) {
-    if (Shorter(e_rose_, t, w.pw_eh, kRuleEnableHigh)) {
+    // E high since before the first pins has no rise to measure from.
+    if (e_rose_before_ && Shorter(e_rose_, t, w.pw_eh, kRuleEnableHigh)) {
       Log(t, Format("E pulse of %s, shorter than %s", FormatMeasured(t - e_rose_),
                     FormatDuration(w.pw_eh)));
     }

@@ -59,6 +59,7 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
       Log(t, "/RST low for %s between transactions, shorter than %s (tCWH)", t - rst_fell_, kTcwh);
     }
     rst_rose_ = t;
+    rst_rose_seen_ = true;
     clk_edge_seen_ = clk_fell_seen_ = clk_rose_seen_ = dq_changed_seen_ = false;
     rise_took_pc_bit_ = false;
   }
@@ -72,7 +73,7 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
     dq_changed_seen_ = true;
   }
   if ((clk_rises || clk_falls) && in_transaction) {
-    if (!clk_edge_seen_ && Shorter(rst_rose_, t, kTcc, kRstToClk)) {
+    if (rst_rose_seen_ && !clk_edge_seen_ && Shorter(rst_rose_, t, kTcc, kRstToClk)) {
       Log(t, "first CLK edge %s after /RST rose, set-up time is %s (tCC)", t - rst_rose_, kTcc);
     }
     if (clk_rises) {
@@ -101,6 +102,7 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
     }
     rst_fell_ = t;
     rst_fell_before_ = true;
+    rst_rose_seen_ = false;
   }
   rst_ = rst;
   clk_ = clk;

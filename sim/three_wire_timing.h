@@ -48,6 +48,7 @@ class ThreeWireTiming {
   bool dq_ = false;
   // Within the open transaction: when each happened, if it has.
   Picoseconds rst_rose_ = 0;
+  bool rst_rose_seen_ = false;  // the open transaction's start was seen
   bool rst_fell_before_ = false;
   Picoseconds rst_fell_ = 0;
   bool clk_edge_seen_ = false;

@@ -53,7 +53,7 @@ void Wires::CheckChipBitTiming(const Pins& pins, Picoseconds t) {
 
 void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
   const bool seen = last_seen_;
-  const bool in_transaction = seen && last_.rst && pins.rst;
+  const bool in_transaction = seen && open_seen_ && last_.rst && pins.rst;
   if (seen && in_transaction && chip_sends_) CheckChipBitTiming(pins, t);
   if (in_transaction && chip_sends_ && !pins.clk && last_.clk) {
     awaiting_chip_bit_ = true;
@@ -81,11 +81,14 @@ void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
   }
   ds_.OnPinsPs(pins.rst, pins.clk, chip_sends_ || pins.rs_dq, t);
   if (seen && pins.rst && !last_.rst) {
+    open_seen_ = true;
     open_ = WireTransaction{};
     open_.began = t;
     chip_sends_ = false;
   } else if (seen && !pins.rst && last_.rst) {
-    listener_->OnTransaction(open_, t);
+    // One open since before the capture began is no transaction seen.
+    if (open_seen_) listener_->OnTransaction(open_, t);
+    open_seen_ = false;
     open_ = WireTransaction{};
     chip_sends_ = false;
   }

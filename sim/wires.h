@@ -102,6 +102,7 @@ class Wires {
   Picoseconds chip_clk_fell_ = 0;
   bool chip_bit_undecided_noted_ = false;
   WireTransaction open_;
+  bool open_seen_ = false;   // the open transaction's /RST rise was seen
   bool chip_sends_ = false;  // the open transaction's command is a read
 };
 

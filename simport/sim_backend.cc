@@ -108,6 +108,12 @@ class SimBackend : public lpt::PortBackend {
     if (backend.panel_ && backend.panel_due_) {
       backend.panel_due_ = false;
       backend.panel_->Refresh(backend.board_, false);
+      // A drawing its terminal did not take is tried again soon, also
+      // while the program waits for a key.
+      if (backend.panel_->owes_drawing()) {
+        backend.panel_due_ = true;
+        host::AnnounceAgainWithin(kPanelRetryMs);
+      }
     }
     const std::uint64_t now = host::NowMicros();
     const bool long_wait = wait_ms == host::kUntilInput || wait_ms >= kLongWaitMs;
@@ -118,6 +124,8 @@ class SimBackend : public lpt::PortBackend {
     }
   }
 
+  // How soon a drawing the panel's terminal did not take is tried again.
+  static constexpr int kPanelRetryMs = 50;
   // A wait at least this long, or one for input, writes the waveform out.
   static constexpr int kLongWaitMs = 50;
   static constexpr std::uint64_t kShortWaitFlushUs = 250000;

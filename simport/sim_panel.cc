@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "simport/sim_panel.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,9 +21,33 @@
 namespace simport {
 namespace {
 
-// A panel that cannot be drawn is not worth stopping for.
-void Draw(int fd, const std::string& bytes) {
-  (void)WriteAll(fd, bytes.data(), bytes.size());
+// A private, non-blocking open of the terminal on standard output: the
+// panel's writes there must never wait, and O_NONBLOCK on descriptor 1
+// itself would change the description the shell and the console share.
+// -1 when it cannot be had (no /proc).
+int ReopenStandardOutputTerminal() {
+  struct stat out {};
+  if (fstat(STDOUT_FILENO, &out) != 0) return -1;
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat got {};
+  if (fstat(fd, &got) != 0 || got.st_rdev != out.st_rdev || isatty(fd) != 1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Writes what the terminal takes now, never waiting: the count written.
+std::size_t WriteWithoutWaiting(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;  // EAGAIN: the terminal takes no more now; or its error
+    done += static_cast<std::size_t>(wrote);
+  }
+  return done;
 }
 
 // A locale whose characters are UTF-8 (LANG, LC_CTYPE, LC_ALL as the C
@@ -51,7 +78,15 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
       SayNoPanel("LPTSIM_VIEW", caps, "cannot move the cursor and put it back beside the menu");
       return nullptr;
     }
-    return std::unique_ptr<SimPanel>(new SimPanel(STDOUT_FILENO, false, caps));
+    const int fd = ReopenStandardOutputTerminal();
+    if (fd < 0) {
+      std::fprintf(stderr,
+                   "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
+                   "again without blocking; no panel\n",
+                   host::ProgramName());
+      return nullptr;
+    }
+    return std::unique_ptr<SimPanel>(new SimPanel(fd, false, caps));
   }
   OpenedFile device = OpenTerminalForWriting(view);
   if (device.fd < 0) {
@@ -59,14 +94,38 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
                  device.error.c_str());
     return nullptr;
   }
+  // The panel's own open of the device: non-blocking concerns nobody else.
   const int fd = device.fd;
   if (!caps.CanAddress()) {
     close(fd);
     SayNoPanel("LPTSIM_VIEW=" + view, caps, "cannot move the cursor");
     return nullptr;
   }
-  Draw(fd, caps.clear());
-  return std::unique_ptr<SimPanel>(new SimPanel(fd, true, caps));
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::unique_ptr<SimPanel> panel(new SimPanel(fd, true, caps));
+  panel->pending_ = caps.clear();
+  panel->Send();
+  return panel;
+}
+
+bool SimPanel::Send() {
+  if (pending_.empty()) return true;
+  pending_.erase(0, WriteWithoutWaiting(fd_, pending_));
+  return pending_.empty();
+}
+
+bool SimPanel::Draw(const std::string& drawing) {
+  const std::size_t wrote = WriteWithoutWaiting(fd_, drawing);
+  if (wrote == drawing.size()) return true;
+  // Cut short: what went out must not leave the terminal inside a sequence
+  // or with its cursor moved. CAN ends a sequence cut short; a drawing
+  // begins by saving the cursor and ends by restoring it (the terminal's
+  // own codes), so once the save went out, the restore follows. These few
+  // bytes go out before anything else of the panel's, as soon as the
+  // terminal takes output again.
+  pending_ = "\x18";
+  if (wrote >= codes_.save.size()) pending_ += codes_.restore;
+  return false;
 }
 
 SimPanel::SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps)
@@ -77,7 +136,7 @@ SimPanel::SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps)
       charset_(Utf8Locale() ? sim::PanelCharset::kUtf8 : sim::PanelCharset::kAscii) {}
 
 SimPanel::~SimPanel() {
-  if (own_terminal_) close(fd_);
+  close(fd_);
 }
 
 // True when the size differs from the one read before.
@@ -126,15 +185,28 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   std::string panel = sim::PanelDrawing(lines, place, codes_);
   last_inputs_ = inputs;
   drawn_ = true;
-  shown_at_ = place;
-  shown_width_ = width;
   if (!force && !moved && panel == last_) return;
   drawing += panel;
-  last_ = std::move(panel);
-  if (drawing.empty()) return;
+  if (drawing.empty()) {
+    shown_at_ = place;
+    return;
+  }
   // What the program printed through stdio must be on the screen first.
   if (!own_terminal_) std::fflush(stdout);
-  Draw(fd_, drawing);
+  // A terminal that takes no output now (stopped by Ctrl-S, or its reader
+  // stopped) gets no drawing: it is dropped, and drawn whole once the
+  // terminal takes output again, so nothing ever waits for it. The old
+  // panel, if this one moved, is then blanked on that try.
+  if (!Send() || !Draw(drawing)) {
+    last_.clear();
+    drawn_ = false;
+    owed_ = true;
+    return;
+  }
+  owed_ = false;
+  shown_at_ = place;
+  shown_width_ = width;
+  last_ = std::move(panel);
 }
 
 }  // namespace simport

@@ -11,6 +11,14 @@
 // error says so. Under a locale that is not UTF-8 the panel is plain ASCII.
 // When the terminal is resized, the panel is blanked where it was before it
 // is drawn where it now fits.
+//
+// Nothing the panel writes ever waits for its terminal: it writes through
+// a non-blocking open of its own (of the device, or of standard output's
+// terminal, opened again), so a terminal stopped by Ctrl-S or whose reader
+// stopped holds neither the program nor its ending. A drawing the terminal
+// does not take whole is dropped (with the few bytes that end what went
+// out of it: CAN, and the cursor's restore once its save went out) and
+// drawn whole once the terminal takes output again.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +50,18 @@ class SimPanel {
 
   static constexpr std::uint64_t kSizeCheckNs = 20000000;
 
+  // The last drawing was dropped (its terminal took no output): the next
+  // Refresh draws whole, whether anything changed or not.
+  bool owes_drawing() const { return owed_; }
+
  private:
   SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps);
   bool ReadSize();
+  // Writes what is pending; true once nothing is.
+  bool Send();
+  // Writes a drawing; false when the terminal did not take all of it (the
+  // bytes that end what went out are then pending).
+  bool Draw(const std::string& drawing);
 
   int fd_;
   bool own_terminal_;
@@ -58,8 +75,10 @@ class SimPanel {
   std::uint64_t size_checked_ns_ = 0;  // real monotonic clock
   bool drawn_ = false;                 // last_inputs_ and last_ are those of a drawing
   sim::PanelInputs last_inputs_;
-  std::string last_;  // the bytes of the last drawing
+  std::string last_;     // the bytes of the last drawing
+  std::string pending_;  // bytes still owed to the terminal, sent before any drawing
   bool told_too_small_ = false;
+  bool owed_ = false;
 };
 
 }  // namespace simport

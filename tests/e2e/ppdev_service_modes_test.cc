@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "tests/e2e/ppdev_fake_support.h"
 #include "tests/support/json_value.h"
 #include "tests/support/pipe_session.h"
+#include "tests/support/prometheus_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/temp_dir.h"
@@ -85,14 +88,37 @@ TEST_F(PpdevServiceModes, SetThenReadJson) {
   ppdev_e2e::ExpectPpdevLifecycle(Log(), Dump());
 }
 
-TEST_F(PpdevServiceModes, MonitorReleasesThePortOnSigterm) {
+TEST_F(PpdevServiceModes, ReadInEachFormat) {
+  ASSERT_EQ(Run("thermopanel", {"--read"}), 0) << err_;
+  EXPECT_EQ(out_, "23.5\n");
+  ppdev_e2e::ExpectPpdevLifecycle(Log(), Dump());
+  std::filesystem::remove(Log());  // the fake appends: one run's calls at a time
+  ASSERT_EQ(Run("thermopanel", {"--read", "--prometheus", "/1"}), 0) << err_;
+  std::string why;
+  const auto metrics = testsupport::ParsePrometheusText(out_, &why);
+  ASSERT_TRUE(metrics) << why << "\n" << out_;
+  EXPECT_EQ(metrics->at("ds1620_temperature_celsius").value, "23.5");
+  EXPECT_EQ(metrics->at("ds1620_trip_high_celsius").value, "25.0");
+  EXPECT_EQ(metrics->at("ds1620_trip_low_celsius").value, "20.0");
+  EXPECT_EQ(metrics->at("ds1620_alarm_high").value, "0");
+  EXPECT_EQ(metrics->at("ds1620_alarm_low").value, "0");
+  ppdev_e2e::ExpectPpdevLifecycle(Log(), Dump());
+}
+
+TEST_F(PpdevServiceModes, MonitorFollowsTheTemperatureAndReleasesThePortOnSigterm) {
+  const std::string celsius = dir_.File("celsius");
+  ASSERT_TRUE(testsupport::WriteFileWhole(celsius, "23.5\n"));
   const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
   testsupport::PipeSession::Options o = Options({"/1", "--monitor"});
+  for (std::string& e : o.env) {
+    if (e == "LPTSIM_TEMP=23.5") e = "LPTSIM_TEMP=file:" + celsius;
+  }
   o.input = null;
   testsupport::PipeSession p(testsupport::BinaryPath("thermopanel"), o);
   close(null);
   ASSERT_TRUE(p.WaitFor(" temperature=23.5 th=25.0 tl=20.0\n", 30s)) << p.Output() << p.Errors();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(testsupport::WriteFileWhole(celsius, "27\n"));
+  ASSERT_TRUE(p.WaitFor(" temperature=27.0 th=25.0 tl=20.0\n", 30s)) << p.Output() << p.Errors();
   p.SendSignal(SIGTERM);
   const int ws = p.WaitExit(30s);
   ASSERT_TRUE(WIFEXITED(ws)) << ws;
@@ -103,6 +129,7 @@ TEST_F(PpdevServiceModes, MonitorReleasesThePortOnSigterm) {
   ASSERT_EQ(lcd.size(), 2u);
   EXPECT_EQ(lcd[0], "Temp    TH=25.0 ");
   EXPECT_EQ(lcd[1], "----    TL=20.0 ");
+  EXPECT_EQ(std::count(p.Output().begin(), p.Output().end(), '\n'), 2) << p.Output();
   ppdev_e2e::ExpectPpdevLifecycle(Log(), Dump());
 }
 

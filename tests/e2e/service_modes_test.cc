@@ -69,12 +69,7 @@ class ServiceModes : public ::testing::Test {
   // What the simulated DS1620 senses, replaced whole (the simulator reads the
   // file at each conversion and must never see half a number).
   void Sense(const std::string& celsius) {
-    const std::string tmp = TempFile() + ".new";
-    std::FILE* f = std::fopen(tmp.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fprintf(f, "%s\n", celsius.c_str());
-    std::fclose(f);
-    std::filesystem::rename(tmp, TempFile());
+    ASSERT_TRUE(testsupport::WriteFileWhole(TempFile(), celsius + "\n"));
   }
 
   Finished Run(const std::string& program, const std::vector<std::string>& args,

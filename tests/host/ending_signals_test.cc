@@ -144,3 +144,34 @@ TEST(EndingSignals, StopSignalsOnlyAskToStopAndCutNoDelayShort) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hold keeps an ending signal waiting through the waits inside it, ends
+// the program as it is released, and holds no longer than kMaxEndingHoldMs
+// when it is never released.
+TEST(EndingHold, HeldThroughItsWaitsThenEndedAtTheRelease) {
+  for (const bool released : {true, false}) {
+    int status = 0;
+    const std::string notes = testsupport::RunInChild(
+        [&](int fd) {
+          g_pipe = fd;
+          host::UseVirtualClock();
+          host::AtProgramEnd([] { Note('h'); });
+          host::HoldEndings();
+          raise(SIGTERM);
+          delay(1);
+          Note('1');
+          delay(static_cast<std::uint16_t>(host::kMaxEndingHoldMs - 1));
+          Note('2');
+          if (released) host::ReleaseEndings();
+          delay(1);  // past the bound, the hold holds nothing more
+          Note('x');
+        },
+        &status);
+    EXPECT_EQ(notes, "12h") << (released ? "released" : "never released");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  }
+}
+
+}  // namespace

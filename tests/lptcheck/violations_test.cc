@@ -128,6 +128,75 @@ const Case kCases[] = {
        c.Ds1620(end + 1000000, 0x02 | (40 << 8), 17, &rise8);  // 1 ms later; it takes 10
        return std::vector<Expected>{{"EEPROM write started while one is in progress", rise8}};
      }},
+    {"E cycle shorter than tcycE",
+     [](Capture& c) {
+       c.Set(500, "D", 0x0C)
+           .Set(1000, "E", 1)
+           .Set(1500, "E", 0)
+           .Set(1800, "E", 1)
+           .Set(2300, "E", 0);
+       return std::vector<Expected>{
+           {"E cycle of 800 ns (rise to rise), shorter than 1 us (tcycE)", 1800},
+           {"instruction 0x0C while the last instruction 0x0C is still executing", 2300}};
+     }},
+    {"CLK low shorter than tCL",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(2200, "CLK", 1).Set(3000, "RST", 0);
+       return std::vector<Expected>{{"CLK low for 200 ns, shorter than 285 ns (tCL)", 2200},
+                                    {"transaction ended after 1 of 8 command bits", 3000}};
+     }},
+    {"CLK high shorter than tCH",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(3000, "CLK", 1).Set(3100, "CLK", 0);
+       c.Set(4000, "CLK", 1).Set(5000, "RST", 0);
+       return std::vector<Expected>{{"CLK high for 100 ns, shorter than 285 ns (tCH)", 3100},
+                                    {"transaction ended after 2 of 8 command bits", 5000}};
+     }},
+    {"first CLK edge sooner than tCC after /RST rose",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(1050, "CLK", 0).Set(2050, "CLK", 1).Set(3000, "RST", 0);
+       return std::vector<Expected>{
+           {"first CLK edge 50 ns after /RST rose, set-up time is 100 ns (tCC)", 1050},
+           {"transaction ended after 1 of 8 command bits", 3000}};
+     }},
+    {"/RST falling sooner than tCCH after the last CLK edge",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(3000, "CLK", 1).Set(3020, "RST", 0);
+       return std::vector<Expected>{
+           {"/RST fell 20 ns after the last CLK edge, hold time is 40 ns (tCCH)", 3020},
+           {"transaction ended after 1 of 8 command bits", 3020}};
+     }},
+    {"/RST low shorter than tCWH between transactions",
+     [](Capture& c) {
+       const std::uint64_t end = c.Ds1620(1000, 0xEE, 8);
+       c.Ds1620(end + 100, 0xEE, 8);
+       return std::vector<Expected>{
+           {"/RST low for 100 ns between transactions, shorter than 125 ns (tCWH)", end + 100}};
+     }},
+    {"DQ set up shorter than tDC",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(2980, "RS_DQ", 1).Set(3000, "CLK", 1);
+       c.Set(4000, "RST", 0);
+       return std::vector<Expected>{
+           {"DQ changed 20 ns before CLK rose, set-up time is 35 ns (tDC)", 3000},
+           {"transaction ended after 1 of 8 command bits", 4000}};
+     }},
+    {"DQ changed with the rising edge of CLK",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(3000, "RS_DQ", 1).Set(3000, "CLK", 1);
+       c.Set(4000, "RST", 0);
+       return std::vector<Expected>{
+           {"DQ changed 0 us before CLK rose, set-up time is 35 ns (tDC)", 3000},
+           {"transaction ended after 1 of 8 command bits", 4000}};
+     }},
+    {"DQ held shorter than tCDH",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(2000, "RS_DQ", 1).Set(3000, "CLK", 1);
+       c.Set(3010, "RS_DQ", 0).Set(4000, "RST", 0);
+       return std::vector<Expected>{
+           {"DQ changed 10 ns after CLK rose, hold time is 40 ns (tCDH)", 3010},
+           {"transaction ended after 1 of 8 command bits", 4000}};
+     }},
 };
 
 TEST(LptcheckViolations, EachBrokenRuleIsReportedAtItsTime) {
@@ -206,6 +275,92 @@ TEST(LptcheckViolations, SampleRateCommentSetsTheResolution) {
   }
   EXPECT_EQ(named, (std::vector<std::string>{"E high for at least 450 ns",
                                              "data stable from 195 ns before E falls"}));
+}
+
+// The rules on what the DS1620 sends and on its conversion time. Each
+// capture sends a command and reads 9 bits; the PC lets DQ go high after
+// the 8th rise and the chip's bits follow each CLK fall, `late` ns after it.
+std::uint64_t Read(Capture& c, std::uint64_t t, std::uint8_t command, std::uint16_t value,
+                   std::uint64_t late = 0) {
+  c.Set(t, "RST", 1);
+  std::uint64_t fall = t + 1000;
+  for (int i = 0; i < 8; ++i, fall += 2000) {
+    c.Set(fall, "CLK", 0).Set(fall, "RS_DQ", (command >> i) & 1).Set(fall + 1000, "CLK", 1);
+  }
+  c.Set(fall - 900, "RS_DQ", 1);  // released
+  for (int i = 0; i < 9; ++i, fall += 2000) {
+    c.Set(fall, "CLK", 0).Set(fall + late, "RS_DQ", (value >> i) & 1).Set(fall + 1000, "CLK", 1);
+  }
+  c.Set(fall, "RST", 0).Set(fall + 100, "RS_DQ", 1);
+  return fall;
+}
+
+TEST(LptcheckViolations, WhatTheChipSendsAndTheConversionTime) {
+  constexpr std::uint64_t kMs = 1000000;  // in the capture's 1 ns units
+  const struct {
+    const char* name;
+    std::function<void(Capture&)> build;
+    std::vector<std::string> violations;
+    std::vector<std::string> not_checked;
+  } kReads[] = {
+      {"read TH, bits on time", [](Capture& c) { Read(c, 1000, 0xA1, 0x032, 100); }, {}, {}},
+      {"read TH, the one change of DQ 400 ns after CLK fell",
+       [](Capture& c) { Read(c, 1000, 0xA1, 0x000, 400); },
+       {"DQ valid 400 ns after CLK fell, later than 150 ns (tCDD)"},
+       {}},
+      {"temperature read 100 ms after a start",
+       [&](Capture& c) {
+         const std::uint64_t end = c.Ds1620(1000, 0xEE, 8);
+         Read(c, end + 100 * kMs, 0xAA, 0x02F);
+       },
+       {"temperature read 100.0"},
+       {}},
+      {"temperature read 800 ms after a start",
+       [&](Capture& c) {
+         const std::uint64_t end = c.Ds1620(1000, 0xEE, 8);
+         Read(c, end + 800 * kMs, 0xAA, 0x02F);
+       },
+       {},
+       {}},
+      {"temperature read with no start in the capture",
+       [](Capture& c) { Read(c, 1000, 0xAA, 0x02F); },
+       {},
+       {"temperature read after a finished conversion (tTC)"}},
+  };
+  for (const auto& k : kReads) {
+    SCOPED_TRACE(k.name);
+    Capture c("1 ns");
+    k.build(c);
+    const Decoded d = Decode(c.Vcd());
+    ASSERT_TRUE(d.ok) << d.problem.what;
+    std::vector<std::string> violations, not_checked;
+    for (const Event& e : d.events) {
+      if (e.kind == Event::Kind::kViolation) violations.push_back(e.detail);
+      if (e.kind == Event::Kind::kNotChecked && e.name.rfind("DQ left to", 0) != 0) {
+        not_checked.push_back(e.name);
+      }
+    }
+    ASSERT_EQ(violations.size(), k.violations.size()) << (violations.empty() ? "" : violations[0]);
+    for (std::size_t i = 0; i < violations.size(); ++i) {
+      EXPECT_EQ(violations[i].rfind(k.violations[i], 0), 0u) << violations[i];
+    }
+    EXPECT_EQ(not_checked, k.not_checked);
+  }
+}
+
+// A read cut short shows the bits it got, in the order they came.
+TEST(LptcheckViolations, ACutShortReadShowsTheBitsItGot) {
+  Capture c("1 ns");
+  c.Ds1620(1000, 0xA1 | (0b0110 << 8), 12);  // read TH, 4 of its 9 bits
+  const Decoded d = Decode(c.Vcd());
+  ASSERT_TRUE(d.ok);
+  const Event* read = nullptr;
+  for (const Event& e : d.events) {
+    if (e.kind == Event::Kind::kTransaction) read = &e;
+  }
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->detail, "cut short after 4 of 9 data bits");
+  EXPECT_EQ(read->bits, "0110");
 }
 
 }  // namespace

@@ -42,4 +42,19 @@ inline std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+// Replaces the file at `path` by one holding `text`, whole: written beside it,
+// then renamed over it, so that a program reading it (LPTSIM_TEMP=file:)
+// never sees half of it. False when it could not be written.
+inline bool WriteFileWhole(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".new";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  return !ec;
+}
+
 }  // namespace testsupport

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// Standard output on a terminal, written without waiting past an ending.
+#include "console/terminal_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "host/ending_signals.h"
+
+namespace console {
+namespace {
+
+struct TerminalOutput {
+  int fd = -1;     // the terminal's own open, non-blocking
+  dev_t rdev = 0;  // the terminal's device
+  ino_t ino = 0;
+};
+
+TerminalOutput g_out;
+
+// Descriptor 1 is still the terminal opened again (not pointed elsewhere).
+bool StillTheTerminal() {
+  struct stat st {};
+  return fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == g_out.rdev &&
+         st.st_ino == g_out.ino;
+}
+
+ssize_t WriteStandardOutput(void*, const char* data, size_t n) {
+  if (!StillTheTerminal()) return write(STDOUT_FILENO, data, n);
+  for (;;) {
+    const ssize_t wrote = write(g_out.fd, data, n);
+    if (wrote >= 0) return wrote;
+    if (errno == EINTR) {
+      host::EndIfSignalled();
+      continue;
+    }
+    if (errno != EAGAIN) return -1;
+    // The terminal takes nothing now. While ending, nobody waits for it.
+    if (host::EndingSignal() != 0) return -1;
+    pollfd pfd{g_out.fd, POLLOUT, 0};
+    if (host::PollUnlessEnding(&pfd, 1, -1) < 0 && errno != EINTR) return -1;
+  }
+}
+
+int CloseStandardOutput(void*) {
+  return close(g_out.fd);
+}
+
+}  // namespace
+
+void UseTerminalOutput() {
+  if (isatty(STDOUT_FILENO) != 1) return;
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  struct stat out {};
+  if (fstat(STDOUT_FILENO, &out) != 0) return;
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat got {};
+  if (fstat(fd, &got) != 0 || got.st_rdev != out.st_rdev || got.st_ino != out.st_ino) {
+    close(fd);
+    return;
+  }
+  const cookie_io_functions_t io{nullptr, WriteStandardOutput, nullptr, CloseStandardOutput};
+  FILE* stream = fopencookie(nullptr, "w", io);
+  if (stream == nullptr) {
+    close(fd);
+    return;
+  }
+  g_out = {fd, out.st_rdev, out.st_ino};
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  stdout = stream;
+}
+
+}  // namespace console
