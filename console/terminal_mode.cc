@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "host/ending_signals.h"
 #include "host/exit_hooks.h"
 
 namespace console {

@@ -14,7 +14,8 @@
 
 // Returns after at least ms milliseconds (real time on the real clock),
 // without burning a core; delay(0) returns at once. The idle work
-// (host/idle_wait.h) runs at its start, inside the wait.
+// (host/idle_wait.h) runs at its start, inside the wait. An ending signal
+// ends the program from inside it (host/ending_signals.h). In host/delay.cc.
 void delay(std::uint16_t ms);
 
 namespace host {
@@ -32,9 +33,9 @@ inline std::uint64_t MonotonicMillis() {
 
 // Switches to the virtual clock starting at time 0 (tests). Idempotent reset.
 void UseVirtualClock();
-bool VirtualClockActive();
-// Moves virtual time forward (a test's "the user waits"); no effect on the
-// real clock.
-void AdvanceVirtualClock(std::uint64_t us);
+// Moves virtual time forward (a test's "the user waits", or a delay on the
+// virtual clock) and returns true; with the real clock in use, does nothing
+// and returns false.
+bool AdvanceVirtualClock(std::uint64_t us);
 
 }  // namespace host

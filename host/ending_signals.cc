@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "host/clock.h"
-#include "host/exit_hooks.h"
 
 namespace host {
 namespace {
@@ -46,8 +45,10 @@ bool Held() {
          now - g_held_since_us < static_cast<std::uint64_t>(kMaxEndingHoldMs) * 1000u;
 }
 
+void (*g_ending_work)() = nullptr;
+
 constexpr int kMaxFatalHooks = 4;
-ExitHook g_fatal_hooks[kMaxFatalHooks];
+FatalHook g_fatal_hooks[kMaxFatalHooks];
 volatile sig_atomic_t g_fatal_count = 0;
 
 void OnEndingSignal(int sig) {
@@ -102,7 +103,11 @@ void InstallEndingSignals() {
   for (int sig : kFaults) InstallUnlessIgnored(sig, OnFault, 0);
 }
 
-void AtFatalSignal(ExitHook hook) {
+void SetEndingWork(void (*work)()) {
+  g_ending_work = work;
+}
+
+void AtFatalSignal(FatalHook hook) {
   InstallEndingSignals();
   if (g_fatal_count >= kMaxFatalHooks) std::abort();
   g_fatal_hooks[g_fatal_count] = hook;
@@ -144,7 +149,7 @@ void ReleaseEndings() {
 void EndBySignal(int sig) {
   RecordEndingSignal(sig);
   g_ending = true;
-  RunExitHooks();
+  if (g_ending_work != nullptr) g_ending_work();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);

@@ -15,10 +15,12 @@
 //
 // The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) run
 // the AtFatalSignal hooks inside the handler and end at once with the
-// default action (host/exit_hooks.h).
+// default action.
 //
-// The handlers are installed with the first exit hook: a program with
-// nothing to look after at its end keeps the default actions.
+// The handlers are installed with the first exit hook (host/exit_hooks.h),
+// which also gives the work that comes before an ending by a signal: a
+// program with nothing to look after at its end keeps the default actions.
+// This file knows nothing of the exit hooks themselves.
 #pragma once
 
 #include <poll.h>
@@ -32,13 +34,22 @@ int EndingSignal();
 // stands for a signal: EPIPE on standard output is SIGPIPE's).
 void RecordEndingSignal(int sig);
 
-// When an ending signal is recorded: runs the exit hooks and ends the
+// When an ending signal is recorded: runs the ending work and ends the
 // process by that signal. Returns at once otherwise, and also while the
-// hooks run.
+// work runs.
 void EndIfSignalled();
 
-// Runs the exit hooks and ends the process by sig's default action.
+// Runs the ending work and ends the process by sig's default action.
 [[noreturn]] void EndBySignal(int sig);
+
+// The work that runs, in normal context, before the process ends by a
+// signal: the exit hooks (host/exit_hooks.cc gives it). None until given.
+void SetEndingWork(void (*work)());
+
+// An async-signal-safe hook for the faults (giving the terminal back),
+// run inside the fault's handler. At most 4; installs the signal handlers.
+using FatalHook = void (*)();
+void AtFatalSignal(FatalHook hook);
 
 // A device exchange that must not be cut (a DS1620 transaction, /RST high)
 // holds the ending off: from HoldEndings to ReleaseEndings, EndIfSignalled

@@ -41,6 +41,7 @@ void Add(const Hook& hook) {
   if (!g_installed) {
     g_installed = true;
     std::atexit(AtExit);
+    SetEndingWork(RunExitHooks);
     InstallEndingSignals();
   }
   if (g_count >= kMaxHooks) std::abort();

@@ -7,8 +7,8 @@
 // from host::EndIfSignalled() once an ending signal was recorded
 // (host/ending_signals.h). A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGABRT) cannot wait for normal context: only the hooks registered with
-// AtFatalSignal run then, inside the handler, and they must be
-// async-signal-safe.
+// host::AtFatalSignal (host/ending_signals.h) run then, inside the handler,
+// and they must be async-signal-safe.
 #pragma once
 
 namespace host {
@@ -18,17 +18,14 @@ using ExitHook = void (*)();
 using ContextExitHook = void (*)(void* context);
 
 // Registers a hook; the first registration installs the atexit handler and the
-// signal handlers. At most 8 hooks registered at a time.
+// signal handlers, and makes the hooks the work before an ending by a signal.
+// At most 8 hooks registered at a time.
 void AtProgramEnd(ExitHook hook);
 void AtProgramEnd(ContextExitHook hook, void* context);
 
 // Unregisters a hook with its context (an object going away before the
 // program ends); nothing if it is not registered.
 void CancelAtProgramEnd(ContextExitHook hook, void* context);
-
-// Registers an async-signal-safe hook for the faults (giving the terminal
-// back). At most 4; installs the signal handlers as AtProgramEnd does.
-void AtFatalSignal(ExitHook hook);
 
 // Runs the hooks now, once (exit(), the ending of a signal; also callable by
 // tests).

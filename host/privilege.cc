@@ -8,10 +8,11 @@
 namespace host {
 namespace {
 
-std::optional<unsigned long>& TestAtSecure() {
-  static std::optional<unsigned long> value;
-  return value;
+unsigned long KernelAtSecure() {
+  return getauxval(AT_SECURE);
 }
+
+AtSecureSource g_at_secure = KernelAtSecure;
 
 }  // namespace
 
@@ -19,12 +20,11 @@ const char kRefusedWithRaisedPrivileges[] =
     "refused with raised privileges (set-user-ID, set-group-ID or file capabilities)";
 
 bool RaisedPrivileges() {
-  const std::optional<unsigned long>& injected = TestAtSecure();
-  return (injected ? *injected : getauxval(AT_SECURE)) != 0;
+  return g_at_secure() != 0;
 }
 
-void SetAtSecureForTesting(std::optional<unsigned long> at_secure) {
-  TestAtSecure() = at_secure;
+void SetAtSecureSource(AtSecureSource source) {
+  g_at_secure = source != nullptr ? source : KernelAtSecure;
 }
 
 const char* TrustedEnv(const char* name) {

@@ -7,20 +7,20 @@
 // port other than the default are refused.
 #pragma once
 
-#include <optional>
-
 namespace host {
 
-// getauxval(AT_SECURE) != 0, or the value a test set below.
+// AT_SECURE from its source (below) != 0.
 bool RaisedPrivileges();
 
-// Tests: the AT_SECURE value to believe instead of the kernel's, for the
-// rest of the run; std::nullopt returns to the kernel's.
-void SetAtSecureForTesting(std::optional<unsigned long> at_secure);
+// Where RaisedPrivileges reads AT_SECURE: the kernel's auxiliary vector
+// (getauxval) unless another source is put in its place, as a test does to
+// run as a set-user-ID program would; nullptr puts the kernel's back.
+using AtSecureSource = unsigned long (*)();
+void SetAtSecureSource(AtSecureSource source);
 
 // The environment variable `name` as the program may use it: secure_getenv
 // (nullptr with raised privileges, as the C library decides), and nullptr
-// too while a test says the privileges are raised.
+// too while the AT_SECURE source says the privileges are raised.
 const char* TrustedEnv(const char* name);
 
 // The one reason given for a refused setting:

@@ -79,8 +79,8 @@ void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picosec
     }
     report_->OnEvent(e);
   }
-  address_ = lcd.address();
-  address_in_cgram_ = lcd.address_in_cgram();
+  address_ = lcd.state().address;
+  address_in_cgram_ = lcd.state().address_in_cgram;
 }
 
 void Decoder::OnTransaction(const sim::WireTransaction& transaction, sim::Picoseconds t) {
@@ -100,9 +100,9 @@ void Decoder::OnEnd(sim::Picoseconds t) {
   TakeFindings(t);
   EndText();
   const sim::Hd44780& lcd = wires_.lcd();
-  s.instructions = lcd.instructions();
-  s.characters = lcd.characters();
-  s.transactions = wires_.thermometer().transactions();
+  s.instructions = lcd.state().instructions;
+  s.characters = lcd.state().characters;
+  s.transactions = wires_.thermometer().state().transactions;
   s.lines[0] = lcd.VisibleCodes(0);
   s.lines[1] = lcd.VisibleCodes(1);
   s.lcd_column = lcd_column_;

@@ -39,7 +39,7 @@ struct GivenOption {
 struct SplitCommandLine {
   bool names_options = false;           // false: the command line is PortSelect's alone
   const char* port_argument = nullptr;  // "/2", or none
-  std::vector<GivenOption> options;  // each option at most once
+  std::vector<GivenOption> options;     // each option at most once
   // An option used wrongly ("--monitor=1", "--rate" with no value, an option
   // given twice), as a message.
   std::string misuse;

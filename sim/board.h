@@ -73,9 +73,6 @@ class Board {
   // Every violation of every device, in time order.
   const ViolationLog& violations() const;
 
-  // The state snapshot (the LPTSIM_DUMP format) at time t_us.
-  std::string SnapshotJson(std::uint64_t t_us) const;
-
   // Opens port n as the program does: remembers it for the snapshot's "base"
   // and returns BaseAddress(n).
   std::uint16_t Open(int n);

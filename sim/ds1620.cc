@@ -377,37 +377,11 @@ void Ds1620::AdvanceTo(std::uint64_t t_us) {
   while (s_.converting && s_.conversion_end_us <= t_us) FinishConversion(s_.conversion_end_us);
 }
 
-int Ds1620::temperature() const {
-  return s_.temperature;
-}
-int Ds1620::th() const {
-  return s_.th;
-}
-int Ds1620::tl() const {
-  return s_.tl;
-}
-
 std::uint8_t Ds1620::config() const {
   const bool nvb = s_.eeprom_written && now_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs;
   return static_cast<std::uint8_t>((s_.done ? kDs1620Done : 0) | (s_.thf ? kDs1620Thf : 0) |
                                    (s_.tlf ? kDs1620Tlf : 0) | (nvb ? kDs1620Nvb : 0) | 0x08 |
                                    (s_.cpu ? kDs1620Cpu : 0) | (s_.one_shot ? kDs1620OneShot : 0));
-}
-
-bool Ds1620::converting() const {
-  return s_.converting;
-}
-bool Ds1620::thigh() const {
-  return s_.thigh;
-}
-bool Ds1620::tlow() const {
-  return s_.tlow;
-}
-bool Ds1620::tcom() const {
-  return s_.tcom;
-}
-std::uint64_t Ds1620::transactions() const {
-  return s_.transactions;
 }
 
 }  // namespace sim

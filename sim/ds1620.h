@@ -102,24 +102,17 @@ class Ds1620 {
   // its next conversion).
   void SetSensedCelsius(double celsius);
 
-  int temperature() const;  // temperature register as a half-degree count
-  int th() const;           // half-degree counts
-  int tl() const;
-  std::uint8_t config() const;  // DONE THF TLF NVB 1 0 CPU 1SHOT
-  bool converting() const;
-  bool thigh() const;
-  bool tlow() const;
-  bool tcom() const;
-  std::uint64_t transactions() const;
+  // The configuration register as the chip reads it out: DONE THF TLF NVB
+  // 1 0 CPU 1SHOT (NVB while an EEPROM write is under way).
+  std::uint8_t config() const;
 
   // A sensed temperature that changes with time (LPTSIM_TEMP drift or file).
   void SetSensor(Sensor sensor);
   // Finishes the conversions and the EEPROM write due by t_us.
   void AdvanceTo(std::uint64_t t_us);
+  // The registers (temperature, TH and TL as half-degree counts), the
+  // thermostat outputs and the counts, for snapshots, the panel and tests.
   const Ds1620State& state() const { return s_; }
-  bool transaction_open() const { return rst_; }
-  // True while the chip drives DQ (either level).
-  bool DrivesDq() const { return driving_; }
 
  private:
   enum class Phase { kCommand, kRead, kWrite, kIgnore };

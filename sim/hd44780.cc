@@ -338,38 +338,8 @@ std::string Hd44780::VisibleCodes(int line) const {
   return out;
 }
 
-int Hd44780::address() const {
-  return s_.address;
-}
-int Hd44780::shift() const {
-  return s_.shift;
-}
-bool Hd44780::display_on() const {
-  return s_.display;
-}
-bool Hd44780::cursor_on() const {
-  return s_.cursor;
-}
-bool Hd44780::blink_on() const {
-  return s_.blink;
-}
-bool Hd44780::increment() const {
-  return s_.increment;
-}
-bool Hd44780::eight_bit() const {
-  return s_.eight_bit;
-}
-bool Hd44780::two_lines() const {
-  return s_.two_lines;
-}
 int Hd44780::columns() const {
   return columns_;
-}
-std::uint64_t Hd44780::instructions() const {
-  return s_.instructions;
-}
-std::uint64_t Hd44780::characters() const {
-  return s_.characters;
 }
 
 }  // namespace sim

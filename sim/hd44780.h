@@ -31,7 +31,7 @@ struct Hd44780State {
   std::array<std::uint8_t, 64> cgram{};  // 8 characters x 8 rows, 5 bits each
   int address = 0;                       // address counter (DDRAM or CGRAM address)
   bool address_in_cgram = false;
-  int shift = 0;         // display window's first position, 0-39
+  int shift = 0;         // the window's first position: 1 after a left shift, 39 after a right
   bool display = false;  // 0000 1 D C B
   bool cursor = false;
   bool blink = false;
@@ -67,28 +67,11 @@ class Hd44780 {
   std::uint8_t ddram(int line, int position) const;
   // The visible window of a line: `columns` codes starting at the shift.
   std::string VisibleCodes(int line) const;
-  int address() const;  // address counter (0x00-0x27, 0x40-0x67)
-  // The window's first position: 0 unshifted, 1 after one left shift, 39
-  // after one right shift.
-  int shift() const;
-  bool display_on() const;
-  bool cursor_on() const;
-  bool blink_on() const;
-  bool increment() const;
-  bool eight_bit() const;
-  bool two_lines() const;
   int columns() const;
-  std::uint64_t instructions() const;  // instructions executed
-  std::uint64_t characters() const;    // data writes executed
 
-  // The whole state, for snapshots and the panel.
+  // The whole state (address counter, shift, display, cursor and entry
+  // modes, counts), for snapshots, the panel and tests.
   const Hd44780State& state() const { return s_; }
-  // Character generator memory, byte 0-63 (eight characters of eight rows).
-  std::uint8_t cgram(int index) const { return s_.cgram[static_cast<std::size_t>(index & 63)]; }
-  bool address_in_cgram() const { return s_.address_in_cgram; }
-  bool entry_shift() const { return s_.entry_shift; }
-  // True while the controller is still executing at time t_us.
-  bool BusyAt(std::uint64_t t_us) const { return t_us * kPsPerUs < busy_until_; }
 
   // The last byte the controller was given on a falling edge of E (both
   // halves, in 4-bit mode), whether it took it, and how many it was given.

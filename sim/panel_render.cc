@@ -49,7 +49,7 @@ std::vector<std::string> PanelLines(const Board& board, PanelCharset charset) {
     std::string row = side;
     const std::string codes = lcd.VisibleCodes(line);
     for (char c : codes) {
-      std::string glyph = lcd.display_on() ? CharRomA00(static_cast<std::uint8_t>(c)) : " ";
+      std::string glyph = lcd.state().display ? CharRomA00(static_cast<std::uint8_t>(c)) : " ";
       if (ascii && static_cast<unsigned char>(glyph[0]) >= 0x80) glyph = "?";
       row += glyph;
     }
@@ -58,13 +58,14 @@ std::vector<std::string> PanelLines(const Board& board, PanelCharset charset) {
   lines.push_back((ascii ? "+" + rule + "+" : "\u2514" + rule + "\u2518") + tail);
   // The degree sign is two bytes but one cell.
   if (ascii) {
-    lines.push_back(Pad("DS1620 " + HalfDegrees(ds.temperature()) + " C", width));
+    lines.push_back(Pad("DS1620 " + HalfDegrees(ds.state().temperature) + " C", width));
   } else {
-    lines.push_back(Pad("DS1620 " + HalfDegrees(ds.temperature()) + "\u00B0C", width + 1));
+    lines.push_back(Pad("DS1620 " + HalfDegrees(ds.state().temperature) + "\u00B0C", width + 1));
   }
-  lines.push_back(Pad("TH " + HalfDegrees(ds.th()) + "  TL " + HalfDegrees(ds.tl()), width));
-  lines.push_back(Pad(std::string("THIGH ") + (ds.thigh() ? '1' : '0') + " TLOW " +
-                          (ds.tlow() ? '1' : '0') + " TCOM " + (ds.tcom() ? '1' : '0'),
+  lines.push_back(
+      Pad("TH " + HalfDegrees(ds.state().th) + "  TL " + HalfDegrees(ds.state().tl), width));
+  lines.push_back(Pad(std::string("THIGH ") + (ds.state().thigh ? '1' : '0') + " TLOW " +
+                          (ds.state().tlow ? '1' : '0') + " TCOM " + (ds.state().tcom ? '1' : '0'),
                       width));
   return lines;
 }
@@ -76,13 +77,13 @@ PanelInputs PanelInputsOf(const Board& board) {
   in.ddram = lcd.ddram;
   in.shift = lcd.shift;
   in.two_lines = lcd.two_lines;
-  in.display_on = board.lcd().display_on();
-  in.temperature = ds.temperature();
-  in.th = ds.th();
-  in.tl = ds.tl();
-  in.thigh = ds.thigh();
-  in.tlow = ds.tlow();
-  in.tcom = ds.tcom();
+  in.display_on = board.lcd().state().display;
+  in.temperature = ds.state().temperature;
+  in.th = ds.state().th;
+  in.tl = ds.state().tl;
+  in.thigh = ds.state().thigh;
+  in.tlow = ds.state().tlow;
+  in.tcom = ds.state().tcom;
   return in;
 }
 

@@ -1,24 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Board::SnapshotJson: the state of the whole add-on as one JSON object (the
-// LPTSIM_DUMP format), for tests and outside scripts:
-// {"time_us", "port": {"base", "data", "control", "status", "writes", "reads"},
-//  "lcd": {"visible": [line 1, line 2], "ddram": [[40 codes], [40 codes]],
-//          "address", "shift", "display", "cursor", "blink", "increment",
-//          "eight_bit", "two_lines", "instructions", "characters", "columns"},
-//  "ds1620": {"temperature", "th", "tl", "config", "converting", "thigh",
-//             "tlow", "tcom", "transactions"},
-//  "violations": [{"time_us", "device", "what"}]}
-// Temperatures are half-degree counts. Each code of "visible" is the Unicode
-// code point of the same value.
-#include <cstdio>
+#include "sim/snapshot_json.h"
 
-#include "sim/board.h"
-#include "sim/board_impl.h"
+#include <string>
+
 #include "sim/json_escape.h"
 
 namespace sim {
 namespace {
 
+// One JSON object written field by field: the commas and the nesting are its
+// business, the fields are the callers'.
 class Writer {
  public:
   void Key(const char* name) {
@@ -43,6 +34,25 @@ class Writer {
     Comma();
     AppendJsonString(&out_, s);
   }
+
+  // "name": value, for the fields below.
+  void Field(const char* name, unsigned long long v) {
+    Key(name);
+    Number(v);
+  }
+  void SignedField(const char* name, long long v) {
+    Key(name);
+    Signed(v);
+  }
+  void BoolField(const char* name, bool v) {
+    Key(name);
+    Bool(v);
+  }
+  void StringField(const char* name, const std::string& v) {
+    Key(name);
+    String(v);
+  }
+
   std::string Take() { return std::move(out_); }
 
  private:
@@ -59,33 +69,19 @@ class Writer {
   bool fresh_ = true;
 };
 
-}  // namespace
-
-std::string Board::SnapshotJson(std::uint64_t t_us) const {
-  // An observer at t_us sees the conversions finished by then.
-  impl_->ds.AdvanceTo(t_us);
-  const Hd44780& lcd = this->lcd();
-  const Ds1620& ds = thermometer();
-  Writer w;
-  w.Open('{');
-  w.Key("time_us");
-  w.Number(t_us);
+void WritePort(Writer& w, const Board& board) {
   w.Key("port");
   w.Open('{');
-  w.Key("base");
-  w.Number(opened_base());
-  w.Key("data");
-  w.Number(data_register());
-  w.Key("control");
-  w.Number(control_register());
-  w.Key("status");
-  w.Number(status_register());
-  w.Key("writes");
-  w.Number(writes());
-  w.Key("reads");
-  w.Number(reads());
+  w.Field("base", board.opened_base());
+  w.Field("data", board.data_register());
+  w.Field("control", board.control_register());
+  w.Field("status", board.status_register());
+  w.Field("writes", board.writes());
+  w.Field("reads", board.reads());
   w.Close('}');
+}
 
+void WriteLcd(Writer& w, const Hd44780& lcd) {
   w.Key("lcd");
   w.Open('{');
   w.Key("visible");
@@ -101,65 +97,58 @@ std::string Board::SnapshotJson(std::uint64_t t_us) const {
     w.Close(']');
   }
   w.Close(']');
-  w.Key("address");
-  w.Number(static_cast<unsigned>(lcd.address()));
-  w.Key("shift");
-  w.Number(static_cast<unsigned>(lcd.shift()));
-  w.Key("display");
-  w.Bool(lcd.display_on());
-  w.Key("cursor");
-  w.Bool(lcd.cursor_on());
-  w.Key("blink");
-  w.Bool(lcd.blink_on());
-  w.Key("increment");
-  w.Bool(lcd.increment());
-  w.Key("eight_bit");
-  w.Bool(lcd.eight_bit());
-  w.Key("two_lines");
-  w.Bool(lcd.two_lines());
-  w.Key("instructions");
-  w.Number(lcd.instructions());
-  w.Key("characters");
-  w.Number(lcd.characters());
-  w.Key("columns");
-  w.Number(static_cast<unsigned>(lcd.columns()));
+  w.Field("address", static_cast<unsigned>(lcd.state().address));
+  w.Field("shift", static_cast<unsigned>(lcd.state().shift));
+  w.BoolField("display", lcd.state().display);
+  w.BoolField("cursor", lcd.state().cursor);
+  w.BoolField("blink", lcd.state().blink);
+  w.BoolField("increment", lcd.state().increment);
+  w.BoolField("eight_bit", lcd.state().eight_bit);
+  w.BoolField("two_lines", lcd.state().two_lines);
+  w.Field("instructions", lcd.state().instructions);
+  w.Field("characters", lcd.state().characters);
+  w.Field("columns", static_cast<unsigned>(lcd.columns()));
   w.Close('}');
+}
 
+void WriteDs1620(Writer& w, const Ds1620& ds) {
   w.Key("ds1620");
   w.Open('{');
-  w.Key("temperature");
-  w.Signed(ds.temperature());
-  w.Key("th");
-  w.Signed(ds.th());
-  w.Key("tl");
-  w.Signed(ds.tl());
-  w.Key("config");
-  w.Number(ds.config());
-  w.Key("converting");
-  w.Bool(ds.converting());
-  w.Key("thigh");
-  w.Bool(ds.thigh());
-  w.Key("tlow");
-  w.Bool(ds.tlow());
-  w.Key("tcom");
-  w.Bool(ds.tcom());
-  w.Key("transactions");
-  w.Number(ds.transactions());
+  w.SignedField("temperature", ds.state().temperature);
+  w.SignedField("th", ds.state().th);
+  w.SignedField("tl", ds.state().tl);
+  w.Field("config", ds.config());
+  w.BoolField("converting", ds.state().converting);
+  w.BoolField("thigh", ds.state().thigh);
+  w.BoolField("tlow", ds.state().tlow);
+  w.BoolField("tcom", ds.state().tcom);
+  w.Field("transactions", ds.state().transactions);
   w.Close('}');
+}
 
+void WriteViolations(Writer& w, const ViolationLog& log) {
   w.Key("violations");
   w.Open('[');
-  for (const Violation& v : violations()) {
+  for (const Violation& v : log) {
     w.Open('{');
-    w.Key("time_us");
-    w.Number(v.time_us);
-    w.Key("device");
-    w.String(v.device);
-    w.Key("what");
-    w.String(v.what);
+    w.Field("time_us", v.time_us);
+    w.StringField("device", v.device);
+    w.StringField("what", v.what);
     w.Close('}');
   }
   w.Close(']');
+}
+
+}  // namespace
+
+std::string SnapshotJson(const Board& board, std::uint64_t t_us) {
+  Writer w;
+  w.Open('{');
+  w.Field("time_us", t_us);
+  WritePort(w, board);
+  WriteLcd(w, board.lcd());
+  WriteDs1620(w, board.thermometer());
+  WriteViolations(w, board.violations());
   w.Close('}');
   std::string out = w.Take();
   out.push_back('\n');

@@ -14,6 +14,7 @@
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "host/screen_events.h"
+#include "sim/snapshot_json.h"
 #include "simport/board_from_settings.h"
 #include "simport/output_file.h"
 #include "simport/register_sim_backend.h"
@@ -35,8 +36,8 @@ void NoSnapshot(const std::string& path, const std::string& why) {
 
 // The snapshot to LPTSIM_DUMP, built and written in normal context (the exit
 // hooks never run inside a signal handler), whole or not at all.
-void WriteSnapshot(const sim::Board& board, const std::string& path) {
-  const std::string why = ReplaceFile(path, board.SnapshotJson(host::NowMicros()));
+void WriteSnapshot(sim::Board& board, const std::string& path) {
+  const std::string why = ReplaceFile(path, sim::TakeSnapshot(board, host::NowMicros()));
   if (!why.empty()) NoSnapshot(path, why);
 }
 

@@ -79,7 +79,7 @@ int RunMonitor(const ThermopanelRequest& request, char* program_name) {
   lpt::SelectPortOf(request.line, program_name);
   PanelState state;
   state.display_scale = request.scale;
-  StartPanel(state);
+  StartPanel();
   ChangeLog log(request.scale);
   // A stop asked for during a pass lets the pass end: no transaction or LCD
   // write is cut short.

@@ -18,13 +18,9 @@ void StartThermometer() {
 
 }  // namespace
 
-void StartPanel(PanelState& state) {
+void StartPanel() {
   LCDInit();
   StartThermometer();
-  state.shown_temperature = kNotShown;
-  state.shown_th = kNotShown;
-  state.shown_tl = kNotShown;
-  state.line2_text_length = 0;
 }
 
 void EndPanel() {

@@ -17,7 +17,7 @@ enum DisplayScale : std::int16_t { kCelsius = 0, kFahrenheit = 1 };
 constexpr std::int16_t kNotShown = INT16_MIN;
 
 struct PanelState {
-  std::int16_t display_scale = kCelsius;
+  DisplayScale display_scale = kCelsius;
 
   // Counts last written to the LCD: the temperature by the temperature
   // update, TH and TL by the full redraw.

@@ -41,8 +41,7 @@ void SetpointEntry(PanelState& state, Setpoint which) {
     RefuseSetpoint();
     return;
   }
-  const std::optional<std::int16_t> count =
-      SetpointCount(value, static_cast<DisplayScale>(state.display_scale));
+  const std::optional<std::int16_t> count = SetpointCount(value, state.display_scale);
   if (!count) {
     RefuseSetpoint();
     return;

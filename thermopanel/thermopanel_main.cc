@@ -71,9 +71,8 @@ int ThermopanelMain(int argc, char** argv) {
   if (!request->Menu()) return RunOneShot(*request, argv[0]);
 
   PanelState state;
-  state.display_scale = kCelsius;
   PortSelect(argc, argv);
-  StartPanel(state);
+  StartPanel();
 
   int key;
   do {

@@ -55,11 +55,11 @@ class Ds1620OnBoard : public testsupport::SimBoardTest {
 
 TEST_F(Ds1620OnBoard, StartUpConvertsContinuously) {
   StartUp();
-  EXPECT_TRUE(chip().converting());
+  EXPECT_TRUE(chip().state().converting);
   EXPECT_EQ(chip().config() & (sim::kDs1620OneShot | sim::kDs1620Cpu), 0);
   EXPECT_EQ(DS1620CommandRead(kDs1620ReadTemperature), Code(43));
   delay(2000);
-  EXPECT_TRUE(chip().converting()) << "still converting two conversions later";
+  EXPECT_TRUE(chip().state().converting) << "still converting two conversions later";
   ExpectNoViolations();
 }
 
@@ -72,8 +72,8 @@ TEST_F(Ds1620OnBoard, WrittenSetPointsReadBack) {
     const int tl = counts[n - 1 - i];
     DS1620CommandWrite(kDs1620WriteTH, static_cast<std::int16_t>(th));
     DS1620CommandWrite(kDs1620WriteTL, static_cast<std::int16_t>(tl));
-    EXPECT_EQ(chip().th(), th);
-    EXPECT_EQ(chip().tl(), tl);
+    EXPECT_EQ(chip().state().th, th);
+    EXPECT_EQ(chip().state().tl, tl);
     EXPECT_EQ(DS1620CommandRead(kDs1620ReadTH), Code(th)) << "TH " << th;
     EXPECT_EQ(DS1620CommandRead(kDs1620ReadTL), Code(tl)) << "TL " << tl;
   }
@@ -106,7 +106,7 @@ TEST_F(Ds1620OnBoard, ConfigZeroClearsTheLatchedFlags) {
   DS1620CommandWrite(kDs1620WriteTL, 60);
   DS1620CommandOnly(kStopConvert);
   delay(1000);
-  ASSERT_FALSE(chip().converting());
+  ASSERT_FALSE(chip().state().converting);
   ASSERT_EQ(chip().config() & (sim::kDs1620Thf | sim::kDs1620Tlf),
             sim::kDs1620Thf | sim::kDs1620Tlf);
   DS1620Config(0x00);
@@ -168,8 +168,8 @@ TEST_F(Ds1620OnBoard, BackToBackCommandWritesAreGuarded) {
   DS1620CommandWrite(kDs1620WriteTH, 60);
   DS1620CommandWrite(kDs1620WriteTL, 30);
   DS1620CommandWrite(kDs1620WriteTH, 61);
-  EXPECT_EQ(chip().th(), 61);
-  EXPECT_EQ(chip().tl(), 30);
+  EXPECT_EQ(chip().state().th, 61);
+  EXPECT_EQ(chip().state().tl, 30);
   ExpectNoViolations();
 }
 

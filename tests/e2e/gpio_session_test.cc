@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/backend_comparison.h"
 #include "tests/e2e/gpio_fake_support.h"
 #include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_session.h"
@@ -33,36 +34,7 @@ using e2e::Setpoint;
 // What a person does at the program; the wait status comes back.
 using Session = std::function<int(PtySession&)>;
 
-bool Same(const Json& a, const Json& b) {
-  if (a.kind != b.kind || a.boolean != b.boolean || a.number != b.number || a.text != b.text ||
-      a.items.size() != b.items.size() || a.fields.size() != b.fields.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.items.size(); ++i) {
-    if (!Same(a.items[i], b.items[i])) return false;
-  }
-  for (const auto& [key, value] : a.fields) {
-    if (!b.has(key) || !Same(value, b[key])) return false;
-  }
-  return true;
-}
-
-// The state the keys leave: not the counts of accesses, which follow the
-// number of monitoring passes or scroll steps in the run's time.
-const char* const kLcdState[] = {"visible",   "ddram",     "address", "shift",
-                                 "display",   "cursor",    "blink",   "increment",
-                                 "eight_bit", "two_lines", "columns"};
-const char* const kChipState[] = {"temperature", "th",    "tl",   "config",
-                                  "converting",  "thigh", "tlow", "tcom"};
-
-void ExpectSameState(const Json& sim, const Json& gpio) {
-  for (const char* field : kLcdState) {
-    EXPECT_TRUE(Same(sim["lcd"][field], gpio["lcd"][field])) << "lcd." << field;
-  }
-  for (const char* field : kChipState) {
-    EXPECT_TRUE(Same(sim["ds1620"][field], gpio["ds1620"][field])) << "ds1620." << field;
-  }
-}
+using e2e::ExpectSameState;
 
 class GpioSession : public ::testing::Test {
  protected:

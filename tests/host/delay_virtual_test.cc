@@ -11,7 +11,10 @@ namespace {
 
 TEST(VirtualDelay, EachCountAdvancesExactlyThatManyMilliseconds) {
   host::UseVirtualClock();
-  ASSERT_TRUE(host::VirtualClockActive());
+  // The virtual clock is the one in use: it moves when told, and only then.
+  host::AdvanceVirtualClock(1);
+  ASSERT_EQ(host::NowMicros(), 1u);
+  host::UseVirtualClock();
   ASSERT_EQ(host::NowMicros(), 0u);
   // The counts the programs use, the extremes of the 16-bit count, and 0.
   const std::vector<std::uint16_t> counts = {1, 2, 5, 10, 250, 1000, 200, 0, 65535, 0, 1};

@@ -10,11 +10,17 @@
 
 namespace {
 
+// The AT_SECURE value the tests put in place of the kernel's.
+unsigned long g_at_secure = 0;
+unsigned long TestAtSecure() {
+  return g_at_secure;
+}
+
 class Privilege : public ::testing::Test {
  protected:
   void SetUp() override { setenv("LPTDEMO_PRIVILEGE_TEST", "/some/file", 1); }
   void TearDown() override {
-    host::SetAtSecureForTesting(std::nullopt);
+    host::SetAtSecureSource(nullptr);
     unsetenv("LPTDEMO_PRIVILEGE_TEST");
   }
 };
@@ -26,7 +32,8 @@ TEST_F(Privilege, AtSecureDecides) {
   };
   for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
     SCOPED_TRACE(c.at_secure);
-    host::SetAtSecureForTesting(c.at_secure);
+    g_at_secure = c.at_secure;
+    host::SetAtSecureSource(TestAtSecure);
     EXPECT_EQ(host::RaisedPrivileges(), c.raised);
     const char* v = host::TrustedEnv("LPTDEMO_PRIVILEGE_TEST");
     if (c.raised) {
@@ -38,9 +45,10 @@ TEST_F(Privilege, AtSecureDecides) {
   }
 }
 
-TEST_F(Privilege, WithoutATestValueTheKernelsCounts) {
-  host::SetAtSecureForTesting(1);
-  host::SetAtSecureForTesting(std::nullopt);
+TEST_F(Privilege, WithoutAnotherSourceTheKernelsCounts) {
+  g_at_secure = 1;
+  host::SetAtSecureSource(TestAtSecure);
+  host::SetAtSecureSource(nullptr);
   EXPECT_EQ(host::RaisedPrivileges(), getauxval(AT_SECURE) != 0);
 }
 

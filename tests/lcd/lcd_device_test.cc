@@ -41,18 +41,18 @@ class LcdOnBoard : public testsupport::SimBoardTest {
 
 TEST_F(LcdOnBoard, InitLeavesTwoLineModeDisplayOnClearedAtAddressZero) {
   LCDInit();
-  EXPECT_TRUE(lcd().eight_bit());
-  EXPECT_TRUE(lcd().two_lines());
-  EXPECT_TRUE(lcd().display_on());
-  EXPECT_FALSE(lcd().cursor_on());
-  EXPECT_FALSE(lcd().blink_on());
-  EXPECT_TRUE(lcd().increment());
-  EXPECT_FALSE(lcd().entry_shift());
-  EXPECT_EQ(lcd().address(), 0);
-  EXPECT_EQ(lcd().shift(), 0);
+  EXPECT_TRUE(lcd().state().eight_bit);
+  EXPECT_TRUE(lcd().state().two_lines);
+  EXPECT_TRUE(lcd().state().display);
+  EXPECT_FALSE(lcd().state().cursor);
+  EXPECT_FALSE(lcd().state().blink);
+  EXPECT_TRUE(lcd().state().increment);
+  EXPECT_FALSE(lcd().state().entry_shift);
+  EXPECT_EQ(lcd().state().address, 0);
+  EXPECT_EQ(lcd().state().shift, 0);
   EXPECT_EQ(Line(0), Padded(""));
   EXPECT_EQ(Line(1), Padded(""));
-  EXPECT_EQ(lcd().instructions(), 6u);
+  EXPECT_EQ(lcd().state().instructions, 6u);
 }
 
 TEST_F(LcdOnBoard, InitAgainUndoesTextShiftCursorAndEntryMode) {
@@ -64,11 +64,11 @@ TEST_F(LcdOnBoard, InitAgainUndoesTextShiftCursorAndEntryMode) {
   LCDCmd(0x04);  // decrement
   LCDCmd(kLcdShiftDisplayLeft);
   LCDInit();
-  EXPECT_FALSE(lcd().cursor_on());
-  EXPECT_FALSE(lcd().blink_on());
-  EXPECT_TRUE(lcd().increment());
-  EXPECT_EQ(lcd().address(), 0);
-  EXPECT_EQ(lcd().shift(), 0);
+  EXPECT_FALSE(lcd().state().cursor);
+  EXPECT_FALSE(lcd().state().blink);
+  EXPECT_TRUE(lcd().state().increment);
+  EXPECT_EQ(lcd().state().address, 0);
+  EXPECT_EQ(lcd().state().shift, 0);
   EXPECT_EQ(Line(0), Padded(""));
   EXPECT_EQ(Line(1), Padded(""));
 }
@@ -78,9 +78,9 @@ TEST_F(LcdOnBoard, StringGoesToLineOneFromPositionZero) {
   LCDString(kTitle);
   EXPECT_EQ(Line(0), Padded(kTitle));
   EXPECT_EQ(Line(1), Padded(""));
-  EXPECT_EQ(lcd().address(), 31);
+  EXPECT_EQ(lcd().state().address, 31);
   EXPECT_EQ(lcd().VisibleCodes(0), std::string(kTitle).substr(0, lcd().columns()));
-  EXPECT_EQ(lcd().characters(), 31u);
+  EXPECT_EQ(lcd().state().characters, 31u);
 }
 
 TEST_F(LcdOnBoard, CodesAboveAsciiAreStoredUnchanged) {
@@ -98,18 +98,18 @@ TEST_F(LcdOnBoard, EmptyStringChangesNothing) {
   const std::uint64_t before = board_->writes();
   LCDString("");
   EXPECT_EQ(board_->writes(), before);
-  EXPECT_EQ(lcd().address(), 2);
+  EXPECT_EQ(lcd().state().address, 2);
 }
 
 TEST_F(LcdOnBoard, Line2WritesFromTheFirstPositionOfLineTwo) {
   LCDInit();
   LCDString("first line");
   LCDLine2();
-  EXPECT_EQ(lcd().address(), 0x40);
+  EXPECT_EQ(lcd().state().address, 0x40);
   LCDString("second");
   EXPECT_EQ(Line(0), Padded("first line"));
   EXPECT_EQ(Line(1), Padded("second"));
-  EXPECT_EQ(lcd().address(), 0x46);
+  EXPECT_EQ(lcd().state().address, 0x46);
   // And again, after line 2 has text of its own.
   LCDLine2();
   LCDString("2nd");
@@ -124,22 +124,22 @@ TEST_F(LcdOnBoard, CharactersPastPosition40RunOnIntoLineTwo) {
   LCDString(text.c_str());
   EXPECT_EQ(Line(0), text.substr(0, 40));
   EXPECT_EQ(Line(1), Padded("ABCDE"));
-  EXPECT_EQ(lcd().address(), 0x45);
+  EXPECT_EQ(lcd().state().address, 0x45);
 }
 
 TEST_F(LcdOnBoard, DisplayShiftsMoveTheWindowModulo40) {
   LCDInit();
   LCDString(kTitle);
   for (int i = 0; i < 15; ++i) LCDCmd(kLcdShiftDisplayLeft);
-  EXPECT_EQ(lcd().shift(), 15);
+  EXPECT_EQ(lcd().state().shift, 15);
   EXPECT_EQ(lcd().VisibleCodes(0), std::string(kTitle).substr(15, lcd().columns()));
   for (int i = 0; i < 25; ++i) LCDCmd(kLcdShiftDisplayLeft);
-  EXPECT_EQ(lcd().shift(), 0) << "40 left shifts bring the window back";
+  EXPECT_EQ(lcd().state().shift, 0) << "40 left shifts bring the window back";
   LCDCmd(kLcdShiftDisplayRight);
-  EXPECT_EQ(lcd().shift(), 39);
+  EXPECT_EQ(lcd().state().shift, 39);
   // The window now starts at position 39: one blank, then the title.
   EXPECT_EQ(lcd().VisibleCodes(0), (" " + std::string(kTitle)).substr(0, lcd().columns()));
-  EXPECT_EQ(lcd().address(), 31) << "display shifts leave the address counter alone";
+  EXPECT_EQ(lcd().state().address, 31) << "display shifts leave the address counter alone";
   EXPECT_EQ(Line(0), Padded(kTitle));
 }
 
@@ -150,10 +150,10 @@ TEST_F(LcdOnBoard, ClearAfterShiftsGivesABlankUnshiftedDisplay) {
   LCDString("line two");
   for (int i = 0; i < 7; ++i) LCDCmd(kLcdShiftDisplayLeft);
   LCDCmd(kLcdShiftDisplayRight);
-  ASSERT_EQ(lcd().shift(), 6);
+  ASSERT_EQ(lcd().state().shift, 6);
   LCDClear();
-  EXPECT_EQ(lcd().shift(), 0);
-  EXPECT_EQ(lcd().address(), 0);
+  EXPECT_EQ(lcd().state().shift, 0);
+  EXPECT_EQ(lcd().state().address, 0);
   EXPECT_EQ(Line(0), Padded(""));
   EXPECT_EQ(Line(1), Padded(""));
   LCDString("new");
@@ -166,8 +166,8 @@ TEST_F(LcdOnBoard, HomeUndoesTheShiftAndKeepsTheText) {
   LCDString(kTitle);
   for (int i = 0; i < 3; ++i) LCDCmd(kLcdShiftDisplayLeft);
   LCDHome();
-  EXPECT_EQ(lcd().shift(), 0);
-  EXPECT_EQ(lcd().address(), 0);
+  EXPECT_EQ(lcd().state().shift, 0);
+  EXPECT_EQ(lcd().state().address, 0);
   EXPECT_EQ(Line(0), Padded(kTitle));
   LCDString("pc");
   EXPECT_EQ(Line(0).substr(0, 5), "pc co");

@@ -12,10 +12,10 @@ Sample Take(const sim::Board& board) {
   const sim::Hd44780& lcd = board.lcd();
   Sample s;
   s.t_us = host::NowMicros();
-  s.shift = lcd.shift();
-  s.instructions = lcd.instructions();
-  s.characters = lcd.characters();
-  s.address = lcd.address();
+  s.shift = lcd.state().shift;
+  s.instructions = lcd.state().instructions;
+  s.characters = lcd.state().characters;
+  s.address = lcd.state().address;
   for (int p = 0; p < 40; ++p) {
     s.line1.push_back(static_cast<char>(lcd.ddram(0, p)));
     s.line2.push_back(static_cast<char>(lcd.ddram(1, p)));

@@ -27,10 +27,10 @@ class BackendWithRaisedPrivileges : public ::testing::Test {
  protected:
   void SetUp() override {
     lpt::RegisterBackend("sim", MakeNoPort);
-    host::SetAtSecureForTesting(1);
+    host::SetAtSecureSource([] { return 1ul; });
   }
   void TearDown() override {
-    host::SetAtSecureForTesting(std::nullopt);
+    host::SetAtSecureSource(nullptr);
     unsetenv("LPT_BACKEND");
   }
 };

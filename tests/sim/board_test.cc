@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "sim/snapshot_json.h"
 #include "sim/vcd_trace.h"
 #include "tests/support/json_value.h"
 #include "tests/support/kept_trace.h"
@@ -150,7 +151,7 @@ TEST(BoardSnapshot, IsValidJsonWithTheDocumentedFields) {
   for (int c : {0x22, 0x5C, 0x01, 0xDF, 0x7F, 0x41})
     LcdWrite(board, t, true, static_cast<std::uint8_t>(c));
   LcdWrite(board, t, false, 0x18);  // one left shift
-  const std::string json = board.SnapshotJson(123456);
+  const std::string json = sim::TakeSnapshot(board, 123456);
   const auto parsed = JsonReader::Parse(json);
   ASSERT_TRUE(parsed) << json;
   const Json& j = *parsed;
@@ -214,7 +215,7 @@ TEST(BoardSnapshot, ListsViolationsAndSeesConversionsDueByItsTime) {
   }
   board.WriteRegister(kControl, 0x01, t += 1000);
   board.WriteRegister(kControl, 0x09, t += 1000);  // CLK edge outside a transaction
-  const auto parsed = JsonReader::Parse(board.SnapshotJson(t + 800000));
+  const auto parsed = JsonReader::Parse(sim::TakeSnapshot(board, t + 800000));
   ASSERT_TRUE(parsed);
   const Json& j = *parsed;
   EXPECT_EQ(j["ds1620"]["temperature"].number, -25);

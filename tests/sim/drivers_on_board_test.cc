@@ -27,9 +27,9 @@ TEST_F(DriversOnBoard, LcdInitAndTextBreachNothing) {
   LCDString("World");
   EXPECT_EQ(board_->lcd().VisibleCodes(0), "Hello           ");
   EXPECT_EQ(board_->lcd().VisibleCodes(1), "World           ");
-  EXPECT_TRUE(board_->lcd().display_on());
-  EXPECT_TRUE(board_->lcd().two_lines());
-  EXPECT_EQ(board_->lcd().address(), 0x45);
+  EXPECT_TRUE(board_->lcd().state().display);
+  EXPECT_TRUE(board_->lcd().state().two_lines);
+  EXPECT_EQ(board_->lcd().state().address, 0x45);
   EXPECT_TRUE(board_->violations().empty()) << Describe(board_->violations());
 }
 
@@ -65,8 +65,8 @@ TEST_F(DriversOnBoard, WholeRangeThroughTheDriver) {
   for (int count = -110; count <= 250; count += 7) {
     DS1620CommandWrite(kDs1620WriteTH, static_cast<std::int16_t>(count));
     DS1620CommandWrite(kDs1620WriteTL, static_cast<std::int16_t>(-count));
-    ASSERT_EQ(board_->thermometer().th(), count);
-    ASSERT_EQ(board_->thermometer().tl(), -count);
+    ASSERT_EQ(board_->thermometer().state().th, count);
+    ASSERT_EQ(board_->thermometer().state().tl, -count);
     ASSERT_EQ(DS1620CommandRead(kDs1620ReadTH), static_cast<unsigned>(count) & 0x1FF);
   }
   EXPECT_TRUE(board_->violations().empty()) << Describe(board_->violations());

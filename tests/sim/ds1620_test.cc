@@ -53,7 +53,7 @@ TEST_F(Chip, TemperatureGoesOutLeastSignificantBitFirst) {
   for (const WireValue& v : kWireValues) {
     SCOPED_TRACE(v.celsius);
     ConvertOnce(v.celsius);
-    EXPECT_EQ(chip_.temperature(), v.count);
+    EXPECT_EQ(chip_.state().temperature, v.count);
     std::string seen;
     EXPECT_EQ(wire_.CommandRead(0xAA, 9, &seen), v.code);
     EXPECT_EQ(seen, v.bits);
@@ -69,8 +69,8 @@ TEST_F(Chip, TripPointsGoInAndOutInTheSameForm) {
     wire_.Wait(10000);
     wire_.CommandWrite(0x02, v.code);
     wire_.Wait(10000);
-    EXPECT_EQ(chip_.th(), v.count);
-    EXPECT_EQ(chip_.tl(), v.count);
+    EXPECT_EQ(chip_.state().th, v.count);
+    EXPECT_EQ(chip_.state().tl, v.count);
     std::string th_bits, tl_bits;
     EXPECT_EQ(wire_.CommandRead(0xA1, 9, &th_bits), v.code);
     EXPECT_EQ(wire_.CommandRead(0xA2, 9, &tl_bits), v.code);
@@ -83,15 +83,15 @@ TEST_F(Chip, TripPointsGoInAndOutInTheSameForm) {
 TEST_F(Chip, NineBitExtremesKeepTheirSign) {
   wire_.CommandWrite(0x01, 0x100);  // the most negative code
   wire_.Wait(10000);
-  EXPECT_EQ(chip_.th(), -256);
+  EXPECT_EQ(chip_.state().th, -256);
   EXPECT_EQ(wire_.CommandRead(0xA1), 0x100u);
   wire_.CommandWrite(0x01, 0x1FF);
   wire_.Wait(10000);
-  EXPECT_EQ(chip_.th(), -1);
+  EXPECT_EQ(chip_.state().th, -1);
   EXPECT_EQ(wire_.CommandRead(0xA1), 0x1FFu);
   wire_.CommandWrite(0x01, 0x0FF);  // the most positive code
   wire_.Wait(10000);
-  EXPECT_EQ(chip_.th(), 255);
+  EXPECT_EQ(chip_.state().th, 255);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -106,7 +106,7 @@ TEST_F(Chip, SensedValuesAreRoundedToHalfDegreesAndLimited) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.celsius);
     ConvertOnce(c.celsius);
-    EXPECT_EQ(chip_.temperature(), c.count);
+    EXPECT_EQ(chip_.state().temperature, c.count);
   }
 }
 
@@ -167,17 +167,17 @@ TEST_F(Chip, OneShotConversionTakes750Milliseconds) {
   SetOneShot();
   chip_.SetSensedCelsius(31.0);
   wire_.CommandOnly(0xEE);  // starts at the last command bit, 1 ms before /RST falls
-  EXPECT_TRUE(chip_.converting());
+  EXPECT_TRUE(chip_.state().converting);
   EXPECT_EQ(chip_.config() & sim::kDs1620Done, 0);
   wire_.Wait(sim::kDs1620ConversionUs - 1001);
-  EXPECT_EQ(chip_.temperature(), 0);  // not done yet
+  EXPECT_EQ(chip_.state().temperature, 0);  // not done yet
   wire_.Wait(1);
-  EXPECT_EQ(chip_.temperature(), 62);
-  EXPECT_FALSE(chip_.converting());
+  EXPECT_EQ(chip_.state().temperature, 62);
+  EXPECT_FALSE(chip_.state().converting);
   EXPECT_EQ(chip_.config() & sim::kDs1620Done, sim::kDs1620Done);
   chip_.SetSensedCelsius(10.0);
   wire_.Wait(3 * sim::kDs1620ConversionUs);
-  EXPECT_EQ(chip_.temperature(), 62);  // one conversion per start
+  EXPECT_EQ(chip_.state().temperature, 62);  // one conversion per start
 }
 
 TEST_F(Chip, ContinuousConversionFollowsTheSensorUntilStopped) {
@@ -187,24 +187,24 @@ TEST_F(Chip, ContinuousConversionFollowsTheSensorUntilStopped) {
   wire_.CommandOnly(0xEE);
   const std::uint64_t start = wire_.now();
   wire_.Wait(sim::kDs1620ConversionUs);
-  EXPECT_EQ(chip_.temperature(), 40);
+  EXPECT_EQ(chip_.state().temperature, 40);
   chip_.SetSensedCelsius(21.0);
   wire_.Wait(sim::kDs1620ConversionUs);
-  EXPECT_EQ(chip_.temperature(), 42);
-  EXPECT_TRUE(chip_.converting());
+  EXPECT_EQ(chip_.state().temperature, 42);
+  EXPECT_TRUE(chip_.state().converting);
   EXPECT_EQ(chip_.config() & sim::kDs1620Done, 0);
   // Stop lets the running conversion finish.
   wire_.Wait(100000);
   chip_.SetSensedCelsius(22.0);
   wire_.CommandOnly(0x22);
-  EXPECT_TRUE(chip_.converting());
+  EXPECT_TRUE(chip_.state().converting);
   const std::uint64_t third_end = start + 3 * sim::kDs1620ConversionUs;
   wire_.Wait(third_end - wire_.now());
-  EXPECT_EQ(chip_.temperature(), 44);
-  EXPECT_FALSE(chip_.converting());
+  EXPECT_EQ(chip_.state().temperature, 44);
+  EXPECT_FALSE(chip_.state().converting);
   chip_.SetSensedCelsius(23.0);
   wire_.Wait(2 * sim::kDs1620ConversionUs);
-  EXPECT_EQ(chip_.temperature(), 44);
+  EXPECT_EQ(chip_.state().temperature, 44);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -226,9 +226,9 @@ TEST_F(Chip, ThermostatOutputsWithHysteresis) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.celsius);
     ConvertOnce(s.celsius);
-    EXPECT_EQ(chip_.thigh(), s.thigh);
-    EXPECT_EQ(chip_.tlow(), s.tlow);
-    EXPECT_EQ(chip_.tcom(), s.tcom);
+    EXPECT_EQ(chip_.state().thigh, s.thigh);
+    EXPECT_EQ(chip_.state().tlow, s.tlow);
+    EXPECT_EQ(chip_.state().tcom, s.tcom);
   }
 }
 
@@ -237,10 +237,10 @@ TEST_F(Chip, ReadCanEndEarlyAndCountsTransactions) {
   wire_.ReadBits(3);
   wire_.ResetLow();
   EXPECT_FALSE(chip_.PullsDqLow());
-  EXPECT_EQ(chip_.transactions(), 1u);
+  EXPECT_EQ(chip_.state().transactions, 1u);
   wire_.Wait(1000);  // /RST low between transactions (tCWH)
   wire_.CommandOnly(0xEE);
-  EXPECT_EQ(chip_.transactions(), 2u);
+  EXPECT_EQ(chip_.state().transactions, 2u);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -248,8 +248,8 @@ TEST_F(Chip, WritesTenMillisecondsApartAreFine) {
   wire_.CommandWrite(0x01, 60);  // ends with /RST low and 5 ms
   wire_.Wait(5000);              // /RST rises 10 ms after the last fell
   wire_.CommandWrite(0x02, 30);
-  EXPECT_EQ(chip_.th(), 60);
-  EXPECT_EQ(chip_.tl(), 30);
+  EXPECT_EQ(chip_.state().th, 60);
+  EXPECT_EQ(chip_.state().tl, 30);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -335,7 +335,7 @@ TEST(ChipBreaches, AWriteCutShortChangesNothing) {
   wire.Command(0x01);
   wire.WriteBits(0x000, 8);
   wire.ResetLow();
-  EXPECT_EQ(chip.th(), sim::kDs1620FactoryTh);
+  EXPECT_EQ(chip.state().th, sim::kDs1620FactoryTh);
   EXPECT_EQ(log.size(), 1u);
 }
 
@@ -349,9 +349,9 @@ TEST(ChipClock, GoingBackKeepsConversionsAndWritesTimed) {
   late.CommandOnly(0xEE);
   WirePins early(&chip, 0);  // the clock restarts at 0
   early.Wait(sim::kDs1620ConversionUs);
-  EXPECT_EQ(chip.temperature(), 60);
+  EXPECT_EQ(chip.state().temperature, 60);
   early.CommandWrite(0x02, 10);
-  EXPECT_EQ(chip.tl(), 10);
+  EXPECT_EQ(chip.state().tl, 10);
   EXPECT_TRUE(log.empty()) << Describe(log);
 }
 
@@ -364,9 +364,9 @@ TEST(ChipStandAlone, ClockPulseWithCpuClearStartsAConversion) {
   wire.ClkLow();
   wire.Wait(1000);
   wire.ClkHigh();
-  EXPECT_TRUE(chip.converting());
+  EXPECT_TRUE(chip.state().converting);
   wire.Wait(sim::kDs1620ConversionUs);
-  EXPECT_EQ(chip.temperature(), 36);
+  EXPECT_EQ(chip.state().temperature, 36);
   EXPECT_EQ(log.size(), 2u);  // both edges were outside a transaction
 }
 

@@ -23,27 +23,27 @@ class Lcd : public ::testing::Test {
 };
 
 TEST_F(Lcd, PowerOnResetStateBeforeAnyInstruction) {
-  EXPECT_TRUE(lcd_.eight_bit());
-  EXPECT_FALSE(lcd_.two_lines());
-  EXPECT_FALSE(lcd_.display_on());
-  EXPECT_TRUE(lcd_.increment());
-  EXPECT_EQ(lcd_.address(), 0);
-  EXPECT_EQ(lcd_.shift(), 0);
+  EXPECT_TRUE(lcd_.state().eight_bit);
+  EXPECT_FALSE(lcd_.state().two_lines);
+  EXPECT_FALSE(lcd_.state().display);
+  EXPECT_TRUE(lcd_.state().increment);
+  EXPECT_EQ(lcd_.state().address, 0);
+  EXPECT_EQ(lcd_.state().shift, 0);
   for (int p = 0; p < 40; ++p) EXPECT_EQ(lcd_.ddram(0, p), 0x20);
 }
 
 TEST_F(Lcd, DriverInitSequenceIsOrdinaryInstructions) {
   pins_.Init();
-  EXPECT_TRUE(lcd_.eight_bit());
-  EXPECT_TRUE(lcd_.two_lines());
-  EXPECT_TRUE(lcd_.display_on());
-  EXPECT_FALSE(lcd_.cursor_on());
-  EXPECT_FALSE(lcd_.blink_on());
-  EXPECT_TRUE(lcd_.increment());
-  EXPECT_FALSE(lcd_.entry_shift());
-  EXPECT_EQ(lcd_.address(), 0);
-  EXPECT_EQ(lcd_.instructions(), 6u);
-  EXPECT_EQ(lcd_.characters(), 0u);
+  EXPECT_TRUE(lcd_.state().eight_bit);
+  EXPECT_TRUE(lcd_.state().two_lines);
+  EXPECT_TRUE(lcd_.state().display);
+  EXPECT_FALSE(lcd_.state().cursor);
+  EXPECT_FALSE(lcd_.state().blink);
+  EXPECT_TRUE(lcd_.state().increment);
+  EXPECT_FALSE(lcd_.state().entry_shift);
+  EXPECT_EQ(lcd_.state().address, 0);
+  EXPECT_EQ(lcd_.state().instructions, 6u);
+  EXPECT_EQ(lcd_.state().characters, 0u);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -54,14 +54,14 @@ TEST_F(Lcd, CharacterWritesRunFromLineOneIntoLineTwoAndBack) {
   EXPECT_EQ(lcd_.ddram(0, 0x26), 'A');
   EXPECT_EQ(lcd_.ddram(0, 0x27), 'B');
   EXPECT_EQ(lcd_.ddram(1, 0), 'C');
-  EXPECT_EQ(lcd_.address(), 0x41);
+  EXPECT_EQ(lcd_.state().address, 0x41);
   pins_.Cmd(0x80 | 0x66);
   pins_.Text("XYZ");  // 0x66, 0x67, then 0x00
   EXPECT_EQ(lcd_.ddram(1, 0x26), 'X');
   EXPECT_EQ(lcd_.ddram(1, 0x27), 'Y');
   EXPECT_EQ(lcd_.ddram(0, 0), 'Z');
-  EXPECT_EQ(lcd_.address(), 0x01);
-  EXPECT_EQ(lcd_.characters(), 6u);
+  EXPECT_EQ(lcd_.state().address, 0x01);
+  EXPECT_EQ(lcd_.state().characters, 6u);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -70,18 +70,18 @@ TEST_F(Lcd, DecrementingRunsTheOtherWayAcrossTheGaps) {
   pins_.Cmd(0x04);  // entry mode: decrement, no shift
   pins_.Cmd(0x80 | 0x41);
   pins_.Text("ab");  // 0x41, 0x40
-  EXPECT_EQ(lcd_.address(), 0x27);
+  EXPECT_EQ(lcd_.state().address, 0x27);
   pins_.Cmd(0x80 | 0x00);
   pins_.Text("c");
-  EXPECT_EQ(lcd_.address(), 0x67);
+  EXPECT_EQ(lcd_.state().address, 0x67);
   EXPECT_EQ(lcd_.ddram(1, 1), 'a');
   EXPECT_EQ(lcd_.ddram(1, 0), 'b');
   EXPECT_EQ(lcd_.ddram(0, 0), 'c');
   // Cursor shifts move the counter the same way.
   pins_.Cmd(0x14);  // cursor right
-  EXPECT_EQ(lcd_.address(), 0x00);
+  EXPECT_EQ(lcd_.state().address, 0x00);
   pins_.Cmd(0x10);  // cursor left
-  EXPECT_EQ(lcd_.address(), 0x67);
+  EXPECT_EQ(lcd_.state().address, 0x67);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -98,32 +98,32 @@ TEST_F(Lcd, DisplayShiftMovesBothWindowsAndFortyShiftsComeHome) {
   const std::string top = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
   const std::string bottom = "QRSTUVWXYZ!\"#$%&'()*+,-./:;<=>?@[]^_{|}~";
   pins_.Text(top.c_str());
-  EXPECT_EQ(lcd_.address(), 0x40);
+  EXPECT_EQ(lcd_.state().address, 0x40);
   pins_.Text(bottom.c_str());
-  EXPECT_EQ(lcd_.address(), 0x00);
+  EXPECT_EQ(lcd_.state().address, 0x00);
   EXPECT_EQ(lcd_.VisibleCodes(0), top.substr(0, 16));
 
   pins_.Cmd(0x18);  // display left
-  EXPECT_EQ(lcd_.shift(), 1);
+  EXPECT_EQ(lcd_.state().shift, 1);
   EXPECT_EQ(lcd_.VisibleCodes(0), Window(top, 1, 16));
   EXPECT_EQ(lcd_.VisibleCodes(1), Window(bottom, 1, 16));
   pins_.Cmd(0x1C);
   pins_.Cmd(0x1C);  // display right twice: one right of home
-  EXPECT_EQ(lcd_.shift(), 39);
+  EXPECT_EQ(lcd_.state().shift, 39);
   EXPECT_EQ(lcd_.VisibleCodes(0), Window(top, 39, 16));
   EXPECT_EQ(lcd_.VisibleCodes(1), Window(bottom, 39, 16));
-  EXPECT_EQ(lcd_.address(), 0x00);  // a display shift leaves the counter alone
+  EXPECT_EQ(lcd_.state().address, 0x00);  // a display shift leaves the counter alone
 
   for (int i = 0; i < 38; ++i) pins_.Cmd(0x1C);
-  EXPECT_EQ(lcd_.shift(), 1);
+  EXPECT_EQ(lcd_.state().shift, 1);
   EXPECT_EQ(lcd_.VisibleCodes(1), Window(bottom, 1, 16));
   pins_.Cmd(0x1C);
   pins_.Cmd(0x1C);  // 40 right shifts from 39
-  EXPECT_EQ(lcd_.shift(), 39);
+  EXPECT_EQ(lcd_.state().shift, 39);
   pins_.Cmd(0x18);
-  EXPECT_EQ(lcd_.shift(), 0);
+  EXPECT_EQ(lcd_.state().shift, 0);
   for (int i = 0; i < 40; ++i) pins_.Cmd(0x18);
-  EXPECT_EQ(lcd_.shift(), 0);
+  EXPECT_EQ(lcd_.state().shift, 0);
   EXPECT_EQ(lcd_.VisibleCodes(0), top.substr(0, 16));
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
@@ -134,9 +134,9 @@ TEST_F(Lcd, ClearAfterShiftsBlanksUnshiftsAndRestoresIncrement) {
   for (int i = 0; i < 7; ++i) pins_.Cmd(0x18);
   pins_.Cmd(0x04);  // decrement
   pins_.Clear();
-  EXPECT_EQ(lcd_.shift(), 0);
-  EXPECT_EQ(lcd_.address(), 0);
-  EXPECT_TRUE(lcd_.increment());
+  EXPECT_EQ(lcd_.state().shift, 0);
+  EXPECT_EQ(lcd_.state().address, 0);
+  EXPECT_TRUE(lcd_.state().increment);
   for (int line = 0; line < 2; ++line) {
     for (int p = 0; p < 40; ++p) EXPECT_EQ(lcd_.ddram(line, p), 0x20);
   }
@@ -151,8 +151,8 @@ TEST_F(Lcd, HomeUndoesTheShiftButKeepsTheMemory) {
   pins_.Cmd(0x1C);
   pins_.Cmd(0x02);
   pins_.Wait(2000);
-  EXPECT_EQ(lcd_.shift(), 0);
-  EXPECT_EQ(lcd_.address(), 0);
+  EXPECT_EQ(lcd_.state().shift, 0);
+  EXPECT_EQ(lcd_.state().address, 0);
   EXPECT_EQ(lcd_.VisibleCodes(0), "Hello           ");
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
@@ -162,7 +162,7 @@ TEST_F(Lcd, EntryModeShiftMovesTheWindowWithEachCharacter) {
   pins_.Cmd(0x07);       // increment and shift: the text runs in from the right
   pins_.Cmd(0x80 | 16);  // just right of the window
   pins_.Text("abc");
-  EXPECT_EQ(lcd_.shift(), 3);
+  EXPECT_EQ(lcd_.state().shift, 3);
   EXPECT_EQ(lcd_.VisibleCodes(0), std::string(13, ' ') + "abc");
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
@@ -170,13 +170,13 @@ TEST_F(Lcd, EntryModeShiftMovesTheWindowWithEachCharacter) {
 TEST_F(Lcd, DisplayControlBitsAndFunctionSet) {
   pins_.Init();
   pins_.Cmd(0x0F);
-  EXPECT_TRUE(lcd_.display_on());
-  EXPECT_TRUE(lcd_.cursor_on());
-  EXPECT_TRUE(lcd_.blink_on());
+  EXPECT_TRUE(lcd_.state().display);
+  EXPECT_TRUE(lcd_.state().cursor);
+  EXPECT_TRUE(lcd_.state().blink);
   pins_.Cmd(0x0A);
-  EXPECT_FALSE(lcd_.display_on());
-  EXPECT_TRUE(lcd_.cursor_on());
-  EXPECT_FALSE(lcd_.blink_on());
+  EXPECT_FALSE(lcd_.state().display);
+  EXPECT_TRUE(lcd_.state().cursor);
+  EXPECT_FALSE(lcd_.state().blink);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -185,14 +185,14 @@ TEST_F(Lcd, CgramWritesDoNotTouchTheDisplayMemory) {
   pins_.Cmd(0x40 | 8);  // CGRAM address 8: character 1, row 0
   pins_.Data(0x1F);
   pins_.Data(0x11);
-  EXPECT_EQ(lcd_.cgram(8), 0x1F);
-  EXPECT_EQ(lcd_.cgram(9), 0x11);
-  EXPECT_TRUE(lcd_.address_in_cgram());
-  EXPECT_EQ(lcd_.address(), 10);
+  EXPECT_EQ(lcd_.state().cgram[8], 0x1F);
+  EXPECT_EQ(lcd_.state().cgram[9], 0x11);
+  EXPECT_TRUE(lcd_.state().address_in_cgram);
+  EXPECT_EQ(lcd_.state().address, 10);
   EXPECT_EQ(lcd_.VisibleCodes(0), std::string(16, ' '));
   pins_.Cmd(0x80);
   pins_.Data(0x01);  // show character 1
-  EXPECT_FALSE(lcd_.address_in_cgram());
+  EXPECT_FALSE(lcd_.state().address_in_cgram);
   EXPECT_EQ(lcd_.ddram(0, 0), 0x01);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
@@ -200,13 +200,13 @@ TEST_F(Lcd, CgramWritesDoNotTouchTheDisplayMemory) {
 TEST_F(Lcd, FourBitInterfaceTakesTwoHalves) {
   pins_.Init();
   pins_.Cmd(0x28);  // function set, 4-bit, two lines (one 8-bit transfer)
-  EXPECT_FALSE(lcd_.eight_bit());
+  EXPECT_FALSE(lcd_.state().eight_bit);
   // 'K' = 0x4B: high half 0x4 then low half 0xB, each on DB4-DB7.
   pins_.Data(0x40);
-  EXPECT_EQ(lcd_.characters(), 0u);
+  EXPECT_EQ(lcd_.state().characters, 0u);
   pins_.Data(0xB0);
   EXPECT_EQ(lcd_.ddram(0, 0), 'K');
-  EXPECT_EQ(lcd_.characters(), 1u);
+  EXPECT_EQ(lcd_.state().characters, 1u);
   EXPECT_TRUE(log_.empty()) << Describe(log_);
 }
 
@@ -349,7 +349,7 @@ TEST(LcdBreaches, AnInstructionWhileBusyIsIgnored) {
   pins.Wait(1);
   pins.SetE(false);  // 1.002 ms after clear's falling edge: lost
   EXPECT_EQ(lcd.ddram(0, 0), 0x20);
-  EXPECT_EQ(lcd.characters(), 0u);
+  EXPECT_EQ(lcd.state().characters, 0u);
   pins.Wait(1000);
   pins.Data('y');
   EXPECT_EQ(lcd.ddram(0, 0), 'y');

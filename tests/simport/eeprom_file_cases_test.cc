@@ -48,8 +48,8 @@ ChipRun RunChip(const std::string& path) {
   ChipRun run;
   {
     sim::Ds1620 chip(store, nullptr);
-    run.th = chip.th();
-    run.tl = chip.tl();
+    run.th = chip.state().th;
+    run.tl = chip.state().tl;
     simtest::WirePins wire(&chip);
     wire.CommandWrite(0x01, 70);
     wire.Wait(10000);

@@ -18,7 +18,7 @@ TEST_F(ThermopanelTest, MinusHalfWrittenIntoThIsShown) {
   SampleAt(Sec(10), &shown);
   keys().At(Sec(11), "0");
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(board().thermometer().th(), -1);
+  EXPECT_EQ(board().thermometer().state().th, -1);
   EXPECT_EQ(shown.line1, Line("Temp    TH=-0.5"));
   EXPECT_EQ(shown.line2, Line("23.5    TL=20.0"));
 }
@@ -30,7 +30,7 @@ TEST_F(ThermopanelTest, MinusHalfWrittenIntoTlIsShown) {
   SampleAt(Sec(10), &shown);
   keys().At(Sec(11), "0");
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(board().thermometer().tl(), -1);
+  EXPECT_EQ(board().thermometer().state().tl, -1);
   EXPECT_EQ(shown.line1, Line("Temp    TH=30.0"));
   EXPECT_EQ(shown.line2, Line("23.5    TL=-0.5"));
 }
@@ -51,8 +51,8 @@ TEST_F(ThermopanelTest, StartWithThAndTlAtMinusHalfDrawsBothLines) {
   TypeSetpoints(Sec(2), "-0.5", "-0.5");
   keys().At(Sec(6), "0");
   ASSERT_EQ(Run(), 0);
-  ASSERT_EQ(board().thermometer().th(), -1);
-  ASSERT_EQ(board().thermometer().tl(), -1);
+  ASSERT_EQ(board().thermometer().state().th, -1);
+  ASSERT_EQ(board().thermometer().state().tl, -1);
 
   LcdSample shown;
   SampleAt(Later(Sec(4)), &shown);

@@ -32,14 +32,14 @@ TEST_F(ThermopanelTest, LongSessionOnADriftingTemperature) {
   keys().At(t + Sec(1), "0");
   ASSERT_EQ(Run(), 0);
 
-  EXPECT_EQ(board().thermometer().th(), -1);
-  EXPECT_EQ(board().thermometer().tl(), -1);
+  EXPECT_EQ(board().thermometer().state().th, -1);
+  EXPECT_EQ(board().thermometer().state().tl, -1);
   EXPECT_EQ(last.line1, Line("Temp    TH=-0.5"));
   EXPECT_NE(last.line2.find("TL=-0.5"), std::string::npos) << last.line2;
   // "abc" and 126 in every lap; the "1" after "10 35" takes the pending 35.
   EXPECT_EQ(Count(out(), kRefusal), 8);
   // A pass every 111 ms or so for the whole session.
-  EXPECT_GT(board().thermometer().transactions(), 3u * (t / kQuietPassUs) / 2);
+  EXPECT_GT(board().thermometer().state().transactions, 3u * (t / kQuietPassUs) / 2);
 }
 
 }  // namespace

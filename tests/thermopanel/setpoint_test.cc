@@ -27,8 +27,8 @@ TEST_F(ThermopanelTest, SetpointsAreWrittenToTheChipAndRedrawn) {
   SampleAt(Sec(6), &shown);
   keys().At(Sec(7), "0");
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(board().thermometer().th(), 60);
-  EXPECT_EQ(board().thermometer().tl(), 40);
+  EXPECT_EQ(board().thermometer().state().th, 60);
+  EXPECT_EQ(board().thermometer().state().tl, 40);
   EXPECT_EQ(shown.line1, Line("Temp    TH=30.0"));
   EXPECT_EQ(shown.line2, Line("23.5    TL=20.0"));
   EXPECT_EQ(Count(out(), "\nHigh setpoint (in degrees C) "), 1);
@@ -51,8 +51,8 @@ TEST_F(ThermopanelTest, FahrenheitScaleForDisplayAndEntry) {
   EXPECT_EQ(in_fahrenheit.line1, Line("Temp    TH=86.0"));
   EXPECT_EQ(in_fahrenheit.line2, Line("74.3    TL=68.0"));
   // 78 F is 25.56 C, truncated to count 51 (25.5 C, 77.9 F); 0 F gives -35.
-  EXPECT_EQ(board().thermometer().th(), 51);
-  EXPECT_EQ(board().thermometer().tl(), -35);
+  EXPECT_EQ(board().thermometer().state().th, 51);
+  EXPECT_EQ(board().thermometer().state().tl, -35);
   EXPECT_EQ(entered_in_fahrenheit.line1, Line("Temp    TH=77.9"));
   EXPECT_EQ(entered_in_fahrenheit.line2, Line("74.3    TL=0.5"));
   EXPECT_EQ(back_in_celsius.line1, Line("Temp    TH=25.5"));
@@ -86,12 +86,12 @@ TEST_P(EntryTest, AcceptsOrRefuses) {
   keys().At(Sec(13), "0");
   ASSERT_EQ(Run(), 0);
   if (c.count) {
-    EXPECT_EQ(board().thermometer().th(), *c.count);
+    EXPECT_EQ(board().thermometer().state().th, *c.count);
     EXPECT_EQ(Count(out(), kRefusal), 0);
     const std::string text = c.fahrenheit ? FahrenheitText(*c.count) : CelsiusText(*c.count);
     EXPECT_EQ(after.line1, Line("Temp    TH=" + text));
   } else {
-    EXPECT_EQ(board().thermometer().th(), 24);
+    EXPECT_EQ(board().thermometer().state().th, 24);
     EXPECT_EQ(Count(out(), kRefusal), 1);
     EXPECT_EQ(after.line1, before.line1);
     EXPECT_EQ(after.instructions, before.instructions);
@@ -142,7 +142,7 @@ TEST_F(ThermopanelTest, NotANumberIsRefusedAndItsLineDropped) {
   keys().At(Sec(12), "0");
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Count(out(), kRefusal), 1);
-  EXPECT_EQ(board().thermometer().th(), 52);
+  EXPECT_EQ(board().thermometer().state().th, 52);
   EXPECT_EQ(FirstPollAfter(last_polls(), Sec(3)), Sec(3) + Ms(1000));
 }
 
@@ -151,7 +151,7 @@ TEST_F(ThermopanelTest, EndOfInputAtThePromptIsRefusedAndQuits) {
   keys().At(Sec(6), "1");  // and nothing more
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Count(out(), kRefusal), 1);
-  EXPECT_EQ(board().thermometer().th(), 60);
+  EXPECT_EQ(board().thermometer().state().th, 60);
   EXPECT_EQ(board().lcd().VisibleCodes(0), Line("Temp    TH=30.0"));
   EXPECT_EQ(board().lcd().VisibleCodes(1), Line("----    TL=20.0"));
 }
@@ -161,8 +161,8 @@ TEST_F(ThermopanelTest, TwoNumbersOnOneLineFeedTwoPrompts) {
   keys().At(Sec(2), "1").At(Sec(3), "30 20\n").At(Sec(5), "2");
   keys().At(Sec(9), "0");
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(board().thermometer().th(), 60);
-  EXPECT_EQ(board().thermometer().tl(), 40);
+  EXPECT_EQ(board().thermometer().state().th, 60);
+  EXPECT_EQ(board().thermometer().state().tl, 40);
   EXPECT_EQ(Count(out(), kRefusal), 0);
   EXPECT_EQ(board().lcd().VisibleCodes(0), Line("Temp    TH=30.0"));
 }

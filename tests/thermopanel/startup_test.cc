@@ -12,7 +12,7 @@ TEST_F(ThermopanelTest, StartUpWaitsThenTheFirstPassDrawsBothLines) {
   std::uint64_t transactions_at_first_look = 0;
   keyboard().At(0, [&] {
     first_look = Sample();
-    transactions_at_first_look = board().thermometer().transactions();
+    transactions_at_first_look = board().thermometer().state().transactions;
   });
   SampleAt(Sec(4), &after_first_pass);
   keys().At(Sec(5), "0");
@@ -28,10 +28,10 @@ TEST_F(ThermopanelTest, StartUpWaitsThenTheFirstPassDrawsBothLines) {
   EXPECT_EQ(first_look.line2, Line(""));
   EXPECT_EQ(transactions_at_first_look, 2u);
   EXPECT_EQ(board().thermometer().config() & 0x03, 0);  // continuous, no CPU
-  EXPECT_TRUE(board().thermometer().converting());
+  EXPECT_TRUE(board().thermometer().state().converting);
 
-  const std::string th = CelsiusText(board().thermometer().th());
-  const std::string tl = CelsiusText(board().thermometer().tl());
+  const std::string th = CelsiusText(board().thermometer().state().th);
+  const std::string tl = CelsiusText(board().thermometer().state().tl);
   EXPECT_EQ(after_first_pass.line1, Line("Temp    TH=" + th));
   EXPECT_EQ(after_first_pass.line2, Line("23.5    TL=" + tl));
   // Temperature update (line 2 and 4 characters), then the full redraw
@@ -61,7 +61,7 @@ TEST_F(ThermopanelTest, QuitAtTheFirstMenuStillWritesTheHyphens) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(board().lcd().VisibleCodes(0), Line(""));
   EXPECT_EQ(board().lcd().VisibleCodes(1), Line("---- "));
-  EXPECT_EQ(board().thermometer().transactions(), 2u);  // no pass ran
+  EXPECT_EQ(board().thermometer().state().transactions, 2u);  // no pass ran
   EXPECT_EQ(Count(out(), kMenu), 1);
 }
 
@@ -98,7 +98,7 @@ TEST_F(ThermopanelTest, TwoCodeKeysAreDispatchedTwice) {
             "\x1b"
             "b");  // Alt+B: 0, 0x30 = "0"
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(board().thermometer().th(), 60);
+  EXPECT_EQ(board().thermometer().state().th, 60);
   EXPECT_EQ(shown.line1, Line("Temp    TH=86.0"));
   EXPECT_EQ(Count(out(), kMenu), 1 + 2 + 2 + 2 + 1);
   EXPECT_EQ(board().lcd().VisibleCodes(1).substr(0, 5), "---- ");

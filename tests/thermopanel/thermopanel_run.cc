@@ -25,8 +25,8 @@ LcdSample ThermopanelTest::Sample() {
   s.t_us = host::NowMicros();
   s.line1 = lcd.VisibleCodes(0);
   s.line2 = lcd.VisibleCodes(1);
-  s.instructions = lcd.instructions();
-  s.characters = lcd.characters();
+  s.instructions = lcd.state().instructions;
+  s.characters = lcd.state().characters;
   return s;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """tools/layer-graph --check on a copy of the tree's code, with one fault
-planted at a time: each must be refused with the file and line it is on, and
+planted at a time (a system call in sim/, an include that reaches up, a
+circle of includes): each must be refused with the file and line it is on, and
 what only looks like a fault (a comment, a string, a header a glue folder may
 use) must not be."""
 
@@ -78,6 +79,27 @@ class LayerGraphCheck(unittest.TestCase):
                 else:
                     self.assertEqual(r.returncode, 1, r.stderr)
                     self.assertIn("layer-graph: " + refusal, r.stderr)
+
+    def plant(self, files):
+        for where, text in files.items():
+            with open(os.path.join(self.tree, where), "w", encoding="utf-8") as f:
+                f.write("// SPDX-License-Identifier: MIT\n" + text + "\n")
+
+    def test_a_circle_between_files_of_one_folder(self):
+        # x.h and x.cc count as one: x.cc -> y.h, y.cc -> x.h is a circle.
+        self.plant({"host/planted_x.h": "", "host/planted_x.cc": '#include "host/planted_y.h"',
+                    "host/planted_y.h": "", "host/planted_y.cc": '#include "host/planted_x.h"'})
+        r = self.check()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("a circle of includes: host/planted_x -> host/planted_y -> host/planted_x",
+                      r.stderr)
+
+    def test_a_file_and_its_own_header_are_no_circle(self):
+        self.plant({"host/planted_x.h": '#include "host/planted_y.h"',
+                    "host/planted_x.cc": '#include "host/planted_x.h"',
+                    "host/planted_y.h": ""})
+        r = self.check()
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
 
 
 if __name__ == "__main__":

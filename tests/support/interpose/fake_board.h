@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sim/board.h"
+#include "sim/snapshot_json.h"
 #include "simport/board_from_settings.h"
 #include "tests/support/interpose/real_calls.h"
 
@@ -101,7 +102,7 @@ struct FakeBoard {
     const std::string& path = config.dump_path;
     if (path.empty()) return;
     board->FlushTrace();
-    const std::string json = board->SnapshotJson(NowMicros());
+    const std::string json = sim::TakeSnapshot(*board, NowMicros());
     const int fd = RealOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
     std::size_t done = 0;

@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+// The ftdi backend on the fake libftdi (tests/support/ftdi_fake, linked into
+// this program so that its ftdi_* functions stand in front of the
+// library's): the rest state before anything is driven, the registers as the
+// printer port presents them, DQ read through the open-drain pin or a
+// separate input, when the queued commands go out, the release, every
+// refusal, and an adapter unplugged under the program.
+#include "port/ftdi_backend.h"
+
+#include <ftdi.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ds1620/ds1620.h"
+#include "host/clock.h"
+#include "host/exit_hooks.h"
+#include "host/idle_wait.h"
+#include "port/lpt.h"
+#include "port/port_access.h"
+#include "tests/port/fake_device_support.h"
+#include "tests/support/ftdi_fake/ftdi_fake.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using fake_device::BoardWithPorts;
+using fake_device::Line;
+using lpt::kControlRegister;
+using lpt::kDataRegister;
+using lpt::kStatusRegister;
+
+// DQ_IN on AC4, wired to RS_DQ on the board.
+constexpr const char* kWithDqIn =
+    "D0=AD0,D1=AD1,D2=AD2,D3=AD3,D4=AD4,D5=AD5,D6=AD6,D7=AD7,E=AC0,RS_DQ=AC1,RST=AC2,CLK=AC3,"
+    "DQ_IN=AC4";
+
+class FtdiBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset({}); }
+  void Reset(ftdi_fake::Settings fake) {
+    fake.log_path = dir_.File("ftdi.log");
+    unlink(fake.log_path.c_str());
+    ftdi_fake::Reset(BoardWithPorts({1}), fake);
+  }
+  std::string Log() const { return testsupport::ReadFile(dir_.File("ftdi.log")); }
+  static constexpr auto Open = fake_device::OpenSaying;
+
+  testsupport::TempDir dir_{"ftdi_backend"};
+};
+
+TEST_F(FtdiBackendTest, TheLinesStartAtTheRestStateInOneCommandPerBus) {
+  auto backend = lpt::MakeFtdiBackend({});
+  std::string error;
+  ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
+  EXPECT_EQ(error, "");
+  // D0-D7 outputs at 0; AC0 E low, AC1 RS_DQ pulled low (an output at 0),
+  // AC2 /RST low, AC3 CLK high: value 0x08, outputs 0x0F.
+  const std::string log = Log();
+  EXPECT_NE(log.find("open 232H #0 channel A = ok"), std::string::npos) << log;
+  EXPECT_NE(log.find("reset\nbitmode reset\nbitmode MPSSE\nfirst set low 0x00/0xFF"),
+            std::string::npos)
+      << log;
+  const sim::Pins pins = ftdi_fake::Board().pins();
+  EXPECT_FALSE(pins.e);
+  EXPECT_FALSE(pins.rs_dq);
+  EXPECT_FALSE(pins.rst);
+  EXPECT_TRUE(pins.clk);
+  EXPECT_EQ(pins.data, 0);
+  EXPECT_TRUE(ftdi_fake::Board().violations().empty());
+  // The check of the command processor (0xAA) and the rest state: two
+  // transfers out, the answer to the check in.
+  EXPECT_EQ(ftdi_fake::Transfers().writes, 2u);
+  EXPECT_EQ(ftdi_fake::Transfers().bytes_out, 1u + 1u + 3u + 3u);
+  EXPECT_EQ(ftdi_fake::Transfers().bytes_in, 2u);
+}
+
+TEST_F(FtdiBackendTest, RegistersAsThePortPresentsThemQueuedUntilAWaitOrARead) {
+  auto backend = lpt::MakeFtdiBackend({});
+  std::string error;
+  ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
+  sim::Board& board = ftdi_fake::Board();
+  struct ControlCase {
+    std::uint8_t written, on_the_board, read_back;
+  };
+  const ControlCase controls[] = {{0x03, 0x03, 0x03}, {0x00, 0x00, 0x00}, {0x0F, 0x0F, 0x0F},
+                                  {0x05, 0x05, 0x05}, {0x0A, 0x0A, 0x0A}, {0xF3, 0x03, 0x33},
+                                  {0x23, 0x03, 0x23}, {0x03, 0x03, 0x03}};
+  for (const ControlCase& c : controls) {
+    const auto before = ftdi_fake::Transfers();
+    backend->Write(kControlRegister, c.written);
+    EXPECT_EQ(backend->Read(kControlRegister), c.read_back) << int{c.written};
+    EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes) << "queued until the wait";
+    host::AnnounceIdleWait(1);
+    EXPECT_EQ(board.control_register() & 0x0F, c.on_the_board) << int{c.written};
+  }
+  for (std::uint8_t data : {0xA5, 0x5A, 0xFF, 0x00, 0x81}) {
+    backend->Write(kDataRegister, data);
+    EXPECT_EQ(backend->Read(kDataRegister), data);
+    host::AnnounceIdleWait(host::kUntilInput);
+    EXPECT_EQ(board.data_register(), data);
+  }
+  // Three writes, one wait: one transfer, a command for the bytes that
+  // change only (ADBUS twice, ACBUS once).
+  const auto before = ftdi_fake::Transfers();
+  backend->Write(kDataRegister, 0x11);
+  backend->Write(kControlRegister, 0x02);
+  backend->Write(kDataRegister, 0x22);
+  host::AnnounceIdleWait(1);
+  EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes + 1);
+  EXPECT_EQ(ftdi_fake::Transfers().bytes_out, before.bytes_out + 9);
+  EXPECT_EQ(board.data_register(), 0x22);
+  // RS_DQ pulled low by the program reads low; released, the pull-up wins.
+  // A status read sends what is queued with it: one transfer out, one in.
+  backend->Write(kControlRegister, 0x03);
+  EXPECT_EQ(backend->Read(kStatusRegister), 0x3F);
+  backend->Write(kControlRegister, 0x01);
+  const auto read = ftdi_fake::Transfers();
+  EXPECT_EQ(backend->Read(kStatusRegister), 0x7F);
+  EXPECT_EQ(ftdi_fake::Transfers().writes, read.writes + 1);
+  EXPECT_EQ(ftdi_fake::Transfers().reads, read.reads + 1);
+  EXPECT_EQ(backend->Read(kStatusRegister), board.status_register());
+  backend->Write(kStatusRegister, 0x00);  // the status register takes no writes
+  host::AnnounceIdleWait(1);
+  EXPECT_EQ(ftdi_fake::Transfers().bytes_out, read.bytes_out + 3 + 2 + 2);
+}
+
+// TH and TL as the simulated chip holds them (25.0 C = 50 half degrees,
+// 20.0 C = 40) come back through the drivers bit by bit, read from the
+// open-drain pin itself, from a separate input, and on channel B of an
+// FT2232H. On the real clock, as the fake's board times the pins by it: the
+// DS1620's timing holds through the queue.
+TEST_F(FtdiBackendTest, DqReadThroughTheOpenDrainPinOrASeparateInput) {
+  struct Case {
+    const char* what;
+    lpt::FtdiSettings settings;
+    std::vector<ftdi_fake::Adapter> adapters;
+  };
+  const Case cases[] = {
+      {"RS_DQ", {}, {{"232H", "A"}}},
+      {"DQ_IN", {"", "", kWithDqIn}, {{"232H", "A"}}},
+      {"FT2232H channel B", {"", "B", ""}, {{"2232H", "D"}}},
+  };
+  for (const Case& c : cases) {
+    ftdi_fake::Settings fake;
+    fake.adapters = c.adapters;
+    fake.wiring = c.settings.lines;
+    fake.board_channel = c.settings.channel == "B" ? 1 : 0;
+    Reset(fake);
+    lpt::SetPortBackend(lpt::MakeFtdiBackend(c.settings));
+    port = PrinterPortBase(1);
+    ASSERT_EQ(port, 0x378) << c.what;
+    PortInit();
+    EXPECT_EQ(DS1620CommandRead(kDs1620ReadTH), 50) << c.what;
+    EXPECT_EQ(DS1620CommandRead(kDs1620ReadTL), 40) << c.what;
+    EXPECT_GE(ftdi_fake::Transfers().reads, 18u) << "a round trip per bit";
+    EXPECT_TRUE(ftdi_fake::Board().violations().empty())
+        << c.what << ": " << ftdi_fake::Board().violations().front().what;
+    lpt::SetPortBackend(nullptr);
+  }
+}
+
+TEST_F(FtdiBackendTest, PinsReleasedWhenTheBackendGoesAwayAndAtProgramEnd) {
+  std::string error;
+  {
+    auto backend = lpt::MakeFtdiBackend({});
+    ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
+    backend->Write(kDataRegister, 0x5A);  // queued: out before the release
+  }
+  EXPECT_EQ(ftdi_fake::Board().data_register(), 0x5A);
+  std::string log = Log();
+  const auto inputs = log.find("every pin an input");
+  ASSERT_NE(inputs, std::string::npos) << log;
+  EXPECT_NE(log.find("close", inputs), std::string::npos) << log;
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Reset({});
+  EXPECT_EXIT(
+      {
+        auto backend = lpt::MakeFtdiBackend({});
+        if (backend->Open(1) != 0x378) _exit(2);
+        host::RunExitHooks();  // as on exit() or an ending signal
+        const std::string after = Log();
+        _exit(after.find("every pin an input") != std::string::npos &&
+                      after.find("close") != std::string::npos
+                  ? 0
+                  : 3);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The fake with one thing changed from its defaults.
+ftdi_fake::Settings Fake(void (*change)(ftdi_fake::Settings&)) {
+  ftdi_fake::Settings s;
+  change(s);
+  return s;
+}
+
+struct Refusal {
+  const char* what;
+  ftdi_fake::Settings fake;
+  lpt::FtdiSettings settings;
+  int port;
+  std::string message;  // after "program: "
+};
+
+TEST_F(FtdiBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
+  const std::string udev =
+      "no permission? a udev rule SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"0403\", "
+      "ATTRS{idProduct}==\"6014\", GROUP=\"plugdev\", MODE=\"0660\" and the user in group plugdev "
+      "give it";
+  const Refusal refusals[] = {
+      {"no adapter at all",
+       Fake([](ftdi_fake::Settings& s) { s.adapters.clear(); }),
+       {},
+       1,
+       "FT232H/FT2232H adapter 1: no such adapter; no FTDI adapter is plugged in (lsusb lists the "
+       "USB devices)"},
+      {"none of the kind, the others listed",
+       Fake([](ftdi_fake::Settings& s) {
+         s.adapters = {{"R", "A50285BI"}, {"232H", ""}};
+       }),
+       {},
+       2,
+       "FT232H/FT2232H adapter 2: no such adapter; found: 0403:6001 \"FT232R USB UART\" serial "
+       "A50285BI, 0403:6014 \"Single RS232-HS\""},
+      {"no such serial",
+       {},
+       {"s:0x0403:0x6014:NOPE", "", ""},
+       1,
+       "LPT_FTDI_DEVICE=s:0x0403:0x6014:NOPE: no such adapter; found: 0403:6014 \"Single "
+       "RS232-HS\" serial FT6ZQ3XB"},
+      {"permission denied",
+       Fake([](ftdi_fake::Settings& s) { s.refuse = "denied"; }),
+       {},
+       1,
+       "FT232H/FT2232H adapter 1: cannot open the USB device (usb_open() failed): " + udev},
+      {"claimed by another program",
+       Fake([](ftdi_fake::Settings& s) { s.refuse = "busy"; }),
+       {},
+       1,
+       "FT232H/FT2232H adapter 1: busy: another program holds it (unable to claim usb device. "
+       "Make sure the default FTDI driver is not in use)"},
+      {"held by ftdi_sio",
+       Fake([](ftdi_fake::Settings& s) { s.refuse = "sio"; }),
+       {},
+       1,
+       "FT232H/FT2232H adapter 1: held by the kernel's ftdi_sio driver, which libftdi could not "
+       "detach (inappropriate permissions on device!): rmmod ftdi_sio, or give the user the "
+       "device with a udev rule"},
+      {"no MPSSE",
+       Fake([](ftdi_fake::Settings& s) {
+         s.adapters = {{"R", "A50285BI"}};
+       }),
+       {"i:0x0403:0x6001", "", ""},
+       1,
+       "LPT_FTDI_DEVICE=i:0x0403:0x6001: an FT232R has no MPSSE with the lines the board needs "
+       "(use an FT232H or an FT2232H)"},
+      {"channel B of a single-channel chip",
+       {},
+       {"", "B", ""},
+       1,
+       "FT232H/FT2232H adapter 1 channel B: busy: another program holds it (unable to claim usb "
+       "device. Make sure the default FTDI driver is not in use), or the chip has no channel B"},
+      {"bad wiring",
+       {},
+       {"", "", "D0=AD0"},
+       1,
+       "LPT_FTDI_LINES=D0=AD0: no line for D1, D2, D3, D4, D5, D6, D7, E, RS_DQ, RST, CLK"},
+      {"bad device",
+       {},
+       {"i:0403", "", ""},
+       1,
+       "LPT_FTDI_DEVICE=i:0403: VID and PID are numbers up to 0xFFFF (e.g. i:0x0403:0x6014)"},
+  };
+  for (const Refusal& r : refusals) {
+    Reset(r.fake);
+    auto backend = lpt::MakeFtdiBackend(r.settings);
+    std::string error;
+    EXPECT_EQ(Open(*backend, r.port, &error), 0) << r.what;
+    EXPECT_EQ(error, std::string(program_invocation_short_name) + ": " + r.message + "\n")
+        << r.what;
+    EXPECT_EQ(ftdi_fake::Transfers().writes, 0u) << r.what << ": nothing driven";
+    EXPECT_EQ(ftdi_fake::Board().control_register(), kControlIdle) << r.what;
+  }
+}
+
+TEST_F(FtdiBackendTest, AnAdapterUnpluggedUnderTheProgramEndsItWithOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ftdi_fake::Settings fake;
+        fake.unplug_after = 3;  // the check, its answer, the rest state
+        Reset(fake);
+        auto backend = lpt::MakeFtdiBackend({});
+        if (backend->Open(1) != 0x378) _exit(0);
+        backend->Write(kControlRegister, 0x00);
+        host::AnnounceIdleWait(1);
+        _exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "^" + std::string(program_invocation_short_name) +
+          ": FT232H \\(FT232H/FT2232H adapter 1\\): USB write failed: usb bulk write failed "
+          "\\(unplugged\\?\\)\n$");
+}
+
+}  // namespace
