@@ -97,9 +97,9 @@ class Ds1620 {
   // True while the chip pulls DQ low (it is sending a 0).
   bool PullsDqLow() const;
 
-  // Test and user back door: what the sensor senses, in degrees Celsius
-  // (quantised to half degrees and limited to -55..125 as the chip does at
-  // its next conversion).
+  // A sensor that senses `celsius` from now on, whatever the time: SetSensor
+  // with a constant (quantised to half degrees and limited to -55..125 as
+  // the chip does at its next conversion).
   void SetSensedCelsius(double celsius);
 
   // The configuration register as the chip reads it out: DONE THF TLF NVB
