@@ -106,7 +106,8 @@ class Ds1620 {
   // 1 0 CPU 1SHOT (NVB while an EEPROM write is under way).
   std::uint8_t config() const;
 
-  // A sensed temperature that changes with time (LPTSIM_TEMP drift or file).
+  // What the chip senses, as a function of the time (the drift, a number, a
+  // file read again: whatever whoever built the chip gives).
   void SetSensor(Sensor sensor);
   // Finishes the conversions and the EEPROM write due by t_us.
   void AdvanceTo(std::uint64_t t_us);
