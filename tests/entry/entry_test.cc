@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "port/backend_table.h"
+#include "tests/support/argv.h"
 
 namespace {
 
@@ -33,13 +35,10 @@ struct Outcome {
 };
 
 Outcome Enter(std::vector<std::string> args) {
-  args.insert(args.begin(), "demo");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  testsupport::Argv command("demo", std::move(args));
   g_seen.clear();
   testing::internal::CaptureStdout();
-  const int status = entry::Run(kProgram, static_cast<int>(args.size()), argv.data());
+  const int status = entry::Run(kProgram, command.argc(), command.argv());
   const std::string out = testing::internal::GetCapturedStdout();
   return {status, !g_seen.empty(), out};
 }

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "port/backend_table.h"
+#include "tests/support/argv.h"
 
 namespace {
 
@@ -23,16 +25,13 @@ struct Answer {
 };
 
 Answer Ask(std::vector<std::string> args) {
-  args.insert(args.begin(), "thermopanel");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  testsupport::Argv command("thermopanel", std::move(args));
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
   if (out == nullptr) std::abort();
   Answer a;
-  a.answered = entry::AnswerInfoOption(static_cast<int>(args.size()), argv.data(), kProgram, out);
+  a.answered = entry::AnswerInfoOption(command.argc(), command.argv(), kProgram, out);
   std::fclose(out);
   a.text.assign(buffer, size);
   std::free(buffer);
