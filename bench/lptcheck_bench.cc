@@ -9,13 +9,18 @@
 // a large capture (the same peak means memory stays flat), with --quiet and
 // with the full event output (to /dev/null).
 //
-//   lptcheck_bench [--mib N]   large capture of N MiB (default 1024)
+//   lptcheck_bench [--mib N] [--compare OTHER_LPTCHECK]
+//     --mib N      large capture of N MiB (default 1024)
+//     --compare    also runs another lptcheck binary (an older build) on the
+//                  same large capture with --quiet, alternating with this
+//                  one, so both figures come from one run on one machine
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -182,8 +187,10 @@ Result Run(const std::string& lptcheck, std::uint64_t bytes, bool quiet) {
 
 int main(int argc, char** argv) {
   std::uint64_t mib = 1024;
+  std::string other;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--mib") == 0) mib = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--compare") == 0) other = argv[i + 1];
   }
   signal(SIGPIPE, SIG_IGN);
   const std::string lptcheck = testsupport::BinaryPath("lptcheck");
@@ -212,5 +219,27 @@ int main(int argc, char** argv) {
   std::printf("lptcheck memory: peak %.1f MiB at %llu MiB, %.1f MiB at %llu MiB of VCD\n",
               a.peak_mib, static_cast<unsigned long long>(small), b.peak_mib,
               static_cast<unsigned long long>(large));
+  if (!other.empty()) {
+    // Old, new, old, new, ...: a load that comes and goes falls on both;
+    // the best round of each is the one least disturbed.
+    double best_other = 0, best_this = 0;
+    for (int round = 1; round <= 5; ++round) {
+      const Result o = Run(other, large << 20, true);
+      const Result n = Run(lptcheck, large << 20, true);
+      if (o.status != 0) {
+        std::fprintf(stderr, "lptcheck_bench: %s ended with status %d\n", other.c_str(), o.status);
+        return 1;
+      }
+      std::printf("round %d: ", round);
+      line("--quiet, large capture, other binary", o);
+      std::printf("round %d: ", round);
+      line("--quiet, large capture, this binary", n);
+      best_other = std::max(best_other, o.bytes / 1e6 / o.cpu_s);
+      best_this = std::max(best_this, n.bytes / 1e6 / n.cpu_s);
+    }
+    std::printf(
+        "--quiet, large capture, best of 5: other binary %.0f, this binary %.0f MB per CPU s\n",
+        best_other, best_this);
+  }
   return 0;
 }

@@ -97,6 +97,7 @@ void Decoder::OnEnd(sim::Picoseconds t) {
   EndText();
   Summary s;
   s.end = t;
+  wires_.NoteDevicesNotSeen();
   TakeFindings(t);
   EndText();
   const sim::Hd44780& lcd = wires_.lcd();

@@ -21,9 +21,14 @@ struct Carried {
 };
 
 // What an identifier stands for: the wires some of its bits carry (none
-// for a signal the board does not have).
+// for a signal the board does not have). Kept in place: a change is looked
+// up on every line.
 struct Variable {
-  std::vector<Carried> bits;
+  std::array<Carried, kWires> bits;
+  int count = 0;
+  void Add(const Carried& c) {
+    if (count < kWires) bits[static_cast<std::size_t>(count++)] = c;
+  }
 };
 
 // A declaration as the header gives it.
@@ -49,6 +54,13 @@ struct Malformed {
   bool cut = false;
   bool names = false;
 };
+
+// The refusals of the hot path, out of line: their strings are built only
+// when a file is refused.
+[[noreturn, gnu::cold, gnu::noinline]] void Refuse(const char* before, std::string_view what,
+                                                   const char* after) {
+  throw Malformed{before + std::string(what) + after};
+}
 
 // Identifiers of more than one character, looked up without a copy.
 struct IdHash {
@@ -153,6 +165,7 @@ class VcdReader::Reader {
   VcdHeader header_;
   std::uint64_t ps_per_unit_ = 0;  // 0 for units finer than 1 ps
   std::uint64_t units_per_ps_ = 1;
+  std::uint64_t max_time_ = std::numeric_limits<std::uint64_t>::max();  // in units
   std::vector<std::string> scopes_;
   std::vector<Declaration> declarations_;
   std::vector<Variable> vars_;
@@ -173,7 +186,7 @@ class VcdReader::Reader {
   std::uint16_t changed_ = 0;  // wires changed at the current time
 };
 
-bool VcdReader::Reader::NextWord(std::string_view* w) {
+inline bool VcdReader::Reader::NextWord(std::string_view* w) {
   if (tokens_.Next(w)) {
     // In the body a last word with nothing after it may be cut ("#12" of
     // "#1234", "1a" of "1ab"); only $end is whole whatever followed. (In
@@ -306,7 +319,7 @@ void VcdReader::Reader::Var() {
   declarations_.push_back(std::move(d));
 }
 
-int VcdReader::Reader::Lookup(std::string_view id) const {
+inline int VcdReader::Reader::Lookup(std::string_view id) const {
   if (id.size() == 1 && static_cast<unsigned char>(id[0]) < 128) {
     return one_char_[static_cast<unsigned char>(id[0])];
   }
@@ -367,8 +380,9 @@ void VcdReader::Reader::ResolveWires() {
   for (int i = 0; i < kWires; ++i) {
     std::vector<NameSpec> specs;
     const std::string& own = names_.wire[static_cast<std::size_t>(i)];
+    if (own == kNotCaptured) continue;  // it never has a level
     if (!own.empty()) specs.push_back(ParseSpec(own));
-    if (i >= kFirstDataWire && !names_.bus.empty() && bus.bit < 0) {
+    if (i >= kFirstDataWire && !names_.bus.empty() && names_.bus != kNotCaptured && bus.bit < 0) {
       NameSpec bit = bus;
       bit.bit = i - kFirstDataWire;
       bit.bus = true;
@@ -414,7 +428,7 @@ void VcdReader::Reader::Resolve(int wire, const std::vector<NameSpec>& specs) {
     }
     if (found.size() == 1) {
       const int index = Lookup(found[0].d->id);
-      vars_[static_cast<std::size_t>(index)].bits.push_back({found[0].place, wire});
+      vars_[static_cast<std::size_t>(index)].Add({found[0].place, wire});
       return;
     }
   }
@@ -437,17 +451,13 @@ void VcdReader::Reader::Flush() {
   changed_ = 0;
 }
 
-void VcdReader::Reader::Time(std::string_view w) {
+inline void VcdReader::Reader::Time(std::string_view w) {
   std::uint64_t t = 0;
   const auto [p, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), t);
-  if (ec != std::errc() || p != w.data() + w.size()) {
-    throw Malformed{"time '" + std::string(w) + "' is no number"};
-  }
-  if (ps_per_unit_ != 0 && t > std::numeric_limits<Picoseconds>::max() / ps_per_unit_) {
-    throw Malformed{"time " + std::string(w) + " is beyond 213 days"};
-  }
+  if (ec != std::errc() || p != w.data() + w.size()) Refuse("time '", w, "' is no number");
+  if (t > max_time_) Refuse("time ", w, " is beyond 213 days");
   if (time_seen_ && t < time_) {
-    throw Malformed{"time goes back from #" + std::to_string(time_) + " to " + std::string(w)};
+    Refuse(("time goes back from #" + std::to_string(time_) + " to ").c_str(), w, "");
   }
   if (!time_seen_ || t != time_) {
     if (time_seen_ || started_) Flush();
@@ -456,7 +466,7 @@ void VcdReader::Reader::Time(std::string_view w) {
   }
 }
 
-void VcdReader::Reader::Apply(int wire, char c) {
+inline void VcdReader::Reader::Apply(int wire, char c) {
   if (c != '0' && c != '1') return;  // x and z: the wire keeps its level
   const std::uint16_t bit = static_cast<std::uint16_t>(1u << wire);
   const bool level = c == '1';
@@ -469,25 +479,29 @@ void VcdReader::Reader::Apply(int wire, char c) {
   changed_ |= bit;
 }
 
-void VcdReader::Reader::Scalar(char value, std::string_view id) {
+inline void VcdReader::Reader::Scalar(char value, std::string_view id) {
   const int index = Lookup(id);
-  if (index == kUnknown) throw Malformed{"unknown identifier '" + std::string(id) + "'"};
+  if (index == kUnknown) Refuse("unknown identifier '", id, "'");
   // A scalar value to a vector: the value in bit 0, zeros above (x or z
   // all through).
   const char above = value == '0' || value == '1' ? '0' : value;
-  for (const Carried& c : vars_[static_cast<std::size_t>(index)].bits) {
+  const Variable& v = vars_[static_cast<std::size_t>(index)];
+  for (int i = 0; i < v.count; ++i) {
+    const Carried& c = v.bits[static_cast<std::size_t>(i)];
     Apply(c.wire, c.place == 0 ? value : above);
   }
 }
 
 void VcdReader::Reader::Vector(std::string_view value, std::string_view id) {
   const int index = Lookup(id);
-  if (index == kUnknown) throw Malformed{"unknown identifier '" + std::string(id) + "'"};
+  if (index == kUnknown) Refuse("unknown identifier '", id, "'");
   // Bits are written most significant first; missing leading bits are 0,
   // or x or z when the first one written is.
   const std::size_t n = value.size();
   const char fill = n > 0 && value[0] != '0' && value[0] != '1' ? value[0] : '0';
-  for (const Carried& c : vars_[static_cast<std::size_t>(index)].bits) {
+  const Variable& v = vars_[static_cast<std::size_t>(index)];
+  for (int i = 0; i < v.count; ++i) {
+    const Carried& c = v.bits[static_cast<std::size_t>(i)];
     const std::size_t k = static_cast<std::size_t>(c.place);
     Apply(c.wire, k < n ? value[n - 1 - k] : fill);
   }
@@ -501,7 +515,7 @@ void VcdReader::Reader::Body() {
     if (c == '#') {
       Time(w);
     } else if (c == '0' || c == '1' || c == 'x' || c == 'X' || c == 'z' || c == 'Z') {
-      if (w.size() < 2) throw Malformed{"value change '" + std::string(w) + "' has no identifier"};
+      if (w.size() < 2) Refuse("value change '", w, "' has no identifier");
       const char v = c == 'X' ? 'x' : c == 'Z' ? 'z' : c;
       Scalar(v, w.substr(1));
     } else if (c == 'b' || c == 'B') {
@@ -512,8 +526,7 @@ void VcdReader::Reader::Body() {
         if (d == 'X') d = 'x';
         if (d == 'Z') d = 'z';
         if (d != '0' && d != '1' && d != 'x' && d != 'z') {
-          throw Malformed{"vector value 'b" + std::string(w.substr(1)) +
-                          "' has a digit other than 0 1 x z"};
+          Refuse("vector value 'b", w.substr(1), "' has a digit other than 0 1 x z");
         }
       }
       Vector(vector_value_, Word("a vector value change"));
@@ -521,7 +534,7 @@ void VcdReader::Reader::Body() {
       // Reals and strings: no wire of the board is one.
       const std::string_view id =
           Word(c == 'r' || c == 'R' ? "a real value change" : "a string value change");
-      if (Lookup(id) == kUnknown) throw Malformed{"unknown identifier '" + std::string(id) + "'"};
+      if (Lookup(id) == kUnknown) Refuse("unknown identifier '", id, "'");
     } else if (w == "$comment") {
       SkipToEnd("$comment");
     } else if (w == "$dumpvars" || w == "$dumpoff" || w == "$dumpon" || w == "$dumpall") {
@@ -531,7 +544,7 @@ void VcdReader::Reader::Body() {
     } else if (w == "$end") {
       open_section_.clear();
     } else {
-      throw Malformed{"'" + std::string(w) + "' is no value change, time or section"};
+      Refuse("'", w, "' is no value change, time or section");
     }
   }
   if (!open_section_.empty()) Cut(open_section_ + " (no $end to " + open_section_ + ")");
@@ -556,6 +569,7 @@ void VcdReader::Reader::ReadHeader() {
     }
   }
   header_.resolution = period == 0 ? 0 : std::max(header_.timescale, period);
+  if (ps_per_unit_ != 0) max_time_ = std::numeric_limits<Picoseconds>::max() / ps_per_unit_;
 }
 
 void VcdReader::Reader::ReadBody(VcdSink* sink) {

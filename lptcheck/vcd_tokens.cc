@@ -14,18 +14,7 @@ constexpr std::size_t kBlock = 1 << 20;
 // memory bounded.
 constexpr std::size_t kMaxWord = 16 << 20;
 
-// White space by table: the scan over every byte is most of the reading.
-struct SpaceTable {
-  bool space[256] = {};
-  constexpr SpaceTable() {
-    for (unsigned char c : {' ', '\n', '\t', '\r', '\v', '\f'}) space[c] = true;
-  }
-};
-constexpr SpaceTable kSpace;
-
-inline bool IsSpace(char c) {
-  return kSpace.space[static_cast<unsigned char>(c)];
-}
+using vcd_detail::IsSpace;
 
 }  // namespace
 
@@ -76,20 +65,29 @@ bool VcdTokens::Refill(std::size_t keep) {
   }
 }
 
-bool VcdTokens::Next(std::string_view* word) {
-  // White space, counting the lines.
+bool VcdTokens::NextAcrossRefill(std::string_view* word) {
+  // White space, counting the lines (in locals: the scan is most of the
+  // reading).
   for (;;) {
-    while (pos_ < size_ && IsSpace(data_[pos_])) {
-      if (data_[pos_] == '\n') ++line_;
-      ++pos_;
+    const char* p = data_ + pos_;
+    const char* const end = data_ + size_;
+    std::uint64_t lines = line_;
+    while (p < end && IsSpace(*p)) {
+      lines += *p == '\n';
+      ++p;
     }
-    if (pos_ < size_) break;
+    line_ = lines;
+    pos_ = static_cast<std::size_t>(p - data_);
+    if (p < end) break;
     if (!Refill(size_)) return false;
   }
   std::size_t start = pos_;
   for (;;) {
-    while (pos_ < size_ && !IsSpace(data_[pos_])) ++pos_;
-    if (pos_ < size_) break;
+    const char* p = data_ + pos_;
+    const char* const end = data_ + size_;
+    while (p < end && !IsSpace(*p)) ++p;
+    pos_ = static_cast<std::size_t>(p - data_);
+    if (p < end) break;
     if (at_end_) {
       last_at_end_ = true;  // the last word ends with the input
       break;

@@ -14,6 +14,20 @@
 
 namespace lptcheck {
 
+namespace vcd_detail {
+// White space by table: the scan over every byte is most of the reading.
+struct SpaceTable {
+  bool space[256] = {};
+  constexpr SpaceTable() {
+    for (unsigned char c : {' ', '\n', '\t', '\r', '\v', '\f'}) space[c] = true;
+  }
+};
+inline constexpr SpaceTable kSpace;
+inline bool IsSpace(char c) {
+  return kSpace.space[static_cast<unsigned char>(c)];
+}
+}  // namespace vcd_detail
+
 // Where the bytes come from: a file or a pipe, or a test's pieces.
 class ByteSource {
  public:
@@ -43,8 +57,22 @@ class VcdTokens {
   VcdTokens& operator=(const VcdTokens&) = delete;
 
   // The next word; false at the end of the input or when it cannot be
-  // read (error() then says why).
-  bool Next(std::string_view* word);
+  // read (error() then says why). Inline for a word that is whole in the
+  // buffer, as nearly every word is.
+  bool Next(std::string_view* word) {
+    using vcd_detail::IsSpace;
+    const char* p = data_ + pos_;
+    const char* const end = data_ + size_;
+    std::uint64_t lines = line_;
+    while (p < end && IsSpace(*p)) lines += *p++ == '\n';
+    const char* const start = p;
+    while (p < end && !IsSpace(*p)) ++p;
+    if (p == end) return NextAcrossRefill(word);
+    line_ = word_line_ = lines;
+    pos_ = static_cast<std::size_t>(p - data_);
+    *word = std::string_view(start, static_cast<std::size_t>(p - start));
+    return true;
+  }
   // True when the input ended right after the last word, with no white
   // space after it: the word may be the cut-off start of a longer one.
   bool last_word_at_end() const { return last_at_end_; }
@@ -56,6 +84,8 @@ class VcdTokens {
   std::uint64_t bytes() const { return consumed_ + pos_; }
 
  private:
+  // Next when the buffer ends before the word does.
+  bool NextAcrossRefill(std::string_view* word);
   // Keeps the bytes from `keep` on and reads more after them; false at the
   // end of the input.
   bool Refill(std::size_t keep);

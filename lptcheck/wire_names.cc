@@ -34,10 +34,16 @@ std::string SignalNames::ApplyMap(const std::string& map) {
     }
     if (!known) return "no signal " + ours + " (E, RS_DQ, RST, CLK, D0-D7 or the bus D)";
   }
+  // D=-: the data lines not mapped one by one are not in the capture.
+  if (bus == kNotCaptured) {
+    for (std::size_t i = kFirstDataWire; i < wire.size(); ++i) {
+      if (!mapped[i]) wire[i] = kNotCaptured;
+    }
+  }
   // A capture name the map gives to one wire is no longer another's by
   // default (E=D0 takes the analyser's D0 away from the board's D0).
   for (std::size_t i = 0; i < wire.size(); ++i) {
-    if (mapped[i]) continue;
+    if (mapped[i] || wire[i] == kNotCaptured) continue;
     for (std::size_t j = 0; j < wire.size(); ++j) {
       if (mapped[j] && wire[j] == wire[i]) wire[i].clear();
     }

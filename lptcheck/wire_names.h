@@ -19,6 +19,11 @@ using sim::kFirstDataWire;
 using sim::kWireNames;
 using sim::kWires;
 
+// The capture name of a wire the capture does not have (`--map D=-`, an
+// 8-channel analyser on the DS1620 alone): the rules of a device that lacks
+// a pin are listed as not checked.
+inline const std::string kNotCaptured = "-";
+
 struct SignalNames {
   std::array<std::string, kWires> wire;  // the capture's name of each wire
   std::string bus = "D";                 // the capture's name of the D0-D7 vector

@@ -15,17 +15,36 @@ Wires::Wires(int lcd_columns, Picoseconds sample_period, const Hd44780WriteTimin
 }
 
 void Wires::OnPins(const Pins& pins, const Pins& known, Picoseconds t) {
-  const std::uint64_t t_us = t / kPsPerUs;
-  ds_started_ = ds_started_ || (known.rst && known.clk && known.rs_dq);
-  shared_started_ = shared_started_ || (known.e && known.rst);
-  lcd_started_ = lcd_started_ || (known.e && known.rs_dq && known.data == 0xFF);
-  if (ds_started_) OnDs1620Pins(pins, t);
-  if (shared_started_) shared_line_.OnPins(pins.e, pins.rst, t_us, &log_);
-  if (lcd_started_) {
+  // Each device is given only the changes of its own pins: most level words
+  // change one device's pins alone.
+  constexpr std::uint16_t kDs1620Pins = 0b1110;                          // RS_DQ, RST, CLK
+  constexpr std::uint16_t kLcdPins = 0b0011 | (0xFF << kFirstDataWire);  // E, RS, D0-D7
+  constexpr std::uint16_t kSharedPins = 0b0101;                          // E, RST
+  const std::uint16_t word = LevelWord(pins);
+  const std::uint16_t changed = word ^ last_word_;
+  if (!all_started_) {
+    // A device starts when all its pins are known; until then every word
+    // counts as a change for it.
+    ds_started_ = ds_started_ || (known.rst && known.clk && known.rs_dq);
+    shared_started_ = shared_started_ || (known.e && known.rst);
+    lcd_started_ = lcd_started_ || (known.e && known.rs_dq && known.data == 0xFF);
+    all_started_ = ds_started_ && shared_started_ && lcd_started_;
+  }
+  if (ds_started_ && (changed & kDs1620Pins || !ds_fed_)) {
+    ds_fed_ = true;
+    OnDs1620Pins(pins, t);
+  }
+  if (shared_started_ && (changed & kSharedPins || !shared_fed_)) {
+    shared_fed_ = true;
+    shared_line_.OnPins(pins.e, pins.rst, t / kPsPerUs, &log_);
+  }
+  if (lcd_started_ && (changed & kLcdPins || !lcd_fed_)) {
+    lcd_fed_ = true;
     const std::uint64_t transfers = lcd_.transfers();
     lcd_.OnPinsPs(pins.e, pins.rs_dq, pins.data, t);
     if (lcd_.transfers() != transfers) listener_->OnLcdTransfer(lcd_.last_transfer(), t);
   }
+  last_word_ = word;
 }
 
 // While the chip sends, its bit must be on DQ within tCDD of the CLK fall;
@@ -94,6 +113,17 @@ void Wires::OnDs1620Pins(const Pins& pins, Picoseconds t) {
   }
   last_ = pins;
   last_seen_ = true;
+}
+
+void Wires::NoteDevicesNotSeen() {
+  if (!lcd_started_) {
+    undecided_.push_back({"the HD44780's rules and what it was given",
+                          "E, RS_DQ and D0-D7 never all had a level in the capture"});
+  }
+  if (!ds_started_) {
+    undecided_.push_back({"the DS1620's rules and its transactions",
+                          "RS_DQ, RST and CLK never all had a level in the capture"});
+  }
 }
 
 ViolationLog Wires::TakeViolations() {

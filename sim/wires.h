@@ -67,6 +67,9 @@ class Wires {
   bool HasFindings() const {
     return !log_.empty() || !undecided_.empty() || lcd_.HasUndecided() || ds_.HasUndecided();
   }
+  // At the end of the capture: a device whose pins never all had a level
+  // (not captured, or never driven) is listed as not checked.
+  void NoteDevicesNotSeen();
   // Violations recorded since the last call (their time_us is the board's
   // microsecond; the caller knows the finer time of the pins it gave).
   ViolationLog TakeViolations();
@@ -95,7 +98,13 @@ class Wires {
   bool lcd_started_ = false;
   bool ds_started_ = false;
   bool shared_started_ = false;
-  Pins last_{};  // the DS1620's pins as last seen
+  bool all_started_ = false;
+  // Each device has had its first pins.
+  bool lcd_fed_ = false;
+  bool ds_fed_ = false;
+  bool shared_fed_ = false;
+  std::uint16_t last_word_ = 0;  // the level word of the last call
+  Pins last_{};                  // the DS1620's pins as last seen
   bool last_seen_ = false;
   // The chip's bit after a CLK fall, until DQ shows it (tCDD).
   bool awaiting_chip_bit_ = false;

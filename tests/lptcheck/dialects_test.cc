@@ -279,3 +279,34 @@ TEST(LptcheckDialects, SupplyColumnOfTheTimingTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// An 8-channel capture of the DS1620 alone: E and the three DS1620 wires,
+// the LCD's bus marked as not captured. Its transactions are decoded and
+// judged; the LCD's rules are listed as not checked, never as held.
+TEST(LptcheckDialects, TheDs1620AloneWithTheBusNotCaptured) {
+  lptcheck_test::Capture c("1 ns");
+  c.Ds1620(1000, 0xEE, 8);
+  std::string vcd = c.Vcd();
+  // The same file without the bus: its declaration and its values dropped.
+  const std::string declaration = "$var wire 8 % D [7:0] $end\n";
+  vcd.erase(vcd.find(declaration), declaration.size());
+  vcd.erase(vcd.find(" b0 %"), 5);
+  lptcheck::SignalNames names;
+  ASSERT_EQ(names.ApplyMap("D=-"), "");
+  const Decoded d = Decode(vcd, names);
+  ASSERT_TRUE(d.ok) << d.problem.what;
+  std::vector<std::string> seen;
+  for (const Event& e : d.events) seen.push_back(e.name);
+  EXPECT_EQ(seen, (std::vector<std::string>{"start conversion",
+                                            "the HD44780's rules and what it was given"}));
+  EXPECT_EQ(d.summary.violations, 0u);
+  EXPECT_EQ(d.summary.not_checked, 1u);
+  // Without the map the missing bus is refused, naming what to do.
+  const Decoded refused = Decode(vcd);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_NE(refused.problem.what.find("no signal for D0"), std::string::npos);
+}
+
+}  // namespace

@@ -2,9 +2,10 @@
 // A capture as sigrok-cli writes it for a 16-channel analyser at 24 MHz: its
 // samples made here as raw 16-bit words and turned into VCD by sigrok-cli
 // itself (channels named 0-15, timescale 100 ps, times rounded to it, the
-// rate in a comment). At one sample in 41.7 ns every LCD minimum can be
-// decided: a 208 ns E pulse is broken, an 833 ns one held, none left
-// unchecked.
+// rate in a comment). At one sample in 41.7 ns this capture's LCD
+// intervals are all decided: a 208 ns E pulse is broken, an 833 ns one
+// held, none left unchecked (minimums under a sample, such as the 10 ns
+// data hold, could not be, had an interval come near them).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -32,7 +33,7 @@ void Hold(std::vector<std::uint16_t>* s, std::size_t from, std::uint16_t word) {
   s->push_back(word);
 }
 
-TEST(LptcheckSigrok, TwentyFourMegahertzCaptureDecidesEveryLcdMinimum) {
+TEST(LptcheckSigrok, TwentyFourMegahertzCaptureDecidesItsLcdIntervals) {
   const std::string sigrok = lptcheck_test::FindOnPath("sigrok-cli");
   if (sigrok.empty()) GTEST_SKIP() << "sigrok-cli is not installed (apt-get install sigrok-cli)";
   testsupport::TempDir dir("lptcheck_sigrok");

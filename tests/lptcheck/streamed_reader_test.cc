@@ -42,8 +42,14 @@ std::string Describe(const Event& e) {
 }
 
 // The events of a part of the file are the first events of the whole file;
-// only the last may be a text that the cut shortened.
-void ExpectPrefixOf(const Decoded& part, const Decoded& whole) {
+// only the last may be a text that the cut shortened, and at its end a
+// device whose pins the part never gave is listed as not checked.
+void ExpectPrefixOf(const Decoded& cut, const Decoded& whole) {
+  Decoded part = cut;
+  while (!part.events.empty() && part.events.back().kind == Event::Kind::kNotChecked &&
+         part.events.back().detail.find("never all had a level") != std::string::npos) {
+    part.events.pop_back();
+  }
   ASSERT_LE(part.events.size(), whole.events.size());
   for (std::size_t i = 0; i < part.events.size(); ++i) {
     const Event& p = part.events[i];
