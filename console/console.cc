@@ -1,21 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The console operations on a Linux terminal, a pipe or a file.
 //
-// Sent to the terminal: "ESC [ H" (cursor to the top-left corner) and
-// "ESC [ 2 J" (erase the whole screen) by clrscr, only while standard output
-// is a terminal, so a pipe or a file gets plain text; "\b \b" (back, blank,
-// back) to erase a character in cgets. Decoded from it: the keys listed in
-// key_decoder.h.
+// Sent to the terminal: by clrscr, only while standard output is a
+// terminal (so a pipe or a file gets plain text), the terminfo entry's
+// "clear" (on an xterm "ESC [ H ESC [ 2 J": the cursor to the top-left
+// corner, the whole screen erased), or a line end where the entry has none
+// (TERM=dumb, unset, unknown); "\b \b" (back, blank, back) to erase a
+// character in cgets. Decoded from it: the keys listed in key_decoder.h.
 #include "console/console.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console_input.h"
 #include "console/line_editor.h"
+#include "console/terminal_caps.h"
 #include "console/terminal_output.h"
+#include "host/exit_hooks.h"
 #include "host/screen_events.h"
 
 namespace {
@@ -29,12 +33,28 @@ const bool g_stdout_unbuffered = [] {
   return true;
 }();
 
+// The menus leave the cursor after a prompt, where the program ends too:
+// the shell's prompt then starts on a line of its own. Through stdio, so a
+// terminal that takes no output does not hold the ending
+// (terminal_output.h).
+void EndOnANewLine() {
+  if (isatty(STDOUT_FILENO) != 1) return;
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 // Asked at each call (one ioctl per menu drawn), so it follows standard
-// output wherever it is pointed.
+// output wherever it is pointed. A program that cleared a terminal ends on a
+// new line.
 void clrscr() {
-  if (isatty(STDOUT_FILENO) == 1) std::fputs("\x1b[H\x1b[2J", stdout);
+  static const bool hooked = (host::AtProgramEnd(EndOnANewLine), true);
+  (void)hooked;
+  if (isatty(STDOUT_FILENO) == 1) {
+    const std::string& clear = console::TerminalCaps::FromEnvironment().clear();
+    std::fputs(clear.empty() ? "\n" : clear.c_str(), stdout);
+  }
   host::AnnounceScreenCleared();
 }
 

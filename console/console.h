@@ -29,8 +29,10 @@
 // settings go unnoticed, as the programs expect.
 #pragma once
 
-// Clears the screen and puts the cursor at the top-left corner: writes
-// "ESC [ H" "ESC [ 2 J", then announces it (host/screen_events.h).
+// Clears the screen and puts the cursor at the top-left corner: writes the
+// terminal's "clear" from its terminfo entry ("ESC [ H" "ESC [ 2 J" on an
+// xterm), or a line end on a terminal without one (TERM=dumb, unset or
+// unknown), then announces it (host/screen_events.h).
 void clrscr();
 
 // Non-zero when a key is waiting (or the input has ended). Never waits: one

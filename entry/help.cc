@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/about.h"
 #include "port/backend_table.h"
-
-#ifndef LPTDEMO_VERSION
-#error "LPTDEMO_VERSION (the project's version) is set by entry/CMakeLists.txt"
-#endif
 
 namespace entry {
 namespace {
@@ -47,6 +44,7 @@ void PrintUsage(const Program& program, std::FILE* out) {
     for (const lpt::BackendSetting& s : b.settings) PrintColumns(out, "  ", s.name, width, s.help);
   }
   std::fprintf(out, "\nEverything else: man %s\n", program.name);
+  host::PrintHelpEnding(out);
 }
 
 }  // namespace
@@ -59,7 +57,7 @@ bool AnswerInfoOption(int argc, char** argv, const Program& program, std::FILE* 
     return true;
   }
   if (std::strcmp(arg, "--version") == 0) {
-    std::fprintf(out, "%s (lptdemo) %s\n", program.name, LPTDEMO_VERSION);
+    host::PrintVersion(out, program.name);
     return true;
   }
   return false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/about.h"
 #include "lptcheck/check.h"
 #include "lptcheck/options.h"
 
@@ -22,10 +23,11 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(lptcheck::kUsage, stdout);
+    host::PrintHelpEnding(stdout);
     return 0;
   }
   if (options.version) {
-    std::printf("lptcheck %s\n", LPTCHECK_VERSION);
+    host::PrintVersion(stdout, "lptcheck");
     return 0;
   }
   int fd = 0;

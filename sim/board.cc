@@ -185,4 +185,8 @@ void Board::FlushTrace() {
   if (impl_->trace) impl_->trace->Flush();
 }
 
+void Board::EndTrace(std::uint64_t t_us) {
+  if (impl_->trace) impl_->trace->End(t_us);
+}
+
 }  // namespace sim

@@ -32,7 +32,7 @@ struct BoardConfig {
   Ds1620::Sensor sensor;                // what the DS1620 senses; empty: DriftCelsius
   std::shared_ptr<EepromStore> eeprom;  // keeps the DS1620's EEPROM; nullptr: memory only
   std::shared_ptr<TraceSink> trace;     // takes the waveform; nullptr: no waveform
-  bool trace_data_bus = true;           // the vector D beside D0-D7 in the waveform
+  bool trace_data_bus = false;          // the vector D beside D0-D7 in the waveform
 };
 
 // The register side, as the port hardware has it:
@@ -88,8 +88,11 @@ class Board {
   // Messages for the user's standard error from the trace sink and the
   // EEPROM store, each taken once.
   std::vector<std::string> TakeMessages();
-  // Writes out the buffered waveform (at an idle wait, at the program's end).
+  // Writes out the buffered waveform (at an idle wait).
   void FlushTrace();
+  // The program ends at t_us: the waveform gets its end time and is written
+  // out.
+  void EndTrace(std::uint64_t t_us);
 
  private:
   struct Impl;

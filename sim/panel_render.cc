@@ -33,25 +33,35 @@ std::string HalfDegrees(int count) {
          (magnitude % 2 ? ".5" : ".0");
 }
 
-std::vector<std::string> PanelLines(const Board& board) {
+std::vector<std::string> PanelLines(const Board& board, PanelCharset charset) {
   const Hd44780& lcd = board.lcd();
   const Ds1620& ds = board.thermometer();
   const int columns = lcd.columns();
   const int width = PanelWidth(columns);
+  const bool ascii = charset == PanelCharset::kAscii;
   const std::string tail(static_cast<std::size_t>(width - columns - 2), ' ');
+  const char* side = ascii ? "|" : "\u2502";
+  const std::string rule =
+      ascii ? std::string(static_cast<std::size_t>(columns), '-') : Repeat("\u2500", columns);
   std::vector<std::string> lines;
-  lines.push_back("\u250C" + Repeat("\u2500", columns) + "\u2510" + tail);
+  lines.push_back((ascii ? "+" + rule + "+" : "\u250C" + rule + "\u2510") + tail);
   for (int line = 0; line < 2; ++line) {
-    std::string row = "\u2502";
+    std::string row = side;
     const std::string codes = lcd.VisibleCodes(line);
     for (char c : codes) {
-      row += lcd.state().display ? CharRomA00(static_cast<std::uint8_t>(c)) : " ";
+      std::string glyph = lcd.state().display ? CharRomA00(static_cast<std::uint8_t>(c)) : " ";
+      if (ascii && static_cast<unsigned char>(glyph[0]) >= 0x80) glyph = "?";
+      row += glyph;
     }
-    lines.push_back(row + "\u2502" + tail);
+    lines.push_back(row + side + tail);
   }
-  lines.push_back("\u2514" + Repeat("\u2500", columns) + "\u2518" + tail);
+  lines.push_back((ascii ? "+" + rule + "+" : "\u2514" + rule + "\u2518") + tail);
   // The degree sign is two bytes but one cell.
-  lines.push_back(Pad("DS1620 " + HalfDegrees(ds.state().temperature) + "\u00B0C", width + 1));
+  if (ascii) {
+    lines.push_back(Pad("DS1620 " + HalfDegrees(ds.state().temperature) + " C", width));
+  } else {
+    lines.push_back(Pad("DS1620 " + HalfDegrees(ds.state().temperature) + "\u00B0C", width + 1));
+  }
   lines.push_back(
       Pad("TH " + HalfDegrees(ds.state().th) + "  TL " + HalfDegrees(ds.state().tl), width));
   lines.push_back(Pad(std::string("THIGH ") + (ds.state().thigh ? '1' : '0') + " TLOW " +
@@ -96,15 +106,34 @@ PanelPlace PlacePanel(int rows, int cols, int width, int height, bool full_scree
   return p;
 }
 
-std::string PanelDrawing(const std::vector<std::string>& lines, const PanelPlace& place) {
+CursorCodes CursorCodes::Ansi() {
+  return {"\0337", "\0338", [](int row, int col) {
+            return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+          }};
+}
+
+std::string PanelDrawing(const std::vector<std::string>& lines, const PanelPlace& place,
+                         const CursorCodes& codes) {
   if (!place.fits) return "";
-  std::string out = "\0337";
+  std::string out = codes.save;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    out += "\033[" + std::to_string(place.row + static_cast<int>(i) + 1) + ";" +
-           std::to_string(place.col + 1) + "H" + lines[i];
+    out += codes.move(place.row + static_cast<int>(i), place.col) + lines[i];
   }
-  out += "\0338";
+  out += codes.restore;
   return out;
+}
+
+std::string PanelErasing(const PanelPlace& place, int width, int height, int rows, int cols,
+                         const CursorCodes& codes) {
+  if (!place.fits) return "";
+  std::string blanks;
+  for (int r = place.row; r < place.row + height && r < rows; ++r) {
+    const int end = std::min(place.col + width, r == rows - 1 ? cols - 1 : cols);
+    if (end <= place.col) continue;
+    blanks +=
+        codes.move(r, place.col) + std::string(static_cast<std::size_t>(end - place.col), ' ');
+  }
+  return blanks.empty() ? "" : codes.save + blanks + codes.restore;
 }
 
 }  // namespace sim

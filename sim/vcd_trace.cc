@@ -126,6 +126,18 @@ void VcdTrace::Record(const Pins& pins, std::uint64_t t_us) {
   Append(std::string_view(out, n));
 }
 
+void VcdTrace::End(std::uint64_t t_us) {
+  if (started_ && !capped_ && !failed_ && t_us > last_t_us_) {
+    char out[1 + 20 + 1];
+    out[0] = '#';
+    const auto r = std::to_chars(out + 1, out + sizeof out - 1, t_us);
+    *r.ptr = '\n';
+    last_t_us_ = t_us;
+    Append(std::string_view(out, static_cast<std::size_t>(r.ptr + 1 - out)));
+  }
+  Flush();
+}
+
 void VcdTrace::Flush() {
   if (buffer_.empty() || failed_) return;
   failed_ = !sink_.Write(buffer_);

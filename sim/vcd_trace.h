@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A VCD waveform of the connector's pins, readable by GTKWave and PulseView:
-// the $date it was started, timescale 1 us, one scope `lpt` with the one-bit
-// wires E, RS_DQ, RST, CLK and D0-D7, each at its pin level, and beside them
-// the eight data lines as one vector D [7:0] (changes as "b10000001 -"). The
+// A VCD waveform of the connector's pins, readable by GTKWave, PulseView,
+// sigrok-cli and lptcheck: the $date it was started, timescale 1 us, one
+// scope `lpt` with the one-bit wires E, RS_DQ, RST, CLK and D0-D7, each at
+// its pin level, and only when asked for, beside them the eight data lines
+// as one vector D [7:0] (changes as "b10000001 -"), which GTKWave shows as a
+// bus but libsigrok 0.5 (Debian 12's PulseView and sigrok-cli) cannot read.
+// The
 // file stops growing at a size cap and says so in a $comment at its end. It
 // is streamed: flushed when whoever runs the board calls Flush (before the
 // program waits) and at least once a second, so what a kill leaves is a
@@ -41,7 +44,7 @@ class VcdTrace {
   // more as the vector D beside their one-bit wires (libsigrok 0.5, under
   // PulseView and sigrok-cli, stops reading at a vector).
   explicit VcdTrace(TraceSink& sink, std::uint64_t max_bytes = kDefaultMaxBytes,
-                    std::time_t started = std::time(nullptr), bool data_bus = true);
+                    std::time_t started = std::time(nullptr), bool data_bus = false);
   ~VcdTrace();
   VcdTrace(const VcdTrace&) = delete;
   VcdTrace& operator=(const VcdTrace&) = delete;
@@ -51,6 +54,11 @@ class VcdTrace {
   // Writes out what is buffered (at an idle wait, at the program's end).
   // After the sink refused bytes the trace stops.
   void Flush();
+  // The run ends at t_us: its time is written after the last change, so
+  // that a reader knows how long the last levels lasted (sigrok-cli and
+  // PulseView take a level only once a later time is known, and would lose
+  // the last edge), then everything is written out.
+  void End(std::uint64_t t_us);
 
  private:
   void Append(std::string_view text);

@@ -93,7 +93,7 @@ class SimBackend : public lpt::PortBackend {
   static void AtEnd(void* self) {
     SimBackend& backend = *static_cast<SimBackend*>(self);
     backend.ended_ = true;
-    backend.board_.FlushTrace();
+    backend.board_.EndTrace(host::NowMicros());
     if (!backend.dump_.empty()) WriteSnapshot(backend.board_, backend.dump_);
     PrintMessages(backend.board_);
   }

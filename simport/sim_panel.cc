@@ -2,12 +2,15 @@
 #include "simport/sim_panel.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/clock.h"
 #include "host/program_name.h"
@@ -47,12 +50,34 @@ std::size_t WriteWithoutWaiting(int fd, const std::string& bytes) {
   return done;
 }
 
+// A locale whose characters are UTF-8 (LANG, LC_CTYPE, LC_ALL as the C
+// library reads them), asked without changing the program's own locale.
+bool Utf8Locale() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return false;  // a locale not installed: C
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
+void SayNoPanel(const std::string& where, const console::TerminalCaps& caps, const char* lacks) {
+  const std::string why = caps.description() + (caps.known() ? std::string(" ") + lacks : "");
+  std::fprintf(stderr, "%s: %s: no simulated LCD: %s\n", host::ProgramName(), where.c_str(),
+               why.c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
   if (view == "none") return nullptr;
+  const console::TerminalCaps& caps = console::TerminalCaps::FromEnvironment();
   if (view == "auto" || view.empty()) {
     if (!isatty(STDOUT_FILENO)) return nullptr;
+    if (!caps.CanDrawBeside()) {
+      std::fflush(stdout);
+      SayNoPanel("LPTSIM_VIEW", caps, "cannot move the cursor and put it back beside the menu");
+      return nullptr;
+    }
     const int fd = ReopenStandardOutputTerminal();
     if (fd < 0) {
       std::fprintf(stderr,
@@ -61,7 +86,7 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
                    host::ProgramName());
       return nullptr;
     }
-    return std::unique_ptr<SimPanel>(new SimPanel(fd, false));
+    return std::unique_ptr<SimPanel>(new SimPanel(fd, false, caps));
   }
   OpenedFile device = OpenTerminalForWriting(view);
   if (device.fd < 0) {
@@ -71,9 +96,14 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
   }
   // The panel's own open of the device: non-blocking concerns nobody else.
   const int fd = device.fd;
+  if (!caps.CanAddress()) {
+    close(fd);
+    SayNoPanel("LPTSIM_VIEW=" + view, caps, "cannot move the cursor");
+    return nullptr;
+  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::unique_ptr<SimPanel> panel(new SimPanel(fd, true));
-  panel->pending_ = "\033[H\033[2J";
+  std::unique_ptr<SimPanel> panel(new SimPanel(fd, true, caps));
+  panel->pending_ = caps.clear();
   panel->Send();
   return panel;
 }
@@ -89,18 +119,21 @@ bool SimPanel::Draw(const std::string& drawing) {
   if (wrote == drawing.size()) return true;
   // Cut short: what went out must not leave the terminal inside a sequence
   // or with its cursor moved. CAN ends a sequence cut short; a drawing
-  // begins by saving the cursor and ends by restoring it, so once the save
-  // went out, the restore follows. These few bytes go out before anything
-  // else of the panel's, as soon as the terminal takes output again.
+  // begins by saving the cursor and ends by restoring it (the terminal's
+  // own codes), so once the save went out, the restore follows. These few
+  // bytes go out before anything else of the panel's, as soon as the
+  // terminal takes output again.
   pending_ = "\x18";
-  const std::size_t save = drawing.find('\033', 1);
-  const std::size_t restore = drawing.rfind('\033');
-  if (wrote >= save && restore != std::string::npos && restore > 0)
-    pending_ += drawing.substr(restore);
+  if (wrote >= codes_.save.size()) pending_ += codes_.restore;
   return false;
 }
 
-SimPanel::SimPanel(int fd, bool own_terminal) : fd_(fd), own_terminal_(own_terminal) {}
+SimPanel::SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps)
+    : fd_(fd),
+      own_terminal_(own_terminal),
+      codes_{caps.save_cursor(), caps.restore_cursor(),
+             [caps](int row, int col) { return caps.MoveTo(row, col); }},
+      charset_(Utf8Locale() ? sim::PanelCharset::kUtf8 : sim::PanelCharset::kAscii) {}
 
 SimPanel::~SimPanel() {
   close(fd_);
@@ -127,9 +160,10 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   const bool resized = (force || size_due) && ReadSize();
   const sim::PanelInputs inputs = sim::PanelInputsOf(board);
   if (!force && !resized && drawn_ && inputs == last_inputs_) return;
-  const std::vector<std::string> lines = sim::PanelLines(board);
-  const sim::PanelPlace place = sim::PlacePanel(
-      rows_, cols_, sim::PanelWidth(board.lcd().columns()), sim::kPanelHeight, own_terminal_);
+  const std::vector<std::string> lines = sim::PanelLines(board, charset_);
+  const int width = sim::PanelWidth(board.lcd().columns());
+  const sim::PanelPlace place =
+      sim::PlacePanel(rows_, cols_, width, sim::kPanelHeight, own_terminal_);
   if (!place.fits && !told_too_small_) {
     told_too_small_ = true;
     if (!own_terminal_) std::fflush(stdout);
@@ -138,15 +172,31 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
                  "simulated LCD; drawn once it is larger\n",
                  host::ProgramName(), cols_, rows_);
   }
-  std::string drawing = sim::PanelDrawing(lines, place);
+  // A cleared screen holds no panel; one that moved (or no longer fits)
+  // leaves its old cells to blank, and is then drawn whole where it goes.
+  if (force) shown_at_ = sim::PanelPlace{};
+  const bool moved = shown_at_.fits && (!place.fits || place.row != shown_at_.row ||
+                                        place.col != shown_at_.col || width != shown_width_);
+  std::string drawing;
+  if (moved) {
+    drawing = sim::PanelErasing(shown_at_, shown_width_, sim::kPanelHeight, rows_, cols_, codes_);
+    last_.clear();
+  }
+  std::string panel = sim::PanelDrawing(lines, place, codes_);
   last_inputs_ = inputs;
   drawn_ = true;
-  if (!force && drawing == last_) return;
+  if (!force && !moved && panel == last_) return;
+  drawing += panel;
+  if (drawing.empty()) {
+    shown_at_ = place;
+    return;
+  }
   // What the program printed through stdio must be on the screen first.
   if (!own_terminal_) std::fflush(stdout);
   // A terminal that takes no output now (stopped by Ctrl-S, or its reader
   // stopped) gets no drawing: it is dropped, and drawn whole once the
-  // terminal takes output again, so nothing ever waits for it.
+  // terminal takes output again, so nothing ever waits for it. The old
+  // panel, if this one moved, is then blanked on that try.
   if (!Send() || !Draw(drawing)) {
     last_.clear();
     drawn_ = false;
@@ -154,7 +204,9 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
     return;
   }
   owed_ = false;
-  last_ = std::move(drawing);
+  shown_at_ = place;
+  shown_width_ = width;
+  last_ = std::move(panel);
 }
 
 }  // namespace simport

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The simulated add-on's panel on a terminal (LPTSIM_VIEW): drawn beside the
 // console's text on standard output ("auto", when it is a terminal) or full
-// screen on a terminal device of its own (a path). Sends, per redraw, one
-// write(2) of: ESC 7 (save cursor), ESC [ r ; c H (position) and text for
-// each line, ESC 8 (restore cursor); on a terminal of its own, ESC [ H ESC [
-// 2 J once when it starts.
+// screen on a terminal device of its own (a path). The terminal is taken to
+// be what TERM names, and its terminfo entry gives the codes: per redraw, one
+// write(2) of the entry's save-cursor, its cursor address and the text for
+// each line, its restore-cursor (ESC 7, ESC [ r ; c H, ESC 8 on an xterm);
+// on a terminal of its own, its "clear" once when it starts. A terminal that
+// cannot place the cursor (TERM=dumb, unset or unknown; beside the menu also
+// one without save and restore) gets no panel, and one line on standard
+// error says so. Under a locale that is not UTF-8 the panel is plain ASCII.
+// When the terminal is resized, the panel is blanked where it was before it
+// is drawn where it now fits.
 //
 // Nothing the panel writes ever waits for its terminal: it writes through
 // a non-blocking open of its own (of the device, or of standard output's
@@ -19,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "console/terminal_caps.h"
 #include "sim/board.h"
 #include "sim/panel_render.h"
 
@@ -48,7 +55,7 @@ class SimPanel {
   bool owes_drawing() const { return owed_; }
 
  private:
-  SimPanel(int fd, bool own_terminal);
+  SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps);
   bool ReadSize();
   // Writes what is pending; true once nothing is.
   bool Send();
@@ -58,6 +65,10 @@ class SimPanel {
 
   int fd_;
   bool own_terminal_;
+  sim::CursorCodes codes_;
+  sim::PanelCharset charset_;
+  sim::PanelPlace shown_at_;  // where the panel on the screen is (fits: false, none)
+  int shown_width_ = 0;
   int rows_ = 24;
   int cols_ = 80;
   bool sized_ = false;

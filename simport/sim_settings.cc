@@ -123,10 +123,10 @@ SimSettings SimSettings::FromEnvironment(std::vector<std::string>* problems,
   if (const char* v = Get("LPTSIM_TRACE")) c.trace_path = v;
   if (const char* v = Get("LPTSIM_TRACE_BUS"); v != nullptr && *v != '\0') {
     const std::string_view bus(v);
-    if (bus == "off") {
-      c.trace_data_bus = false;
-    } else if (bus != "on") {
-      Problem(problems, "LPTSIM_TRACE_BUS", v, "not on or off; using on");
+    if (bus == "on") {
+      c.trace_data_bus = true;
+    } else if (bus != "off") {
+      Problem(problems, "LPTSIM_TRACE_BUS", v, "not on or off; using off");
     }
   }
   if (const char* v = Get("LPTSIM_DUMP")) c.dump_path = v;

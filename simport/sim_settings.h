@@ -13,7 +13,7 @@ struct SimSettings {
   std::string temperature{"drift"};  // LPTSIM_TEMP: "drift", a number in degrees C, or "file:PATH"
   std::string eeprom_path;           // LPTSIM_EEPROM: "" = volatile chip (the value "none")
   std::string trace_path;            // LPTSIM_TRACE: "" = no waveform
-  bool trace_data_bus = true;        // LPTSIM_TRACE_BUS: the D vector beside D0-D7
+  bool trace_data_bus = false;       // LPTSIM_TRACE_BUS=on: the D vector beside D0-D7
   std::string dump_path;             // LPTSIM_DUMP: "" = no snapshot at exit
   std::string view{"auto"};          // LPTSIM_VIEW: "auto", "none" or a terminal device path
   int lcd_columns = 16;              // LPTSIM_LCD: 16, 20, 24 or 40

@@ -21,6 +21,7 @@
 #include "host/clock.h"
 #include "host/screen_events.h"
 #include "tests/console/scan_checks.h"
+#include "tests/support/scoped_term.h"
 #include "tests/support/scripted_keys.h"
 
 namespace {
@@ -563,17 +564,37 @@ void WriteMenuAndClear(int fd) {
   host::OnScreenCleared(nullptr, nullptr);
 }
 
+// On a terminal, clrscr sends what the terminal named by TERM clears the
+// screen with (the codes from the terminals' manuals: xterm's control
+// sequences, the VT52's ESC H and ESC J, the VT100's ESC [ H ESC [ J, whose
+// terminfo entry adds a padding delay that is not sent); a terminal that has
+// none, and a TERM that names none, get a line end instead. The terminal
+// turns "\n" into CR LF.
 TEST_F(ConsoleScripted, ClrscrHomesClearsAndAnnouncesItOnATerminal) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  WriteMenuAndClear(slave);
-  close(slave);
-  char buf[64];
-  const ssize_t n = read(master, buf, sizeof buf);
-  close(master);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "menu\x1b[H\x1b[2Jx");
-  EXPECT_EQ(g_cleared, 1);
+  struct Case {
+    const char* term;  // nullptr: unset
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"xterm", "menu\x1b[H\x1b[2Jx"}, {"vt52", "menu\x1bH\x1bJx"},
+      {"vt100", "menu\x1b[H\x1b[Jx"},  {"dumb", "menu\r\nx"},
+      {nullptr, "menu\r\nx"},          {"no-such-terminal-here", "menu\r\nx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term != nullptr ? c.term : "TERM unset");
+    testsupport::ScopedTerm term(c.term);
+    g_cleared = 0;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    WriteMenuAndClear(slave);
+    close(slave);
+    char buf[64];
+    const ssize_t n = read(master, buf, sizeof buf);
+    close(master);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), c.sent);
+    EXPECT_EQ(g_cleared, 1);
+  }
 }
 
 TEST_F(ConsoleScripted, ClrscrWritesNothingOnAPipeButStillAnnouncesIt) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Both programs' command lines, run as a person would from a shell: --help,
 // -h and --version answer on standard output with status 0 before any port
-// is looked for; every other first argument keeps PortSelect's messages.
+// is looked for; every other first argument keeps PortSelect's messages
+// (on standard output, as the PC programs printed them). lptcheck's --help
+// and --version end as the others'.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -51,12 +53,48 @@ TEST_P(CommandLine, HelpAndHPrintTheUsageAndExitZero) {
   }
 }
 
+// The GNU coding standards' --version: "NAME (PACKAGE) VERSION", then the
+// copyright, the licence and the no-warranty lines.
+std::string GnuVersion(const std::string& name) {
+  return name + " (lptdemo) " + LPTDEMO_PROJECT_VERSION +
+         "\n"
+         "Copyright (C) 2026 The lptdemo developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 TEST_P(CommandLine, VersionPrintsNameAndVersionAndExitsZero) {
   const std::string name = GetParam();
   const Finished r = RunProgram(name, {"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, name + " (lptdemo) " + LPTDEMO_PROJECT_VERSION + "\n");
+  EXPECT_EQ(r.out, GnuVersion(name));
   EXPECT_EQ(r.err, "");
+}
+
+// All three programs, lptcheck too: --help ends with where to report bugs
+// and the home page (the build's settings), --version is the GNU form, both
+// on standard output with status 0; a usage error of lptcheck's options is
+// one line on standard error with its status 2.
+TEST(GnuEndings, EveryProgramsHelpEndsWithTheBugAddressAndHomePage) {
+  const std::string ending = std::string("Report bugs to: ") + LPTDEMO_BUG_ADDRESS +
+                             "\nlptdemo home page: <" + LPTDEMO_HOME_PAGE + ">\n";
+  for (const std::string name : {"thermopanel", "marquee", "lptcheck"}) {
+    SCOPED_TRACE(name);
+    const Finished help = RunProgram(name, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    ASSERT_GT(help.out.size(), ending.size());
+    EXPECT_EQ(help.out.substr(help.out.size() - ending.size()), ending) << help.out;
+    EXPECT_EQ(help.err, "");
+    const Finished version = RunProgram(name, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, GnuVersion(name));
+    EXPECT_EQ(version.err, "");
+  }
+  const Finished wrong = RunProgram("lptcheck", {"--no-such-option"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_NE(wrong.err.find("lptcheck --help for the usage"), std::string::npos) << wrong.err;
 }
 
 TEST_P(CommandLine, OtherArgumentsKeepTheirMessagesAndStatusOne) {

@@ -97,7 +97,9 @@ TEST_F(SimObservability, ThermopanelRunLeavesSnapshotTraceAndShowsThePanel) {
   const std::string vcd = ReadFile(trace_);
   EXPECT_EQ(vcd.rfind("$date ", 0), 0u) << "dated first";
   EXPECT_NE(vcd.find("$timescale 1 us $end"), std::string::npos);
-  EXPECT_NE(vcd.find("$var wire 8 - D [7:0] $end"), std::string::npos);
+  // One-bit wires only by default (LPTSIM_TRACE_BUS=on adds the vector).
+  EXPECT_NE(vcd.find("$var wire 1 % D0 $end"), std::string::npos);
+  EXPECT_EQ(vcd.find("$var wire 8 "), std::string::npos);
   EXPECT_NE(vcd.find("$scope module lpt $end"), std::string::npos);
   EXPECT_NE(vcd.find("$var wire 1 # RST $end"), std::string::npos);
   EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);

@@ -93,7 +93,11 @@ TEST(Usage, HelpListsEveryBackendOfTheTableWithItsSettings) {
 TEST(Usage, VersionIsTheNameAndTheProjectVersion) {
   const Answer a = Ask({"--version"});
   ASSERT_TRUE(a.answered);
-  EXPECT_EQ(a.text, std::string("thermopanel (lptdemo) ") + LPTDEMO_PROJECT_VERSION + "\n");
+  EXPECT_EQ(a.text.substr(0, a.text.find('\n') + 1),
+            std::string("thermopanel (lptdemo) ") + LPTDEMO_PROJECT_VERSION + "\n");
+  EXPECT_NE(a.text.find("\nCopyright (C) 2026 The lptdemo developers\n"), std::string::npos)
+      << a.text;
+  EXPECT_NE(a.text.find("\nLicense MIT: "), std::string::npos) << a.text;
 }
 
 // Everything else is PortSelect's, which prints "Parameter error" for any

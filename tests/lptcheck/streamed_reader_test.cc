@@ -127,6 +127,26 @@ TEST(LptcheckStreamedReader, ACaptureCutAtEveryOffsetEndsWithADiagnosis) {
   }
 }
 
+// Scopes 5000 deep around the wires, read in 1- and 7-byte pieces: the
+// wires are found by name at the bottom and a write decodes.
+TEST(LptcheckStreamedReader, DeepScopesInSmallPieces) {
+  const std::string flat = Capture("1 ns").Vcd();
+  std::string open, close;
+  for (int i = 0; i < 5000; ++i) {
+    open += "$scope module level" + std::to_string(i) + " $end\n";
+    close += "$upscope $end\n";
+  }
+  std::string vcd = flat;
+  vcd.replace(vcd.find("$scope module lpt $end\n"), 23, open);
+  vcd.replace(vcd.find("$upscope $end\n"), 14, close);
+  vcd += "#1000\n1\"\nb01000001 %\n#1200\n1!\n#2000\n0!\n#9000\n";
+  testsupport::ChunkedSource source(vcd, {1, 7});
+  const Decoded d = Decode(vcd, {}, {}, sim::kHd44780Below45V, &source);
+  ASSERT_TRUE(d.ok) << d.problem.what;
+  ASSERT_EQ(d.summary.characters, 1u);
+  EXPECT_EQ(d.summary.lines[0][0], 'A');
+}
+
 TEST(LptcheckStreamedReader, ALastWordWithoutALineEndIsNotTakenAsWhole) {
   const struct {
     const char* name;

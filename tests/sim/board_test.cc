@@ -232,6 +232,7 @@ TEST(BoardTrace, VcdHeaderAndChanges) {
   const auto waveform = std::make_shared<KeptTrace>();
   sim::BoardConfig config;
   config.trace = waveform;
+  config.trace_data_bus = true;  // LPTSIM_TRACE_BUS=on: the vector too
   {
     sim::Board board(config);
     board.WriteRegister(kData, 0x81, 1500);
@@ -276,7 +277,8 @@ TEST(BoardTrace, DatedWhenStartedInUtc) {
 TEST(BoardTrace, DataVectorFollowsEveryByte) {
   KeptTrace sink;
   {
-    sim::VcdTrace trace(sink);
+    sim::VcdTrace trace(sink, sim::VcdTrace::kDefaultMaxBytes, std::time(nullptr),
+                        /*data_bus=*/true);
     sim::Pins p{false, false, false, true, 0x00};
     trace.Record(p, 0);
     std::uint64_t t = 0;
@@ -331,8 +333,33 @@ TEST(BoardTrace, StreamsWhatIsOlderThanASecondWithoutAFlush) {
 
 }  // namespace
 
-// LPTSIM_TRACE_BUS=off: the same file without the D vector, which libsigrok
-// 0.5 (PulseView, sigrok-cli) cannot read.
+// The end of the run is the waveform's last time, after its last change,
+// so that a reader knows how long the last levels lasted; an end at the
+// time of the last change adds nothing.
+TEST(BoardTrace, EndTimeFollowsTheLastChange) {
+  struct Case {
+    std::uint64_t end_us;
+    const char* tail;
+  };
+  const Case cases[] = {{5000, "#2500\n1!\n#5000\n"}, {2500, "#2500\n1!\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end_us);
+    const auto waveform = std::make_shared<KeptTrace>();
+    sim::BoardConfig config;
+    config.trace = waveform;
+    {
+      sim::Board board(config);
+      board.WriteRegister(kData, 0x81, 1500);
+      board.WriteRegister(kControl, 0x02, 2500);  // E high
+      board.EndTrace(c.end_us);
+      EXPECT_TRUE(waveform->bytes().ends_with(c.tail)) << waveform->bytes();
+    }
+    EXPECT_TRUE(waveform->bytes().ends_with(c.tail)) << "nothing more at the board's end";
+  }
+}
+
+// Without LPTSIM_TRACE_BUS=on (the default): the same file as with it but
+// for the D vector, which libsigrok 0.5 (PulseView, sigrok-cli) cannot read.
 TEST(BoardTrace, WithoutTheBusTheVectorIsLeftOut) {
   std::string with, without;
   for (const bool bus : {true, false}) {

@@ -308,6 +308,32 @@ const Breach kBreaches[] = {
      },
      "after 3 of 8 command bits"},
     {"unknown command", [](WirePins& w) { w.CommandOnly(0x55); }, "unknown command 0x55"},
+    // The simulator's clock has whole microseconds: the three-wire port's
+    // nanosecond minimums break only at two changes in one microsecond.
+    {"/RST high again at the microsecond it fell (tCWH)",
+     [](WirePins& w) {
+       w.CommandOnly(0xEE);
+       w.ResetHigh();  // the microsecond /RST fell
+       w.Wait(1000);
+       w.WriteBits(0x22, 8);
+       w.ResetLow();
+     },
+     "/RST low for 0 us between transactions, shorter than 125 ns (tCWH)"},
+    {"DQ set with the CLK rise that samples it (tDC)",
+     [](WirePins& w) {
+       w.ResetHigh();
+       w.Wait(1000);
+       for (int i = 0; i < 8; ++i) {  // 0xEE; bit 1, a change to 1, set late
+         w.ClkLow();
+         if (i != 1) w.Dq(((0xEE >> i) & 1) != 0);
+         w.Wait(1000);
+         if (i == 1) w.Dq(true);
+         w.ClkHigh();
+         w.Wait(1000);
+       }
+       w.ResetLow();
+     },
+     "DQ changed 0 us before CLK rose, set-up time is 35 ns (tDC)"},
 };
 
 TEST(ChipBreaches, EachIsRecordedOnce) {

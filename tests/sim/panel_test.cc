@@ -124,6 +124,29 @@ TEST_F(Panel, LinesFrameTheWindowAndShowTheThermometer) {
   EXPECT_EQ(lines[6], "THIGH 0 TLOW 0 TCOM 0 ");
 }
 
+// Under a locale that is not UTF-8 every byte is ASCII: the frame of + - |,
+// the degree sign as a space before the C, and the glyphs ASCII lacks (the
+// ROM's degree sign, katakana, yen sign) as '?'; the cells stay where they
+// are in UTF-8.
+TEST_F(Panel, AsciiLinesHaveTheSameCellsInPlainCharacters) {
+  Show(
+      "Temp\xDF"
+      "C",
+      "\xB1\x5C");
+  const auto lines = sim::PanelLines(board_, sim::PanelCharset::kAscii);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(sim::kPanelHeight));
+  EXPECT_EQ(lines[0], "+----------------+    ");
+  EXPECT_EQ(lines[1], "|Temp?C          |    ");
+  EXPECT_EQ(lines[2], "|??              |    ");
+  EXPECT_EQ(lines[3], "+----------------+    ");
+  EXPECT_EQ(lines[4], "DS1620 0.0 C          ");
+  EXPECT_EQ(lines[5], "TH 25.0  TL 20.0      ");
+  EXPECT_EQ(lines[6], "THIGH 0 TLOW 0 TCOM 0 ");
+  for (const std::string& line : lines) {
+    for (char c : line) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << line;
+  }
+}
+
 TEST_F(Panel, DisplayOffShowsBlankGlass) {
   Show("Hello", "");
   LcdWrite(board_, t_, false, 0x08);
@@ -183,6 +206,58 @@ TEST_F(Panel, DrawingLeavesTheConsoleTextAndCursorAlone) {
   // Typing goes on where it was.
   screen.Feed("2");
   EXPECT_EQ(screen.Row(3).substr(0, 10), "Choice: 42");
+}
+
+// After a resize the old panel is blanked where it was, cell for cell, on
+// what is left of the screen: the console's text beside it stays, and the
+// last cell of the last row is never written (the terminal would scroll).
+TEST_F(Panel, ErasingBlanksTheOldPanelAndLeavesTheText) {
+  Show("Hello", "World");
+  struct Case {
+    const char* what;
+    int rows, cols;  // the terminal after the resize
+    int blank_rows;  // rows of the old panel still on the screen
+  };
+  const Case cases[] = {
+      {"same size", 24, 80, 7},
+      {"narrower: cut at column 60", 24, 60, 7},
+      {"shorter: rows 1 to 5 left", 6, 80, 5},
+  };
+  const sim::PanelPlace beside = sim::PlacePanel(24, 80, 22, 7, false);
+  ASSERT_TRUE(beside.fits);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::Screen screen(24, 80);
+    screen.Feed("1. Set High Temperature point\r\n0. Quit\r\n\r\nChoice: 4");
+    const int row = screen.cursor_row(), col = screen.cursor_col();
+    screen.Feed(sim::PanelDrawing(sim::PanelLines(board_), beside));
+    ASSERT_EQ(screen.Row(2).substr(52), "\u2502Hello           \u2502");
+    const std::string erasing = sim::PanelErasing(beside, 22, 7, c.rows, c.cols);
+    screen.Feed(erasing);
+    EXPECT_EQ(screen.cursor_row(), row);
+    EXPECT_EQ(screen.cursor_col(), col);
+    EXPECT_EQ(screen.Row(0), "1. Set High Temperature point");
+    EXPECT_EQ(screen.Row(3).substr(0, 52).find_first_not_of(' ', 9), std::string::npos);
+    EXPECT_EQ(screen.Row(3).substr(0, 9), "Choice: 4");
+    // Every cell of the old panel still on the screen is blank; on a real
+    // terminal the cells beyond the new width are gone with the resize.
+    const int end = std::min(52 + 22, c.cols);
+    for (int r = 1; r < 1 + c.blank_rows; ++r) {
+      std::string text = screen.Row(r);
+      text.resize(std::max<std::size_t>(text.size(), static_cast<std::size_t>(end)), ' ');
+      EXPECT_EQ(text.substr(52, static_cast<std::size_t>(end - 52)),
+                std::string(static_cast<std::size_t>(end - 52), ' '))
+          << "row " << r;
+    }
+    EXPECT_EQ(erasing.find('\n'), std::string::npos);
+  }
+  // On a terminal of 6 rows and 74 columns the panel's row 5 is the last
+  // row, and its last cell the screen's last: 21 blanks there, not 22.
+  const std::string tight = sim::PanelErasing(beside, 22, 7, 6, 74);
+  EXPECT_EQ(tight.substr(tight.size() - (7 + 21 + 2)),
+            "\033[6;53H" + std::string(21, ' ') + "\0338");
+  // Nothing to blank where the panel was not drawn.
+  EXPECT_EQ(sim::PanelErasing(sim::PanelPlace{}, 22, 7, 24, 80), "");
 }
 
 // The panel is drawn again only when its inputs change, so every change of

@@ -43,7 +43,7 @@ void ExpectDefaultBoard(const simport::SimSettings& c, const std::string& eeprom
   EXPECT_EQ(c.temperature, "drift");
   EXPECT_EQ(c.eeprom_path, eeprom_path);
   EXPECT_EQ(c.trace_path, "");
-  EXPECT_TRUE(c.trace_data_bus);
+  EXPECT_FALSE(c.trace_data_bus);  // one-bit wires only, which every reader takes
   EXPECT_EQ(c.dump_path, "");
   EXPECT_EQ(c.view, "auto");
   EXPECT_EQ(c.lcd_columns, 16);
@@ -64,7 +64,7 @@ TEST_F(Environment, ValidSettingsAreTaken) {
   setenv("LPTSIM_DUMP", "/tmp/d.json", 1);
   setenv("LPTSIM_VIEW", "/dev/pts/7", 1);
   setenv("LPTSIM_LCD", "40", 1);
-  setenv("LPTSIM_TRACE_BUS", "off", 1);
+  setenv("LPTSIM_TRACE_BUS", "on", 1);
   std::vector<std::string> problems;
   const simport::SimSettings c = simport::SimSettings::FromEnvironment(&problems, false);
   EXPECT_TRUE(problems.empty());
@@ -72,7 +72,7 @@ TEST_F(Environment, ValidSettingsAreTaken) {
   EXPECT_EQ(c.temperature, "-12.5");
   EXPECT_EQ(c.eeprom_path, "");
   EXPECT_EQ(c.trace_path, "/tmp/t.vcd");
-  EXPECT_FALSE(c.trace_data_bus);
+  EXPECT_TRUE(c.trace_data_bus);
   EXPECT_EQ(c.dump_path, "/tmp/d.json");
   EXPECT_EQ(c.view, "/dev/pts/7");
   EXPECT_EQ(c.lcd_columns, 40);
@@ -157,7 +157,7 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
     EXPECT_EQ(config.temperature, "drift");
     EXPECT_EQ(config.view, "auto");
     EXPECT_EQ(config.lcd_columns, 16);
-    EXPECT_TRUE(config.trace_data_bus);
+    EXPECT_FALSE(config.trace_data_bus);
     unsetenv(c.name);
   }
 }

@@ -23,6 +23,7 @@ TEST(VcdFile, TheBoardsWaveformGoesToTheFile) {
   testsupport::TempDir dir;
   simport::SimSettings config;
   config.trace_path = dir.File("pins.vcd");
+  config.trace_data_bus = true;  // LPTSIM_TRACE_BUS=on: the vector too
   {
     sim::Board board = simport::MakeBoard(config);
     board.WriteRegister(kData, 0x81, 1500);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,8 +36,14 @@ PtySession::PtySession(const std::string& program, const Options& options)
   std::vector<char*> argv;
   for (auto& a : argv_store) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_store = options.env;
-  env_store.push_back("TERM=xterm");
+  // An xterm unless the test names the terminal ("TERM=vt52") or unsets it
+  // ("TERM", which putenv takes as removing it).
+  std::vector<std::string> env_store;
+  bool term_given = false;
+  for (const auto& e : options.env)
+    term_given = term_given || e == "TERM" || e.starts_with("TERM=");
+  if (!term_given) env_store.push_back("TERM=xterm");
+  env_store.insert(env_store.end(), options.env.begin(), options.env.end());
 
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) {
@@ -58,6 +65,14 @@ PtySession::~PtySession() {
     waitpid(pid_, &status_, 0);
   }
   if (master_ >= 0) close(master_);
+}
+
+void PtySession::Resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);  // the kernel signals SIGWINCH to the program
+  screen_.Resize(rows, cols);
 }
 
 void PtySession::Type(const std::string& keys) {

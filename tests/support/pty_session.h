@@ -20,7 +20,8 @@ class PtySession {
  public:
   struct Options {
     std::vector<std::string> args;  // argv[1..]
-    std::vector<std::string> env;   // "NAME=value" added to the environment
+    std::vector<std::string> env;   // "NAME=value" added to the environment (TERM=xterm
+                                    // unless given; "TERM" alone unsets it)
     int rows = 30;
     int cols = 100;
   };
@@ -29,6 +30,10 @@ class PtySession {
   ~PtySession();  // kills the child if still running
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
+
+  // Resizes the terminal, as a person dragging its window does: the screen
+  // keeps what fits of it, as an xterm does.
+  void Resize(int rows, int cols);
 
   // Sends bytes to the program's terminal as typed keys.
   void Type(const std::string& keys);

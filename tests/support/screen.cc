@@ -9,6 +9,17 @@ namespace testsupport {
 Screen::Screen(int rows, int cols)
     : rows_(rows), cols_(cols), cells_(rows, std::u32string(cols, U' ')) {}
 
+void Screen::Resize(int rows, int cols) {
+  cells_.resize(static_cast<std::size_t>(rows),
+                std::u32string(static_cast<std::size_t>(cols), U' '));
+  for (auto& row : cells_) row.resize(static_cast<std::size_t>(cols), U' ');
+  rows_ = rows;
+  cols_ = cols;
+  row_ = std::min(row_, rows - 1);
+  col_ = std::min(col_, cols - 1);
+  wrap_pending_ = false;
+}
+
 void Screen::Feed(const std::string& bytes) {
   for (unsigned char b : bytes) {
     switch (state_) {

@@ -14,6 +14,10 @@ class Screen {
  public:
   Screen(int rows, int cols);
   void Feed(const std::string& bytes);
+  // A resized terminal that does not rewrap (xterm): the rows and columns
+  // that still fit keep their cells, new ones are blank, the cursor stays
+  // inside.
+  void Resize(int rows, int cols);
 
   // Row r (0-based) as UTF-8 text, trailing blanks removed.
   std::string Row(int r) const;
