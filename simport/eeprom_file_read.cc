@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace simport {
@@ -24,20 +22,6 @@ EepromLoad LeftAlone(std::string problem) {
   return load;
 }
 
-// `path` itself, or the file a symbolic link there names; "" with *problem
-// set when the link leads nowhere.
-std::string ResolveTarget(const std::string& path, std::string* problem) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) {
-    *problem = std::string("a symbolic link to nothing usable (") + std::strerror(errno) +
-               "); factory values, nothing is saved";
-    return "";
-  }
-  return resolved;
-}
-
 bool ReadAll(int fd, std::string* bytes) {
   char buf[512];
   while (bytes->size() <= kReadLimit) {
@@ -52,8 +36,9 @@ bool ReadAll(int fd, std::string* bytes) {
 
 // Read-only for this user: no write bit at all (root included), or none that
 // applies to this user.
-bool ReadOnly(const std::string& target, const struct stat& st) {
-  return (st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0;
+bool ReadOnly(const HeldPath& place, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 ||
+         faccessat(place.dir.fd(), place.name.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 }  // namespace
@@ -66,16 +51,37 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 EepromLoad LoadEepromFile(const std::string& path) {
-  std::string problem;
-  const std::string target = ResolveTarget(path, &problem);
-  if (target.empty()) return LeftAlone(problem);
-  // The target is no link (resolved above); one found here was planted since.
-  const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) {
-    // No file there to lose (a missing directory is made at the first write;
-    // a file in place of one makes that write fail, and says so).
-    if (errno == ENOENT || errno == ENOTDIR) {
+  HeldPath place = HoldPath(path, false);
+  if (place.dir.fd() < 0) {
+    if (place.missing_directory && place.via_link) {
+      return LeftAlone(place.error.substr(0, place.error.rfind(": ")) +
+                       ": a symbolic link to nothing usable; factory values, nothing is saved");
+    }
+    if (place.missing_directory) {
+      // No file there to lose: the directory is made at the first write.
       EepromLoad load;
+      load.place = std::move(place);
+      load.target = path;
+      return load;
+    }
+    return LeftAlone(place.error + "; factory values, nothing is saved");
+  }
+  return LoadEepromFileAt(std::move(place));
+}
+
+EepromLoad LoadEepromFileAt(HeldPath place) {
+  const std::string target = place.shown;
+  // The name is no link (resolved); one found here was planted since.
+  const int fd =
+      openat(place.dir.fd(), place.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT && place.via_link) {
+      return LeftAlone(std::string("a symbolic link to nothing usable (") + std::strerror(errno) +
+                       "); factory values, nothing is saved");
+    }
+    if (errno == ENOENT) {
+      EepromLoad load;
+      load.place = std::move(place);
       load.target = target;
       return load;
     }
@@ -114,13 +120,13 @@ EepromLoad LoadEepromFile(const std::string& path) {
       load.problem = parsed.error + "; factory values";
       break;
   }
-  if (ReadOnly(target, st)) {
+  if (ReadOnly(place, st)) {
     load.writable = false;
-    load.target.clear();
     const std::string what = load.found ? "its values are used" : load.problem;
     load.problem = "read-only for this user; " + what + ", nothing is saved this run";
-  } else if (!load.found) {
-    load.problem += ", replaced at the next write";
+  } else {
+    if (!load.found) load.problem += ", replaced at the next write";
+    load.place = std::move(place);
   }
   return load;
 }

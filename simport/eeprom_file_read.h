@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sim/eeprom_file.h"
+#include "simport/held_path.h"
 
 namespace simport {
 
@@ -19,23 +20,32 @@ struct EepromLoad {
   sim::EepromContents contents;
   std::string problem;  // "" or one line saying what was wrong and what is done
 
-  // Where a replacement goes: `path` itself, or the file a symbolic link at
-  // `path` names (the link stays). Empty when nothing may be written.
-  std::string target;
+  // Where a replacement goes: the directory that holds `path`'s file, or
+  // the file a symbolic link at `path` names (the link stays), and its
+  // name there (held_path.h). Not resolved (place.dir.fd() < 0) when
+  // nothing may be written, or when a directory on the way is missing
+  // (missing_directory: the first write makes it).
+  HeldPath place;
+  std::string target;   // that file's path, for messages
   bool exists = false;  // target exists; its mode and owner follow
   mode_t mode = 0;
   uid_t uid = 0;
   gid_t gid = 0;
 };
 
-// Reads `path`, following a symbolic link to the file it names:
+// Reads `path`, following a symbolic link to the file it names (only as
+// held_path.h follows links):
 //   missing               no problem, writable (the chip is as shipped);
 //   this simulator's      found; writable unless it is read-only for this user;
 //   damaged               reported, factory values, replaced at the next write;
 //   another program's, unreadable, damaged so that it cannot be told apart,
-//   not a regular file, a link to nothing
+//   not a regular file, a link to nothing, a link not followed
 //                         reported, factory values, never written.
 EepromLoad LoadEepromFile(const std::string& path);
+
+// The same, for the file `place` holds: it is read there, in the held
+// directory, and `place` comes back in the result.
+EepromLoad LoadEepromFileAt(HeldPath place);
 
 // The directory part of a path ("." when there is none).
 std::string DirectoryOf(const std::string& path);

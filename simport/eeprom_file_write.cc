@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <random>
 
+#include "simport/directory_lock.h"
 #include "simport/eeprom_file_read.h"
 
 namespace simport {
@@ -31,90 +33,36 @@ EepromWrite Result(EepromWrite::Outcome outcome, std::string message = "") {
   return w;
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+void (*g_between_steps)() = nullptr;
+
+std::string TemporaryPrefix(const std::string& name) {
+  return "." + name + ".tmp.";
 }
 
-// mkdir -p, mode 0700 for what it creates (the XDG state directory's mode).
-bool MakeDirectories(const std::string& dir, std::string* error) {
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    *error = dir + ": not a directory";
-    return false;
-  }
-  const std::string parent = DirectoryOf(dir);
-  if (parent != dir && !MakeDirectories(parent, error)) return false;
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = dir + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-// The directory, opened and exclusively locked until destroyed.
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const std::string& dir) : dir_(dir) {
-    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error_ = dir + ": " + std::strerror(errno);
-      return;
+// A new temporary file in the held directory, made as mkstemp makes one
+// (O_EXCL, mode 0600), its name in *name.
+int MakeTemporary(int dir_fd, const std::string& target_name, std::string* name) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::random_device seed;
+  static std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = TemporaryPrefix(target_name);
+    for (std::size_t i = 0; i < kTemporarySuffix; ++i) {
+      name->push_back(kLetters[random() % (sizeof kLetters - 1)]);
     }
-    const timespec pause{0, 2'000'000};
-    for (int waited_ms = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited_ms += 2) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || waited_ms >= kLockWaitMs) {
-        error_ = dir + ": cannot lock: " +
-                 (errno == EWOULDBLOCK ? "held by another process for 5 s" : std::strerror(errno));
-        close(fd_);
-        fd_ = -1;
-        return;
-      }
-      nanosleep(&pause, nullptr);
-    }
+    const int fd =
+        openat(dir_fd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  ~DirectoryLock() {
-    if (fd_ >= 0) close(fd_);  // releases the lock
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-  int fd() const { return fd_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string dir_;
-  int fd_ = -1;
-  std::string error_;
-};
-
-std::string TemporaryPrefix(const std::string& target) {
-  return "." + BaseName(target) + ".tmp.";
+  errno = EEXIST;
+  return -1;
 }
 
 // Under the lock no temporary file of a live run exists: those found are a
-// killed run's. Only this pattern, only regular files of this user.
-void RemoveStaleTemporaries(int dir_fd, const std::string& target) {
-  const std::string prefix = TemporaryPrefix(target);
-  const int scan_fd = dup(dir_fd);
-  if (scan_fd < 0) return;
-  DIR* dir = fdopendir(scan_fd);
-  if (dir == nullptr) {
-    close(scan_fd);
-    return;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + kTemporarySuffix || name.compare(0, prefix.size(), prefix))
-      continue;
-    struct stat st;
-    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == geteuid()) {
-      unlinkat(dir_fd, name.c_str(), 0);
-    }
-  }
-  closedir(dir);
+// killed run's.
+void RemoveStaleTemporaries(int dir_fd, const std::string& target_name) {
+  RemoveStaleFiles(dir_fd, TemporaryPrefix(target_name), kTemporarySuffix);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -130,41 +78,66 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The new file beside the old one, with the old one's owner and mode, then
-// renamed over it.
-EepromWrite Replace(const EepromLoad& old, int dir_fd, const sim::EepromContents& contents) {
+// The owner a replacement may be given: the old file's when it is the
+// caller's own, or when the caller is root and the old file sat in a
+// directory of that same owner's; otherwise the caller's (root's). A file
+// is never handed to another user on the strength of a file someone else
+// put in a directory of theirs.
+bool MayKeepOwner(const EepromLoad& old, int dir_fd) {
+  if (old.uid == geteuid()) return true;
+  if (geteuid() != 0) return true;  // asked for, and refused by the kernel below
+  struct stat dir {};
+  return fstat(dir_fd, &dir) == 0 && dir.st_uid == old.uid;
+}
+
+// The new file beside the old one, in the held directory, with the old
+// one's owner (as MayKeepOwner allows) and mode, then renamed over it there.
+EepromWrite Replace(const EepromLoad& old, const sim::EepromContents& contents) {
+  const int dir_fd = old.place.dir.fd();
   const std::string dir = DirectoryOf(old.target);
-  std::string tmp = dir + "/" + TemporaryPrefix(old.target) + "XXXXXX";
-  const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return Result(EepromWrite::Outcome::kFailed, tmp + ": " + std::strerror(errno));
+  std::string tmp;
+  const int fd = MakeTemporary(dir_fd, old.place.name, &tmp);
+  if (fd < 0) {
+    return Result(EepromWrite::Outcome::kFailed,
+                  dir + "/" + TemporaryPrefix(old.place.name) + "XXXXXX: " + std::strerror(errno));
+  }
   auto fail = [&](EepromWrite::Outcome outcome, const std::string& what, int error) {
     close(fd);
-    unlink(tmp.c_str());
+    unlinkat(dir_fd, tmp.c_str(), 0);
     return Result(outcome, what + ": " + std::strerror(error));
   };
+  const std::string shown_tmp = dir + "/" + tmp;
   if (old.exists) {
     struct stat st;
     // Owner before mode: a change of owner clears the set-ID bits.
-    if (fstat(fd, &st) != 0) return fail(EepromWrite::Outcome::kFailed, tmp, errno);
-    if ((st.st_uid != old.uid || st.st_gid != old.gid) && fchown(fd, old.uid, old.gid) != 0) {
+    if (fstat(fd, &st) != 0) return fail(EepromWrite::Outcome::kFailed, shown_tmp, errno);
+    const bool keep_owner = MayKeepOwner(old, dir_fd);
+    if (keep_owner && (st.st_uid != old.uid || st.st_gid != old.gid) &&
+        fchown(fd, old.uid, old.gid) != 0) {
       return fail(EepromWrite::Outcome::kLeftAlone,
                   "its owner (user " + std::to_string(old.uid) + ", group " +
                       std::to_string(old.gid) + ") cannot be kept",
                   errno);
     }
-    if (fchmod(fd, old.mode) != 0) return fail(EepromWrite::Outcome::kFailed, tmp, errno);
+    // A file that changes hands keeps no set-ID bit.
+    const mode_t mode = keep_owner ? old.mode : (old.mode & 0777);
+    if (fchmod(fd, mode) != 0) return fail(EepromWrite::Outcome::kFailed, shown_tmp, errno);
+  } else if (fchmod(fd, 0600) != 0) {
+    // A new file: 0600 whatever the umask, which has no say in the owner's
+    // bits here: a umask of 0277 would make a file no later run could save.
+    return fail(EepromWrite::Outcome::kFailed, shown_tmp, errno);
   }
   if (!WriteAll(fd, sim::FormatEepromFile(contents)) || fsync(fd) != 0) {
-    return fail(EepromWrite::Outcome::kFailed, tmp, errno);
+    return fail(EepromWrite::Outcome::kFailed, shown_tmp, errno);
   }
   if (close(fd) != 0) {
     const int error = errno;
-    unlink(tmp.c_str());
-    return Result(EepromWrite::Outcome::kFailed, tmp + ": " + std::strerror(error));
+    unlinkat(dir_fd, tmp.c_str(), 0);
+    return Result(EepromWrite::Outcome::kFailed, shown_tmp + ": " + std::strerror(error));
   }
-  if (rename(tmp.c_str(), old.target.c_str()) != 0) {
+  if (renameat(dir_fd, tmp.c_str(), dir_fd, old.place.name.c_str()) != 0) {
     const int error = errno;
-    unlink(tmp.c_str());
+    unlinkat(dir_fd, tmp.c_str(), 0);
     return Result(EepromWrite::Outcome::kFailed, old.target + ": " + std::strerror(error));
   }
   fsync(dir_fd);  // makes the rename itself durable
@@ -176,26 +149,24 @@ EepromWrite Replace(const EepromLoad& old, int dir_fd, const sim::EepromContents
 EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromContents& written,
                                  unsigned changed,
                                  const std::optional<sim::EepromContents>& absent) {
-  const EepromLoad before = LoadEepromFile(path);
+  EepromLoad before = LoadEepromFile(path);
   if (!before.writable) {
     return Result(EepromWrite::Outcome::kLeftAlone, "changed since it was read: " + before.problem);
   }
-  std::string error;
-  if (!before.exists && !MakeDirectories(DirectoryOf(before.target), &error)) {
-    return Result(EepromWrite::Outcome::kFailed, error);
+  HeldPath place = std::move(before.place);
+  if (place.dir.fd() < 0) {  // a directory on the way is missing: made now
+    place = HoldPath(path, true);
+    if (place.dir.fd() < 0) return Result(EepromWrite::Outcome::kFailed, place.error);
   }
-  const DirectoryLock lock(DirectoryOf(before.target));
-  if (lock.fd() < 0) return Result(EepromWrite::Outcome::kFailed, lock.error());
-  RemoveStaleTemporaries(lock.fd(), before.target);
+  // From here on everything goes through the held directory.
+  const DirectoryLock lock(place.dir.fd(), DirectoryOf(place.shown), kLockWaitMs);
+  if (!lock.locked()) return Result(EepromWrite::Outcome::kFailed, lock.error());
+  RemoveStaleTemporaries(place.dir.fd(), place.name);
 
   // Read again: another run may have written, or replaced the file, since.
-  const EepromLoad now = LoadEepromFile(before.target);
+  const EepromLoad now = LoadEepromFileAt(std::move(place));
   if (!now.writable) {
     return Result(EepromWrite::Outcome::kLeftAlone, "changed since it was read: " + now.problem);
-  }
-  if (now.target != before.target) {
-    return Result(EepromWrite::Outcome::kFailed,
-                  before.target + ": became a symbolic link while being saved");
   }
   sim::EepromContents contents = written;
   if (now.found) {
@@ -204,7 +175,12 @@ EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromConte
   } else if (!now.exists && absent && written == *absent) {
     return Result(EepromWrite::Outcome::kUnchanged);
   }
-  return Replace(now, lock.fd(), contents);
+  if (g_between_steps != nullptr) g_between_steps();
+  return Replace(now, contents);
+}
+
+void SetEepromWriteStepHook(void (*hook)()) {
+  g_between_steps = hook;
 }
 
 bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents,

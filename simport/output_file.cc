@@ -2,11 +2,14 @@
 #include "simport/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "simport/directory_lock.h"
 
 namespace simport {
 namespace {
@@ -29,6 +32,9 @@ std::string NotRegular(const std::string& path) {
   if (S_ISREG(st.st_mode)) return "";
   return std::string("not a regular file (") + KindOf(st.st_mode) + ")";
 }
+
+// How long a replacement waits for another run's lock on the directory.
+constexpr int kReplaceLockWaitMs = 2000;
 
 // umask can only be read by setting it; put back at once (the programs have
 // one thread).
@@ -98,18 +104,33 @@ std::string CheckReplaceable(const std::string& path) {
 std::string ReplaceFile(const std::string& path, const std::string& bytes) {
   if (std::string why = NotRegular(path); !why.empty()) return why;
   const std::string dir = DirectoryOf(path);
-  std::string temp = dir + "/." + BaseOf(path) + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return "no temporary file in " + dir + ": " + std::strerror(errno);
+  // Under the directory's lock, the temporary files a killed run left
+  // (".NAME.XXXXXX", this user's regular files) go first.
+  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return dir + ": " + std::strerror(errno);
+  const std::string prefix = "." + BaseOf(path) + ".";
   std::string why;
-  if (fchmod(fd, 0666 & ~UserUmask()) != 0) why = std::strerror(errno);
-  if (why.empty()) why = WriteAll(fd, bytes.data(), bytes.size());
-  if (why.empty() && fsync(fd) != 0) why = std::strerror(errno);
-  if (close(fd) != 0 && why.empty()) why = std::strerror(errno);
-  // rename replaces whatever is at path now, a link planted meanwhile
-  // included, and never writes through it.
-  if (why.empty() && rename(temp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
-  if (!why.empty()) unlink(temp.c_str());
+  {
+    const DirectoryLock lock(dir_fd, dir, kReplaceLockWaitMs);
+    if (lock.locked()) RemoveStaleFiles(dir_fd, prefix, 6);
+    std::string temp = dir + "/" + prefix + "XXXXXX";
+    const int fd = lock.locked() ? mkostemp(temp.data(), O_CLOEXEC) : -1;
+    if (!lock.locked()) {
+      why = lock.error();
+    } else if (fd < 0) {
+      why = "no temporary file in " + dir + ": " + std::strerror(errno);
+    } else {
+      if (fchmod(fd, 0666 & ~UserUmask()) != 0) why = std::strerror(errno);
+      if (why.empty()) why = WriteAll(fd, bytes.data(), bytes.size());
+      if (why.empty() && fsync(fd) != 0) why = std::strerror(errno);
+      if (close(fd) != 0 && why.empty()) why = std::strerror(errno);
+      // rename replaces whatever is at path now, a link planted meanwhile
+      // included, and never writes through it.
+      if (why.empty() && rename(temp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
+      if (!why.empty()) unlink(temp.c_str());
+    }
+  }
+  close(dir_fd);
   return why;
 }
 
@@ -135,15 +156,39 @@ OpenedFile OpenTerminalForWriting(const std::string& path) {
 }
 
 std::string WriteAll(int fd, const char* data, std::size_t n) {
+  // A write past the file-size limit (ulimit -f) raises SIGXFSZ, whose
+  // default would end the program: held off for the write, so that the
+  // write fails with EFBIG instead and the file stops with its message.
+  // One raised meanwhile is taken off again, as the write's own.
+  sigset_t size_only, before;
+  sigemptyset(&size_only);
+  sigaddset(&size_only, SIGXFSZ);
+  sigprocmask(SIG_BLOCK, &size_only, &before);
+  std::string why;
   std::size_t done = 0;
   while (done < n) {
     const ssize_t wrote = write(fd, data + done, n - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) return std::strerror(errno);
-    if (wrote == 0) return std::strerror(EIO);
+    if (wrote < 0) {
+      why = std::strerror(errno);
+      break;
+    }
+    if (wrote == 0) {
+      why = std::strerror(EIO);
+      break;
+    }
     done += static_cast<std::size_t>(wrote);
   }
-  return "";
+  const int saved_errno = errno;
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1 &&
+      sigismember(&before, SIGXFSZ) == 0) {
+    const timespec no_wait{};
+    sigtimedwait(&size_only, nullptr, &no_wait);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = saved_errno;
+  return why;
 }
 
 }  // namespace simport

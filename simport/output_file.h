@@ -42,7 +42,8 @@ std::string ReplaceFile(const std::string& path, const std::string& bytes);
 OpenedFile OpenTerminalForWriting(const std::string& path);
 
 // Writes all n bytes, going on after EINTR and short writes. "" on
-// success, else the system's reason.
+// success, else the system's reason. A write past the file-size limit
+// fails with "File too large" rather than ending the program by SIGXFSZ.
 std::string WriteAll(int fd, const char* data, std::size_t n);
 
 }  // namespace simport

@@ -2,6 +2,7 @@
 #include "simport/temperature_setting.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,9 +15,18 @@
 namespace simport {
 namespace {
 
+// Only a regular file is read: a terminal (/dev/tty) would stop the
+// program with SIGTTIN when it runs in the background, a fifo or a device
+// could block or never end. One put in the file's place after start-up is
+// not read either.
 std::optional<double> ReadCelsiusFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
   char buf[64];
   ssize_t n;
   do {
@@ -51,7 +61,15 @@ std::optional<double> ParseCelsius(std::string_view text) {
 std::string CheckTemperatureSetting(std::string_view setting) {
   if (setting == "drift") return "";
   if (setting.substr(0, 5) == "file:") {
-    return setting.size() > 5 ? "" : "file: needs a path";
+    if (setting.size() == 5) return "file: needs a path";
+    // Missing is fine (the file may come later); anything there but a
+    // regular file is refused now rather than left to stop or hang a read.
+    struct stat st {};
+    const std::string path(setting.substr(5));
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return "file: " + path + " is not a regular file";
+    }
+    return "";
   }
   if (ParseCelsius(setting)) return "";
   return "not drift, a number of degrees C or file:PATH";

@@ -18,7 +18,9 @@
 
 namespace simport {
 
-// Checks a setting; "" when it is valid, otherwise why not.
+// Checks a setting; "" when it is valid, otherwise why not. A file: path
+// that exists must be a regular file (a terminal, a fifo or a device would
+// stop or hang the read): missing is fine, the file may come later.
 std::string CheckTemperatureSetting(std::string_view setting);
 
 // The sensor for a valid setting (an invalid one gives the drift).

@@ -43,17 +43,20 @@ constexpr const char kTimeoutOnTerminal[] =
 constexpr const char kPlain[] = "\"$P\"";
 constexpr const char kIntoHead[] =
     "bash -c '\"$P\" | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}'";
-// The waveform outgrows 3 KiB within seconds; the snapshot stays below.
+// The waveform outgrows 3 KiB within seconds; the snapshot stays below. The
+// waveform then stops with its message, and the program runs on.
 constexpr const char kFileSizeLimit[] = "bash -c 'ulimit -f 3; exec \"$P\"'";
 
 // How the program is ended. The command runs as `sh -c "exec COMMAND"`,
 // with $P the program; the test then does what `act` says.
 enum class Act {
-  kNothing,        // the command ends it by itself (timeout)
-  kTwoSigterms,    // two SIGTERMs back to back, as timeout and systemd send them
-  kHangUp,         // the terminal closes (on pipes: SIGHUP from outside)
-  kCtrlCInEntry,   // SIGINT while a number is half typed
-  kKeysToReprint,  // keys that make the program print its menu again
+  kNothing,                      // the command ends it by itself (timeout)
+  kTwoSigterms,                  // two SIGTERMs back to back, as timeout and systemd send them
+  kHangUp,                       // the terminal closes (on pipes: SIGHUP from outside)
+  kCtrlCInEntry,                 // SIGINT while a number is half typed
+  kKeysToReprint,                // keys that make the program print its menu again
+  kWaveformFullThenTwoSigterms,  // once the waveform has outgrown the file-size limit and
+                                 // stopped, two SIGTERMs
 };
 
 struct Ending {
@@ -138,6 +141,7 @@ struct Person {
   std::function<void(std::chrono::milliseconds)> pass;
   std::function<void(int)> signal;
   std::function<void()> hang_up;  // under a terminal: it closes; on pipes: SIGHUP
+  std::function<bool(const char*)> wait_for_complaint;  // text on standard error
 };
 
 // Everything after "go": up to the moment the program is left to end.
@@ -155,6 +159,12 @@ void Play(const Ending& e, const Person& p) {
     case Act::kNothing:
       break;
     case Act::kTwoSigterms:
+      p.signal(SIGTERM);
+      p.signal(SIGTERM);
+      break;
+    case Act::kWaveformFullThenTwoSigterms:
+      ASSERT_TRUE(p.wait_for_complaint("File too large; the waveform stops here"));
+      p.pass(300ms);  // the program runs on
       p.signal(SIGTERM);
       p.signal(SIGTERM);
       break;
@@ -208,6 +218,7 @@ TEST_P(Endings, TerminalStatusAndSnapshotHold) {
           }
         },
         [&] { close(s.master_fd()); },  // the kernel sends SIGHUP
+        [&](const char* text) { return s.WaitFor(text, kWait); },
     };
     Play(e, person);
     status = s.WaitExit(kWait);
@@ -231,6 +242,14 @@ TEST_P(Endings, TerminalStatusAndSnapshotHold) {
         [&](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); },
         [&](int sig) { s.SendSignal(sig); },
         [&] { s.SendSignal(SIGHUP); },
+        [&](const char* text) {
+          const auto end = std::chrono::steady_clock::now() + kWait;
+          while (s.Errors().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            s.WaitFor("\x01", 100ms);  // reads both outputs meanwhile
+          }
+          return true;
+        },
     };
     Play(e, person);
     status = s.WaitExit(kWait);
@@ -262,13 +281,14 @@ std::vector<Ending> EndingsOf(const char* program, const char* scroll) {
       {"sigint_in_entry_pipes", false, kPlain, Act::kCtrlCInEntry, SIGINT},
       {"into_head_terminal", true, kIntoHead, Act::kKeysToReprint, SIGPIPE},
       {"into_head_pipes", false, kIntoHead, Act::kKeysToReprint, SIGPIPE},
-      {"file_size_limit_terminal", true, kFileSizeLimit, Act::kNothing, SIGXFSZ},
-      {"file_size_limit_pipes", false, kFileSizeLimit, Act::kNothing, SIGXFSZ},
+      {"file_size_limit_terminal", true, kFileSizeLimit, Act::kWaveformFullThenTwoSigterms,
+       SIGTERM},
+      {"file_size_limit_pipes", false, kFileSizeLimit, Act::kWaveformFullThenTwoSigterms, SIGTERM},
   };
   std::vector<Ending> out;
   for (const Way& w : ways) {
     out.push_back(Ending{std::string(program) + "_" + w.name, program, w.terminal, w.command, w.act,
-                         w.signal, w.signal == SIGXFSZ ? scroll : ""});
+                         w.signal, w.command == kFileSizeLimit ? scroll : ""});
   }
   return out;
 }

@@ -218,18 +218,34 @@ TEST_F(EepromFileCases, PlantedLinksWriteNothing) {
 }
 
 // A replaced file keeps its mode and, when the process may give it, its
-// owner; a user who cannot keep the owner leaves the file alone.
+// owner: root keeps another user's ownership for a file in a directory of
+// that user's, and makes the file its own (without set-ID bits) in a
+// directory of someone else's; a user who cannot keep the owner leaves the
+// file alone.
 TEST_F(EepromFileCases, AnotherUsersFileKeepsItsOwnerAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
   WriteFile(path_, Ours(saved_));
   ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(path_.c_str(), 0664), 0);
+  ASSERT_EQ(chown(dir_.path().c_str(), kNobody, kNobody), 0);  // nobody's directory
   ChipRun run = RunChip(path_);
   EXPECT_TRUE(run.messages.empty()) << Joined(run.messages);
   struct stat st;
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(simport::LoadEepromFile(path_).contents, (EepromContents{70, -20, 0}));
+
+  // nobody's file, set-user-ID, in root's directory: root's afterwards.
+  ASSERT_EQ(chown(dir_.path().c_str(), 0, 0), 0);
+  WriteFile(path_, Ours(saved_));
+  ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 04664), 0);
+  run = RunChip(path_);
+  EXPECT_TRUE(run.messages.empty()) << Joined(run.messages);
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u) << "handed to the user whose file it replaced";
   EXPECT_EQ(st.st_mode & 07777, 0664u);
   EXPECT_EQ(simport::LoadEepromFile(path_).contents, (EepromContents{70, -20, 0}));
 
@@ -265,6 +281,35 @@ TEST_F(EepromFileCases, TemporaryFilesOfAKilledRunAreRemovedAtTheNextWrite) {
   EXPECT_EQ(Entries(dir_.path()),
             (std::vector<std::string>{".ds1620.eeprom.tmp.LINK00", ".ds1620.eeprom.tmp.long-name",
                                       ".other.eeprom.tmp.Ab3xYz", "ds1620.eeprom"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Missing directories on the way to the file are made with mode 0700, and
+// a new file with 0600,
+// whatever the umask: one that would leave them without a write or search
+// bit for the owner (0277, 0777) leaves nothing that a later run cannot
+// use.
+TEST(EepromFileDirectories, MadeUsableWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{0277}, mode_t{0777}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    testsupport::TempDir dir;
+    const std::string path = dir.File("state/lptdemo/ds1620.eeprom");
+    const mode_t saved = umask(mask);
+    std::string error;
+    const bool first = simport::SaveEepromFile(path, {10, 5, 0}, &error);
+    const bool second = simport::SaveEepromFile(path, {11, 6, 0}, &error);  // a later run
+    umask(saved);
+    EXPECT_TRUE(first && second) << error;
+    for (const std::string& d : {dir.File("state"), dir.File("state/lptdemo")}) {
+      struct stat st {};
+      ASSERT_EQ(stat(d.c_str(), &st), 0) << d;
+      EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
+    }
+    EXPECT_EQ(simport::LoadEepromFile(path).contents, (EepromContents{11, 6, 0}));
+  }
 }
 
 }  // namespace

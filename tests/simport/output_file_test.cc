@@ -11,8 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
@@ -153,6 +156,27 @@ TEST(OutputFile, ASnapshotThatCannotBeWrittenLeavesTheOldFileWhole) {
   EXPECT_EQ(why, "File too large");
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(Entries(dir), 1) << "the temporary file is removed";
+}
+
+// A run killed while it replaced the snapshot left its temporary file:
+// the next replacement removes it, and only what can be a killed run's
+// (this user's regular files named .NAME. and six characters).
+TEST(OutputFile, TemporariesOfAKilledRunAreRemovedByTheNextSnapshot) {
+  TempDir dir;
+  const std::string path = dir.File("dump.json");
+  std::ofstream(dir.File(".dump.json.Ab3xYz")) << "{\"half";
+  std::ofstream(dir.File(".dump.json.long-name")) << "keep";
+  std::ofstream(dir.File(".other.json.Ab3xYz")) << "keep";
+  ASSERT_EQ(symlink(path.c_str(), dir.File(".dump.json.LINK00").c_str()), 0);
+  ASSERT_EQ(simport::ReplaceFile(path, "{}\n"), "");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".dump.json.LINK00", ".dump.json.long-name",
+                                             ".other.json.Ab3xYz", "dump.json"}));
+  EXPECT_EQ(ReadFile(path), "{}\n");
 }
 
 TEST(OutputFile, TheFifoAndTheTerminalForThePanel) {

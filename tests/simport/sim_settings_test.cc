@@ -141,9 +141,18 @@ TEST_F(Environment, MalformedValuesAreReportedAndDefaulted) {
     const char* value;
   };
   const Case cases[] = {
-      {"LPTSIM_PORTS", "5"},      {"LPTSIM_PORTS", "1;2"},  {"LPTSIM_TEMP", "warm"},
-      {"LPTSIM_TEMP", "0x20"},    {"LPTSIM_TEMP", "file:"}, {"LPTSIM_TEMP", "nan"},
-      {"LPTSIM_VIEW", "tty"},     {"LPTSIM_LCD", "17"},     {"LPTSIM_LCD", "16x2"},
+      {"LPTSIM_PORTS", "5"},
+      {"LPTSIM_PORTS", "1;2"},
+      {"LPTSIM_TEMP", "warm"},
+      {"LPTSIM_TEMP", "0x20"},
+      {"LPTSIM_TEMP", "file:"},
+      {"LPTSIM_TEMP", "nan"},
+      {"LPTSIM_TEMP", "file:/dev/tty"},
+      {"LPTSIM_TEMP", "file:/dev/zero"},
+      {"LPTSIM_TEMP", "file:/tmp"},
+      {"LPTSIM_VIEW", "tty"},
+      {"LPTSIM_LCD", "17"},
+      {"LPTSIM_LCD", "16x2"},
       {"LPTSIM_TRACE_BUS", "no"},
   };
   for (const Case& c : cases) {
