@@ -2,7 +2,7 @@
 // Every backend LPT_BACKEND may name, in one table: its name, the factory
 // that makes it, the line --help prints for it and the settings it reads.
 // The choice of LPT_BACKEND (port_backend.h), the refusal of an unknown name
-// and the usage text (usage.h) are all made from it, and a test holds the
+// and the usage text (entry/help.h) are all made from it, and a test holds the
 // manual pages to it.
 #pragma once
 

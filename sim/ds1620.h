@@ -97,16 +97,17 @@ class Ds1620 {
   // True while the chip pulls DQ low (it is sending a 0).
   bool PullsDqLow() const;
 
-  // Test and user back door: what the sensor senses, in degrees Celsius
-  // (quantised to half degrees and limited to -55..125 as the chip does at
-  // its next conversion).
+  // A sensor that senses `celsius` from now on, whatever the time: SetSensor
+  // with a constant (quantised to half degrees and limited to -55..125 as
+  // the chip does at its next conversion).
   void SetSensedCelsius(double celsius);
 
   // The configuration register as the chip reads it out: DONE THF TLF NVB
   // 1 0 CPU 1SHOT (NVB while an EEPROM write is under way).
   std::uint8_t config() const;
 
-  // A sensed temperature that changes with time (LPTSIM_TEMP drift or file).
+  // What the chip senses, as a function of the time (the drift, a number, a
+  // file read again: whatever whoever built the chip gives).
   void SetSensor(Sensor sensor);
   // Finishes the conversions and the EEPROM write due by t_us.
   void AdvanceTo(std::uint64_t t_us);

@@ -286,23 +286,39 @@ TEST_F(FtdiBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
   }
 }
 
+// Unplugged at a line change (its transfer out fails) or at a status read
+// (the read's answer never comes back).
 TEST_F(FtdiBackendTest, AnAdapterUnpluggedUnderTheProgramEndsItWithOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ftdi_fake::Settings fake;
-        fake.unplug_after = 3;  // the check, its answer, the rest state
-        Reset(fake);
-        auto backend = lpt::MakeFtdiBackend({});
-        if (backend->Open(1) != 0x378) _exit(0);
-        backend->Write(kControlRegister, 0x00);
-        host::AnnounceIdleWait(1);
-        _exit(0);
-      },
-      testing::ExitedWithCode(1),
-      "^" + std::string(program_invocation_short_name) +
-          ": FT232H \\(FT232H/FT2232H adapter 1\\): USB write failed: usb bulk write failed "
-          "\\(unplugged\\?\\)\n$");
+  struct Case {
+    long unplug_after;  // transfers: the check, its answer and the rest state come first
+    bool read;
+    const char* message;
+  };
+  const Case cases[] = {
+      {3, false, "USB write failed: usb bulk write failed"},
+      {4, true, "USB read failed: usb bulk read failed"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          ftdi_fake::Settings fake;
+          fake.unplug_after = c.unplug_after;
+          Reset(fake);
+          auto backend = lpt::MakeFtdiBackend({});
+          if (backend->Open(1) != 0x378) _exit(0);
+          backend->Write(kControlRegister, 0x00);
+          if (c.read) {
+            backend->Read(kStatusRegister);
+          } else {
+            host::AnnounceIdleWait(1);
+          }
+          _exit(0);
+        },
+        testing::ExitedWithCode(1),
+        "^" + std::string(program_invocation_short_name) +
+            ": FT232H \\(FT232H/FT2232H adapter 1\\): " + c.message + " \\(unplugged\\?\\)\n$");
+  }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 //   sleep=MS    let the program run MS milliseconds
 //   run=CMD     run CMD with /bin/sh while the program runs; its output is
 //               printed as "run: LINE"
-//   signal=NAME send SIGTERM, SIGHUP or SIGINT
+//   signal=SIG send SIGTERM, SIGHUP or SIGINT by name (TERM, HUP, INT), or
+//               any signal by number
 //   close       end the input
 // At the end drive waits for the program and prints "exit N" or
 // "signal N"; a wait that is not met prints "timeout: STEP" and kills it.
@@ -115,6 +116,7 @@ static void RunCommand(const char* command) {
 }
 
 static int SignalNamed(const char* name) {
+  if (name[0] >= '0' && name[0] <= '9') return atoi(name);
   if (strcmp(name, "TERM") == 0) return SIGTERM;
   if (strcmp(name, "HUP") == 0) return SIGHUP;
   if (strcmp(name, "INT") == 0) return SIGINT;

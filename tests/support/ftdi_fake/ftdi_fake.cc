@@ -21,16 +21,7 @@
 namespace ftdi_fake {
 namespace {
 
-// Control register bits and what they drive (the port inverts 0, 1 and 3).
-constexpr std::uint8_t kEBit = 0x01, kRsDqBit = 0x02, kRstBit = 0x04, kClkBit = 0x08;
-constexpr std::uint8_t kControlLineBits = kEBit | kRsDqBit | kRstBit | kClkBit;
-struct ControlBit {
-  std::uint8_t bit;
-  bool inverted;  // by the port, between the register and the pin
-};
-// E, RS_DQ, RST and CLK, in signal order from lpt::kGpioE.
-constexpr ControlBit kControlBitOf[] = {
-    {kEBit, true}, {kRsDqBit, true}, {kRstBit, false}, {kClkBit, true}};
+static_assert(lpt::kGpioDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
 constexpr std::uint8_t kAckBit = 0x40;  // status: pin 10, wired to pin 14
 
 constexpr std::uint64_t kLatencyUs = 16000;  // the chip's default latency timer
@@ -206,35 +197,16 @@ void RouteToBoard(Usb& u, const Handle& h) {
     Fault("RS_DQ (" + lpt::FtdiPinName(rs_dq) +
           ") driven high push-pull: it must be released for a 1, the DS1620 pulls it too");
   }
-  std::uint8_t data = u.board->data_register();
-  std::uint8_t control = u.board->control_register();
-  const std::uint8_t data_before = data, control_before = control;
+  interpose::FakeBoard::SignalLevels levels;
   for (int s = 0; s < lpt::kGpioDqIn; ++s) {
     const int pin = u.wiring.line[s];
-    bool high;
     if (s == lpt::kGpioRsDq) {
-      high = !IsOutput(h, pin);  // released: the pull-up; driven: low
+      levels[s] = !IsOutput(h, pin);  // released: the pull-up; driven: low
     } else if (IsOutput(h, pin)) {
-      high = ValueOf(h, pin);
-    } else {
-      continue;
-    }
-    auto put = [high](std::uint8_t& reg, std::uint8_t bit, bool inverted) {
-      reg = (high != inverted) ? (reg | bit) : static_cast<std::uint8_t>(reg & ~bit);
-    };
-    if (s < lpt::kGpioE) {
-      put(data, static_cast<std::uint8_t>(1u << s), false);
-    } else {
-      const ControlBit& c = kControlBitOf[s - lpt::kGpioE];
-      put(control, c.bit, c.inverted);
+      levels[s] = ValueOf(h, pin);
     }
   }
-  const std::uint64_t t = u.NowMicros();
-  if (data != data_before) u.board->WriteRegister(0, data, t);
-  if ((control & kControlLineBits) != (control_before & kControlLineBits)) {
-    u.board->WriteRegister(2, control, t);
-  }
-  u.PrintBoardMessages();
+  u.DriveSignals(levels);
 }
 
 // The byte "read data bits" answers for one bus.
@@ -371,6 +343,7 @@ int OpenPlugged(ftdi_context* ctx, int index) {
     h.first_set_logged = false;
     ctx->usb_dev = reinterpret_cast<libusb_device_handle*>(&h);
     ctx->type = p.chip->type;
+    if (BoardOn(u, h)) u.board->Open(1);  // the snapshot's port, as the sim backend's
   }
   u.LogResult(what, rc);
   return rc;

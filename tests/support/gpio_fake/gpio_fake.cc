@@ -33,17 +33,7 @@ using interpose::RealOpen;
 constexpr int kChips = 4;
 constexpr const char* kLabel = "pinctrl-bcm2711";
 
-// Control register bits and what they drive (the port inverts 0, 1 and 3).
-constexpr std::uint8_t kEBit = 0x01, kRsDqBit = 0x02, kRstBit = 0x04, kClkBit = 0x08;
-constexpr std::uint8_t kControlLineBits = kEBit | kRsDqBit | kRstBit | kClkBit;
-struct ControlBit {
-  std::uint8_t bit;
-  bool inverted;  // by the port, between the register and the pin
-};
-// E, RS_DQ, RST and CLK, in signal order from lpt::kGpioE.
-constexpr ControlBit kControlBitOf[] = {
-    {kEBit, true}, {kRsDqBit, true}, {kRstBit, false}, {kClkBit, true}};
-static_assert(lpt::kGpioClk - lpt::kGpioE + 1 == std::size(kControlBitOf));
+static_assert(lpt::kGpioDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
 constexpr std::uint8_t kAckBit = 0x40;  // status: pin 14, RS/DQ
 
 constexpr std::uint64_t kDirectionFlags = GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_OUTPUT;
@@ -175,31 +165,14 @@ bool IsOutput(const Line& line) {
 
 // Brings the board's pins to the levels of the chip's wired output lines.
 void RouteToBoard(Kernel& k, int chip) {
-  std::uint8_t data = k.board->data_register();
-  std::uint8_t control = k.board->control_register();
-  const std::uint8_t data_before = data, control_before = control;
+  interpose::FakeBoard::SignalLevels levels;
   for (int s = 0; s < lpt::kGpioDqIn; ++s) {
     const int offset = k.wiring.line[s];
     if (offset < 0 || offset >= static_cast<int>(k.chips[chip].lines.size())) continue;
     const Line& line = k.chips[chip].lines[offset];
-    if (!IsOutput(line)) continue;
-    const bool high = DrivenHigh(line);
-    auto put = [high](std::uint8_t& reg, std::uint8_t bit, bool inverted) {
-      reg = (high != inverted) ? (reg | bit) : static_cast<std::uint8_t>(reg & ~bit);
-    };
-    if (s < lpt::kGpioE) {
-      put(data, static_cast<std::uint8_t>(1u << s), false);
-    } else {
-      const ControlBit& c = kControlBitOf[s - lpt::kGpioE];
-      put(control, c.bit, c.inverted);
-    }
+    if (IsOutput(line)) levels[s] = DrivenHigh(line);
   }
-  const std::uint64_t t = k.NowMicros();
-  if (data != data_before) k.board->WriteRegister(0, data, t);
-  if ((control & kControlLineBits) != (control_before & kControlLineBits)) {
-    k.board->WriteRegister(2, control, t);
-  }
-  k.PrintBoardMessages();
+  k.DriveSignals(levels);
 }
 
 // The physical level of a held line as the chip reads it.

@@ -10,12 +10,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,44 @@ struct FakeBoard {
     }
     LogResult(std::string("open ") + path, fd);
     return fd;
+  }
+
+  // The board's pins at the levels of the signals a fake's lines or pins
+  // drive, through the board's registers as the port has them: the data
+  // register gets D0-D7, then the control register E, RS_DQ, /RST and CLK
+  // with the port's inversions (bits 0, 1 and 3), each only when it changes.
+  // A signal without a level (its line not driven) keeps its pin as it was.
+  // Indices are lpt::GpioSignal's: D0-D7, E, RS_DQ, RST, CLK.
+  using SignalLevels = std::array<std::optional<bool>, 12>;
+  void DriveSignals(const SignalLevels& levels) {
+    struct ControlBit {
+      std::uint8_t bit;
+      bool inverted;  // by the port, between the register and the pin
+    };
+    constexpr ControlBit kControlBitOf[] = {
+        {0x01, true}, {0x02, true}, {0x04, false}, {0x08, true}};
+    constexpr std::uint8_t kControlLineBits = 0x0F;
+    std::uint8_t data = board->data_register();
+    std::uint8_t control = board->control_register();
+    const std::uint8_t data_before = data, control_before = control;
+    for (std::size_t s = 0; s < levels.size(); ++s) {
+      if (!levels[s]) continue;
+      const bool high = *levels[s];
+      auto put = [high](std::uint8_t& reg, std::uint8_t bit, bool inverted) {
+        reg = (high != inverted) ? (reg | bit) : static_cast<std::uint8_t>(reg & ~bit);
+      };
+      if (s < 8) {
+        put(data, static_cast<std::uint8_t>(1u << s), false);
+      } else {
+        put(control, kControlBitOf[s - 8].bit, kControlBitOf[s - 8].inverted);
+      }
+    }
+    const std::uint64_t t = NowMicros();
+    if (data != data_before) board->WriteRegister(0, data, t);
+    if ((control & kControlLineBits) != (control_before & kControlLineBits)) {
+      board->WriteRegister(2, control, t);
+    }
+    PrintBoardMessages();
   }
 
   void PrintBoardMessages() {
