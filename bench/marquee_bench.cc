@@ -5,10 +5,10 @@
 //
 //   marquee_bench [seconds per window]     (default 4)
 //
-// Part 1 runs MarqueeMain on a thread of its own with a pipe as its standard
+// The first half runs MarqueeMain on a thread of its own with a pipe as its standard
 // input; this thread types into the pipe. Each shift instruction is timed at
 // the falling edge of E that latches it; CPU shares are of the program's
-// thread alone. Part 2 runs the real binary (bin/marquee beside this program)
+// thread alone. The second half runs the real binary (bin/marquee beside this program)
 // under a pseudo-terminal, without and with the simulator's panel, reads its
 // CPU time from /proc/<pid>/stat and times a key at the idle menu until the
 // menu is back on the screen. CPU shares are in percent of one core; each
@@ -43,7 +43,7 @@ using bench::TimedPort;
 using bench::TypeKeys;
 using bench::Window;
 
-// ---- Part 2: the real binary under a pseudo-terminal ----
+// ---- Second half: the real binary under a pseudo-terminal ----
 
 void RealBinary(std::FILE* out, const char* view, double window) {
   const std::string program = testsupport::BinaryPath("marquee");

@@ -3,10 +3,10 @@
 // program takes while it sits at the menu running monitoring passes, how
 // long a pass takes, and how long a key waits before the program acts on it.
 //
-// Part 1 runs the real binary (bin/thermopanel beside this program) under a
+// The first half runs the real binary (bin/thermopanel beside this program) under a
 // pseudo-terminal for 20 s at the menu and reads its CPU time from
 // /proc/<pid>/stat; then presses a key that only redraws the menu, many
-// times at odd moments, and times the menu's return. Part 2 runs monitoring
+// times at odd moments, and times the menu's return. The second half runs monitoring
 // passes in this process and times them one by one.
 #include <sys/resource.h>
 #include <sys/wait.h>
