@@ -43,7 +43,7 @@ struct Declaration {
 
 // A name as --map gives it: scope components (`.` or `/` between them), the
 // name, and an optional bit-select ("ctl[0]").
-struct NameSpec {
+struct NamePattern {
   std::vector<std::string> path;
   int bit = -1;
   bool bus = false;  // a bit of the bus D, not a wire's own name
@@ -73,26 +73,26 @@ bool ParseInt(std::string_view s, int* out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-NameSpec ParseSpec(const std::string& text) {
-  NameSpec spec;
+NamePattern ParsePattern(const std::string& text) {
+  NamePattern pattern;
   std::string name = text;
   const std::size_t bracket = name.find('[');
   if (bracket != std::string::npos && name.back() == ']') {
     int bit = -1;
     if (ParseInt(std::string_view(name).substr(bracket + 1, name.size() - bracket - 2), &bit) &&
         bit >= 0) {
-      spec.bit = bit;
+      pattern.bit = bit;
       name.resize(bracket);
     }
   }
   std::size_t from = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     if (i == name.size() || name[i] == '.' || name[i] == '/') {
-      if (i > from) spec.path.push_back(name.substr(from, i - from));
+      if (i > from) pattern.path.push_back(name.substr(from, i - from));
       from = i + 1;
     }
   }
-  return spec;
+  return pattern;
 }
 
 std::string FullName(const Declaration& d) {
@@ -101,10 +101,10 @@ std::string FullName(const Declaration& d) {
   return out;
 }
 
-// The spec's components are the last ones of the declaration's path.
-bool PathMatches(const Declaration& d, const NameSpec& spec) {
-  if (spec.path.empty() || spec.path.size() > d.path.size()) return false;
-  return std::equal(spec.path.rbegin(), spec.path.rend(), d.path.rbegin());
+// The pattern's components are the last ones of the declaration's path.
+bool PathMatches(const Declaration& d, const NamePattern& pattern) {
+  if (pattern.path.empty() || pattern.path.size() > d.path.size()) return false;
+  return std::equal(pattern.path.rbegin(), pattern.path.rend(), d.path.rbegin());
 }
 
 // Where a declared bit index is in a written value; -1 when the declaration
@@ -144,7 +144,7 @@ class VcdReader::Reader {
   void Var();
   void Comment();
   void ResolveWires();
-  void Resolve(int wire, const std::vector<NameSpec>& specs);
+  void Resolve(int wire, const std::vector<NamePattern>& patterns);
   void Body();
   void Time(std::string_view w);
   void Scalar(char value, std::string_view id);
@@ -376,35 +376,35 @@ void VcdReader::Reader::Header() {
 // several of one identifier) must carry it. A one-bit wire of the wire's
 // own name comes before a bus bit.
 void VcdReader::Reader::ResolveWires() {
-  const NameSpec bus = ParseSpec(names_.bus);
+  const NamePattern bus = ParsePattern(names_.bus);
   for (int i = 0; i < kWires; ++i) {
-    std::vector<NameSpec> specs;
+    std::vector<NamePattern> patterns;
     const std::string& own = names_.wire[static_cast<std::size_t>(i)];
     if (own == kNotCaptured) continue;  // it never has a level
-    if (!own.empty()) specs.push_back(ParseSpec(own));
+    if (!own.empty()) patterns.push_back(ParsePattern(own));
     if (i >= kFirstDataWire && !names_.bus.empty() && names_.bus != kNotCaptured && bus.bit < 0) {
-      NameSpec bit = bus;
+      NamePattern bit = bus;
       bit.bit = i - kFirstDataWire;
       bit.bus = true;
-      specs.push_back(bit);
+      patterns.push_back(bit);
     }
-    Resolve(i, specs);
+    Resolve(i, patterns);
   }
 }
 
-void VcdReader::Reader::Resolve(int wire, const std::vector<NameSpec>& specs) {
-  for (const NameSpec& spec : specs) {
+void VcdReader::Reader::Resolve(int wire, const std::vector<NamePattern>& patterns) {
+  for (const NamePattern& pattern : patterns) {
     struct Candidate {
       const Declaration* d;
       int place;
     };
     std::vector<Candidate> found;
     for (const Declaration& d : declarations_) {
-      if (d.width == 0 || !PathMatches(d, spec)) continue;
+      if (d.width == 0 || !PathMatches(d, pattern)) continue;
       int place = -1;
-      if (spec.bit >= 0) {
+      if (pattern.bit >= 0) {
         // A one-bit wire declared without a range is a bit of nothing.
-        if (d.has_range || d.width > 1) place = PlaceOf(d, spec.bit);
+        if (d.has_range || d.width > 1) place = PlaceOf(d, pattern.bit);
       } else if (d.width == 1) {
         place = 0;  // "E" and "E [0]" alike
       }
@@ -418,12 +418,12 @@ void VcdReader::Reader::Resolve(int wire, const std::vector<NameSpec>& specs) {
       std::string list;
       for (const Candidate& c : found) {
         list += (list.empty() ? "" : ", ") + FullName(*c.d);
-        if (spec.bit >= 0) list += "[" + std::to_string(spec.bit) + "]";
+        if (pattern.bit >= 0) list += "[" + std::to_string(pattern.bit) + "]";
       }
       const char* name = kWireNames[static_cast<std::size_t>(wire)];
       // A bus bit is chosen by choosing the bus.
       throw Malformed{std::string(name) + " is ambiguous: " + list + "; choose one with --map " +
-                          (spec.bus ? "D" : name) + "=SCOPE.NAME",
+                          (pattern.bus ? "D" : name) + "=SCOPE.NAME",
                       false, true};
     }
     if (found.size() == 1) {

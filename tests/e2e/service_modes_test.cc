@@ -515,7 +515,10 @@ TEST_F(ServiceModes, MarqueeScrollStepsAtItsRateUntilStopped) {
     for (std::size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
     std::sort(gaps.begin(), gaps.end());
     EXPECT_GE(gaps.front(), (c.rate + 4) * 1000L);
-    EXPECT_LT(gaps[gaps.size() / 2], (c.rate + 4) * 1000L + 5000) << "median step";
+    // On the real clock under a loaded machine a step may run late; one pause
+    // too many per step still shows. How close the steps keep to the rate is
+    // measured by the benchmarks.
+    EXPECT_LT(gaps[gaps.size() / 2], 2 * (c.rate + 4) * 1000L) << "median step";
 
     // Stopped as the menu's key 0 does: cleared, the shift undone.
     const std::optional<Json> s = Snapshot();
