@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "ds1620/ds1620.h"
@@ -46,6 +48,26 @@ class FtdiBackendTest : public ::testing::Test {
   }
   std::string Log() const { return testsupport::ReadFile(dir_.File("ftdi.log")); }
   static constexpr auto Open = fake_device::OpenSaying;
+
+  // A threadsafe death test runs the fixture anew in a child that ends by
+  // _exit or exit, past the directory's destructor: the child removes its
+  // own directory on either way out.
+  void InDeathTestChild() {
+    ChildDir() = dir_.path();
+    std::atexit(RemoveChildDir);
+  }
+  [[noreturn]] static void ChildExit(int status) {
+    RemoveChildDir();
+    _exit(status);
+  }
+  static std::string& ChildDir() {
+    static std::string path;
+    return path;
+  }
+  static void RemoveChildDir() {
+    std::error_code ec;
+    if (!ChildDir().empty()) std::filesystem::remove_all(ChildDir(), ec);
+  }
 
   testsupport::TempDir dir_{"ftdi_backend"};
 };
@@ -178,14 +200,15 @@ TEST_F(FtdiBackendTest, PinsReleasedWhenTheBackendGoesAwayAndAtProgramEnd) {
   Reset({});
   EXPECT_EXIT(
       {
+        InDeathTestChild();
         auto backend = lpt::MakeFtdiBackend({});
-        if (backend->Open(1) != 0x378) _exit(2);
+        if (backend->Open(1) != 0x378) ChildExit(2);
         host::RunExitHooks();  // as on exit() or an ending signal
         const std::string after = Log();
-        _exit(after.find("every pin an input") != std::string::npos &&
-                      after.find("close") != std::string::npos
-                  ? 0
-                  : 3);
+        ChildExit(after.find("every pin an input") != std::string::npos &&
+                          after.find("close") != std::string::npos
+                      ? 0
+                      : 3);
       },
       testing::ExitedWithCode(0), "");
 }
@@ -302,18 +325,19 @@ TEST_F(FtdiBackendTest, AnAdapterUnpluggedUnderTheProgramEndsItWithOneLine) {
   for (const Case& c : cases) {
     EXPECT_EXIT(
         {
+          InDeathTestChild();
           ftdi_fake::Settings fake;
           fake.unplug_after = c.unplug_after;
           Reset(fake);
           auto backend = lpt::MakeFtdiBackend({});
-          if (backend->Open(1) != 0x378) _exit(0);
+          if (backend->Open(1) != 0x378) ChildExit(0);
           backend->Write(kControlRegister, 0x00);
           if (c.read) {
             backend->Read(kStatusRegister);
           } else {
             host::AnnounceIdleWait(1);
           }
-          _exit(0);
+          ChildExit(0);
         },
         testing::ExitedWithCode(1),
         "^" + std::string(program_invocation_short_name) +
