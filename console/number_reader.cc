@@ -177,7 +177,7 @@ void NumberReader::DiscardPendingLine() {
     while (n < bytes.size() && !EndsLineAt(bytes, n)) ++n;
     line_cut_ = n == bytes.size() && !buffer_.ended();
     if (n < bytes.size()) ++n;  // its line end
-    if (n == bytes.size() && bytes[n - 1] == '\r') {
+    if (n > 0 && n == bytes.size() && bytes[n - 1] == '\r') {
       ShowUnechoed(n);
       buffer_.TakeFront(n);
       buffer_.Fill(0);  // a LF that follows at once belongs to the line end

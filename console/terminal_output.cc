@@ -30,8 +30,13 @@ bool StillTheTerminal() {
          st.st_ino == g_out.ino;
 }
 
+// A stream's write function says a failure with 0 (errno set), never with a
+// negative count: stdio would take that for bytes written and call again.
 ssize_t WriteStandardOutput(void*, const char* data, size_t n) {
-  if (!StillTheTerminal()) return write(STDOUT_FILENO, data, n);
+  if (!StillTheTerminal()) {
+    const ssize_t wrote = write(STDOUT_FILENO, data, n);
+    return wrote < 0 ? 0 : wrote;
+  }
   for (;;) {
     const ssize_t wrote = write(g_out.fd, data, n);
     if (wrote >= 0) return wrote;
@@ -39,11 +44,11 @@ ssize_t WriteStandardOutput(void*, const char* data, size_t n) {
       host::EndIfSignalled();
       continue;
     }
-    if (errno != EAGAIN) return -1;
+    if (errno != EAGAIN) return 0;
     // The terminal takes nothing now. While ending, nobody waits for it.
-    if (host::EndingSignal() != 0) return -1;
+    if (host::EndingSignal() != 0) return 0;
     pollfd pfd{g_out.fd, POLLOUT, 0};
-    if (host::PollUnlessEnding(&pfd, 1, -1) < 0 && errno != EINTR) return -1;
+    if (host::PollUnlessEnding(&pfd, 1, -1) < 0 && errno != EINTR) return 0;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -114,8 +115,10 @@ int PlaceOf(const Declaration& d, int index) {
   const int lo = std::min(d.left, d.right);
   const int hi = std::max(d.left, d.right);
   if (index < lo || index > hi) return -1;
-  const int place = d.left >= d.right ? index - d.right : d.right - index;
-  return place < d.width ? place : -1;
+  // In 64 bits: a declared range may span the whole of int.
+  const std::int64_t place =
+      d.left >= d.right ? std::int64_t{index} - d.right : std::int64_t{d.right} - index;
+  return place < d.width ? static_cast<int>(place) : -1;
 }
 
 }  // namespace

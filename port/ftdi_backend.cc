@@ -145,6 +145,10 @@ class FtdiBackend : public PortBackend {
       Complain(what_, "libftdi: ftdi_new failed", nullptr);
       return 0;
     }
+    // libftdi waits 5 s for a bulk transfer by default; an adapter that
+    // stopped answering is given up on after the same second as a reply
+    // that does not come.
+    ctx_->usb_read_timeout = ctx_->usb_write_timeout = static_cast<int>(kReadTimeoutMs);
     const bool opened = OpenAdapter(n) && StartMpsse();
     if (!opened) {
       Close();

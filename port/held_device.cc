@@ -95,11 +95,14 @@ void HeldDevice::GiveBack() {
   held_.GiveBack();
 }
 
-// The descriptor stays in fd_: a call after the program's end gave it back
-// fails (EBADF) like any other and ends the program with its message.
+// The number is forgotten with the descriptor, so that a call after the
+// program's end gave it back cannot reach a file opened since under the same
+// number: it fails (EBADF) like any other and ends the program with its
+// message.
 void HeldDevice::ReleaseDescriptor(void* self) {
   HeldDevice& d = *static_cast<HeldDevice*>(self);
   d.release_(d.fd_);
+  d.fd_ = -1;
 }
 
 void HeldDevice::Call(unsigned long request, void* arg, const char* name) const {

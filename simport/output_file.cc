@@ -105,10 +105,11 @@ std::string ReplaceFile(const std::string& path, const std::string& bytes) {
   if (std::string why = NotRegular(path); !why.empty()) return why;
   const std::string dir = DirectoryOf(path);
   // Under the directory's lock, the temporary files a killed run left
-  // (".NAME.XXXXXX", this user's regular files) go first.
+  // (".NAME.tmp.XXXXXX", this user's regular files) go first. The "tmp."
+  // keeps the user's own ".NAME.backup" and the like out of it.
   const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return dir + ": " + std::strerror(errno);
-  const std::string prefix = "." + BaseOf(path) + ".";
+  const std::string prefix = "." + BaseOf(path) + ".tmp.";
   std::string why;
   {
     const DirectoryLock lock(dir_fd, dir, kReplaceLockWaitMs);

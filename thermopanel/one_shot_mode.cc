@@ -8,6 +8,7 @@
 
 #include "console/console_output.h"
 #include "host/program_name.h"
+#include "port/lpt.h"
 #include "thermopanel/reading.h"
 #include "thermopanel/setpoint_entry.h"
 
@@ -50,6 +51,11 @@ int RunOneShot(const ThermopanelRequest& request, char* program_name) {
   if (!request.read) return 0;
 
   const Reading reading = TakeReading();
+  if (!ChipAnswered(reading)) {
+    std::fprintf(stderr, "%s: LPT%d: no DS1620 answers (its configuration register reads 0x%02X)\n",
+                 host::ProgramName(), static_cast<int>(LPTport), reading.config);
+    return 1;
+  }
   std::string text;
   switch (request.format) {
     case ReadFormat::kNumber:

@@ -31,6 +31,13 @@ struct Reading {
 // the latched THF and TLF are reported as the chip holds them.
 Reading TakeReading();
 
+// Bits 3 and 2 of the configuration register always read 1 and 0. Any other
+// pair is a line no chip drives (all ones from a released line, all zeros
+// from one held low): no reading to report.
+inline bool ChipAnswered(const Reading& reading) {
+  return (reading.config & 0x0C) == 0x08;
+}
+
 // The texts, each ending in a line end; values as the LCD shows them ("%1.1f").
 // The bare temperature in the unit of `scale`: "23.5\n".
 std::string ReadingNumber(const Reading& reading, DisplayScale scale);

@@ -160,22 +160,25 @@ TEST(OutputFile, ASnapshotThatCannotBeWrittenLeavesTheOldFileWhole) {
 
 // A run killed while it replaced the snapshot left its temporary file:
 // the next replacement removes it, and only what can be a killed run's
-// (this user's regular files named .NAME. and six characters).
+// (this user's regular files named .NAME.tmp. and six characters), not the
+// user's own .NAME.backup.
 TEST(OutputFile, TemporariesOfAKilledRunAreRemovedByTheNextSnapshot) {
   TempDir dir;
   const std::string path = dir.File("dump.json");
-  std::ofstream(dir.File(".dump.json.Ab3xYz")) << "{\"half";
-  std::ofstream(dir.File(".dump.json.long-name")) << "keep";
-  std::ofstream(dir.File(".other.json.Ab3xYz")) << "keep";
-  ASSERT_EQ(symlink(path.c_str(), dir.File(".dump.json.LINK00").c_str()), 0);
+  std::ofstream(dir.File(".dump.json.tmp.Ab3xYz")) << "{\"half";
+  std::ofstream(dir.File(".dump.json.tmp.long-name")) << "keep";
+  std::ofstream(dir.File(".dump.json.backup")) << "keep";
+  std::ofstream(dir.File(".other.json.tmp.Ab3xYz")) << "keep";
+  ASSERT_EQ(symlink(path.c_str(), dir.File(".dump.json.tmp.LINK00").c_str()), 0);
   ASSERT_EQ(simport::ReplaceFile(path, "{}\n"), "");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".dump.json.LINK00", ".dump.json.long-name",
-                                             ".other.json.Ab3xYz", "dump.json"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".dump.json.backup", ".dump.json.tmp.LINK00",
+                                             ".dump.json.tmp.long-name", ".other.json.tmp.Ab3xYz",
+                                             "dump.json"}));
   EXPECT_EQ(ReadFile(path), "{}\n");
 }
 
