@@ -19,6 +19,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
+#include "bench/monitoring_passes.h"
 #include "port/ftdi_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
@@ -27,8 +28,6 @@
 #include "thermopanel/panel_state.h"
 
 namespace {
-
-constexpr double kPassFixedMs = 111.0;  // 111 x delay(1) in the three transactions
 
 simport::SimSettings Board() {
   simport::SimSettings c;
@@ -60,23 +59,10 @@ void MonitoringPasses(std::FILE* out, bool ftdi, int passes) {
   PanelState state;
   MonitoringPass(state);  // the first: update and full redraw
   const ftdi_fake::Traffic before = ftdi_fake::Transfers();
-  std::vector<double> ms;
-  for (int i = 0; i < passes; ++i) {
-    const std::uint64_t start = bench::NowUs();
-    MonitoringPass(state);
-    ms.push_back(static_cast<double>(bench::NowUs() - start) / 1000.0);
-  }
+  const std::vector<double> ms = bench::TimeMonitoringPasses(state, passes);
   const ftdi_fake::Traffic after = ftdi_fake::Transfers();
   lpt::SetPortBackend(nullptr);
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double m : ms) sum += m;
-  const double mean = sum / passes;
-  std::fprintf(out,
-               "monitoring pass on %s (%d passes): mean %.3f ms = %.4f x %.0f ms (min %.3f, "
-               "median %.3f = %.4f x, max %.3f; goal <= 1.005)",
-               ftdi ? "ftdi" : "sim", passes, mean, mean / kPassFixedMs, kPassFixedMs, ms.front(),
-               ms[ms.size() / 2], ms[ms.size() / 2] / kPassFixedMs, ms.back());
+  bench::PrintMonitoringPasses(out, ftdi ? "ftdi" : "sim", ms);
   if (ftdi) PrintTraffic(out, before, after, passes, "a pass");
   std::fprintf(out, "\n");
 }

@@ -16,6 +16,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
+#include "bench/monitoring_passes.h"
 #include "port/gpio_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
@@ -24,8 +25,6 @@
 #include "thermopanel/panel_state.h"
 
 namespace {
-
-constexpr double kPassFixedMs = 111.0;  // 111 x delay(1) in the three transactions
 
 simport::SimSettings Board() {
   simport::SimSettings c;
@@ -48,23 +47,10 @@ void MonitoringPasses(std::FILE* out, bool gpio, int passes) {
   PanelState state;
   MonitoringPass(state);  // the first: update and full redraw
   const gpio_fake::Counts before = gpio_fake::ValueCalls();
-  std::vector<double> ms;
-  for (int i = 0; i < passes; ++i) {
-    const std::uint64_t start = bench::NowUs();
-    MonitoringPass(state);
-    ms.push_back(static_cast<double>(bench::NowUs() - start) / 1000.0);
-  }
+  const std::vector<double> ms = bench::TimeMonitoringPasses(state, passes);
   const gpio_fake::Counts after = gpio_fake::ValueCalls();
   lpt::SetPortBackend(nullptr);
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double m : ms) sum += m;
-  const double mean = sum / passes;
-  std::fprintf(out,
-               "monitoring pass on %s (%d passes): mean %.3f ms = %.4f x %.0f ms (min %.3f, "
-               "median %.3f = %.4f x, max %.3f; goal <= 1.005)",
-               gpio ? "gpio" : "sim", passes, mean, mean / kPassFixedMs, kPassFixedMs, ms.front(),
-               ms[ms.size() / 2], ms[ms.size() / 2] / kPassFixedMs, ms.back());
+  bench::PrintMonitoringPasses(out, gpio ? "gpio" : "sim", ms);
   if (gpio) {
     std::fprintf(out, ", %.0f SET_VALUES and %.0f GET_VALUES calls a pass",
                  static_cast<double>(after.set_values - before.set_values) / passes,
