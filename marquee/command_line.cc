@@ -9,9 +9,10 @@
 
 namespace {
 
-enum OptionIndex { kText, kScroll, kRate };
+enum OptionIndex { kText, kScroll, kRate, kCheckSettings };
 
-constexpr lpt::LongOption kOptions[] = {{"text", true}, {"scroll", true}, {"rate", true}};
+constexpr lpt::LongOption kOptions[] = {
+    {"text", true}, {"scroll", true}, {"rate", true}, {"check-settings", false}};
 
 // A rate as the menu's rate prompt takes it: one number from 10 to 1000,
 // truncated toward zero. The prompt's 0 ("keep the rate") has no meaning
@@ -58,13 +59,19 @@ std::optional<MarqueeRequest> ReadMarqueeOptions(int argc, char** argv, std::str
         request.rate = *rate;
         break;
       }
+      case kCheckSettings:
+        request.check_settings = true;
+        break;
     }
   }
   const bool scroll = request.line.Find("scroll") != nullptr;
   if (request.line.Find("rate") != nullptr && !scroll) {
     *error = "--rate needs --scroll";
   } else if (request.line.Find("text") == nullptr) {
-    *error = std::string(scroll ? "--scroll" : "--rate") + " needs --text";
+    *error = std::string(scroll                                 ? "--scroll"
+                         : request.line.Find("rate") != nullptr ? "--rate"
+                                                                : "--check-settings") +
+             " needs --text";
   } else {
     return request;
   }

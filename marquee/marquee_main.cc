@@ -24,6 +24,7 @@
 #include "marquee/text_mode.h"
 #include "marquee/texts.h"
 #include "port/lpt.h"
+#include "port/settings_check.h"
 
 namespace {
 
@@ -42,7 +43,13 @@ int MarqueeMain(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
     return lpt::kBadOptionStatus;
   }
-  if (!request->Menu()) return RunText(*request, argv[0]);
+  if (!request->Menu()) {
+    // A text for a service: no menu on standard output, refusals on
+    // standard error with the rest of its messages.
+    PortRefusalsToStandardError();
+    if (request->check_settings) return lpt::CheckStartSettings(request->line, argv[0]);
+    return RunText(*request, argv[0]);
+  }
   PortSelect(argc, argv);
 
   char text[kMaxTextLength + 1];
@@ -116,4 +123,7 @@ const entry::Program kMarquee = {
         "  --scroll=left|right then scroll it until SIGTERM, SIGINT or SIGHUP, and clear\n"
         "                      the LCD as key 0 does\n"
         "  --rate=MS           the pause after each step, 10 to 1000 ms (default 200)\n"
+        "  --check-settings    check the command line and the port's settings (LPT_*)\n"
+        "                      as a start would, open nothing and end: status 0, or\n"
+        "                      the status the start would end with\n"
         "Exit status: 0 done, 1 port not available, 2 an option with a bad value.\n"};

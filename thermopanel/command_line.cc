@@ -7,11 +7,11 @@
 
 namespace {
 
-enum OptionIndex { kMonitor, kRead, kJson, kPrometheus, kScale, kSetTh, kSetTl };
+enum OptionIndex { kMonitor, kRead, kJson, kPrometheus, kScale, kSetTh, kSetTl, kCheckSettings };
 
 constexpr lpt::LongOption kOptions[] = {
     {"monitor", false}, {"read", false},  {"json", false},  {"prometheus", false},
-    {"scale", true},    {"set-th", true}, {"set-tl", true},
+    {"scale", true},    {"set-th", true}, {"set-tl", true}, {"check-settings", false},
 };
 
 OptionIndex Which(const lpt::GivenOption& given) {
@@ -67,6 +67,9 @@ std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
             SetpointOption{given.text, *value};
         break;
       }
+      case kCheckSettings:
+        request.check_settings = true;
+        break;
     }
   }
 
@@ -83,7 +86,8 @@ std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
                                                                   : request.set_th ? "--set-th"
                                                                                    : "--set-tl");
   } else if (!request.monitor && !request.read && !sets) {
-    *error = "--scale needs --monitor, --read, --set-th or --set-tl";
+    *error = std::string(request.line.Find("scale") != nullptr ? "--scale" : "--check-settings") +
+             " needs --monitor, --read, --set-th or --set-tl";
   } else {
     return request;
   }

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "host/program_name.h"
 #include "port/lpt.h"
+#include "port/settings_check.h"
 #include "thermopanel/command_line.h"
 #include "thermopanel/monitor_mode.h"
 #include "thermopanel/monitoring.h"
@@ -67,8 +68,13 @@ int ThermopanelMain(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
     return lpt::kBadOptionStatus;
   }
-  if (request->monitor) return RunMonitor(*request, argv[0]);
-  if (!request->Menu()) return RunOneShot(*request, argv[0]);
+  if (!request->Menu()) {
+    // From here on standard output is data: a reading, or the monitor's
+    // lines, which a script, a textfile collector or the journal reads.
+    PortRefusalsToStandardError();
+    if (request->check_settings) return lpt::CheckStartSettings(request->line, argv[0]);
+    return request->monitor ? RunMonitor(*request, argv[0]) : RunOneShot(*request, argv[0]);
+  }
 
   PanelState state;
   PortSelect(argc, argv);
@@ -108,5 +114,8 @@ const entry::Program kThermopanel = {
         "                    one JSON object, with --prometheus the Prometheus text format\n"
         "  --set-th=T, --set-tl=T  write TH or TL (-55.0 to 125.0 C) as the menu does\n"
         "  --scale=C|F       the unit of the LCD, the lines, the reading and T (default C)\n"
+        "  --check-settings  with a mode: check its command line and the port's settings\n"
+        "                    (LPT_*) as a start would, open nothing and end: status 0,\n"
+        "                    or the status the start would end with\n"
         "Exit status: 0 done, 1 port or chip not available or T out of range,\n"
         "2 an option with a bad value.\n"};
