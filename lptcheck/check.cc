@@ -35,7 +35,9 @@ int Check(int fd, const Options& options, std::FILE* out, std::FILE* err) {
   const std::unique_ptr<Report> report =
       options.json ? MakeJsonReport(out, options.quiet)
                    : MakeTextReport(out, options.quiet, reader.header().timescale);
-  Decoder decoder(options.columns, reader.header(), *options.lcd_timing, report.get());
+  const DecodeSettings settings{options.columns, options.lines, options.bus_bits,
+                                options.lcd_timing};
+  Decoder decoder(settings, reader.header(), report.get());
   const bool ok = reader.ReadBody(decoder, &problem);
   std::fflush(out);
   if (!ok) {

@@ -59,8 +59,8 @@ TEST(LptcheckOptions, EachOptionSetsWhatItSays) {
   }
   const Parsed map = Parse({"--map", "CLK=tb.board.CLK", "--map=E=ctl[0],D=tb/bus", "f"});
   ASSERT_EQ(map.problem, "");
-  EXPECT_EQ(map.options.names.wire[3], "tb.board.CLK");
-  EXPECT_EQ(map.options.names.wire[0], "ctl[0]");
+  EXPECT_EQ(map.options.names.wire[lptcheck::kClk], "tb.board.CLK");
+  EXPECT_EQ(map.options.names.wire[lptcheck::kE], "ctl[0]");
   EXPECT_EQ(map.options.names.bus, "tb/bus");
   EXPECT_TRUE(Parse({"--version"}).options.version);
   EXPECT_TRUE(Parse({"-h"}).options.help);
@@ -76,7 +76,7 @@ TEST(LptcheckOptions, ARefusedLineSaysWhyInOneLine) {
       {{"--bogus", "f"}, "unknown option --bogus"},
       {{"-x", "f"}, "unknown option -x"},
       {{"f", "--columns"}, "--columns needs a value"},
-      {{"--columns", "17", "f"}, "--columns 17: the LCD has 16, 20, 24 or 40 columns"},
+      {{"--columns", "17", "f"}, "--columns 17: the LCD has 8, 16, 20, 24 or 40 columns"},
       {{"--vcc", "6", "f"}, "--vcc 6: the HD44780 runs from 2.7 to 5.5 V"},
       {{"--sample-rate", "fast", "f"},
        "--sample-rate fast: no rate in hertz (12000000, 12M, 500k)"},
