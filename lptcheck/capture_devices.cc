@@ -101,22 +101,10 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
   const sim::Hd44780WriteTiming& timing = *settings_.lcd_timing;
   if (data != data_) {
     if (read_ended_) {
-      // The controller holds the data it drove for tDHR after E falls.
       read_ended_ = false;
-      const sim::Verdict v = sim::JudgeAtLeast(t - read_fell_, timing.t_dhr, period_);
-      if (v == sim::Verdict::kBroken) {
-        sim::RecordViolation(&log_, t / sim::kPsPerUs, "lcd",
-                             "read data held " + sim::FormatMeasured(t - read_fell_) +
-                                 " after E fell, shorter than " +
-                                 sim::FormatDuration(timing.t_dhr) + " (tDHR)");
-      } else if (v == sim::Verdict::kUndecided) {
-        Undecide(&read_hold_noted_,
-                 "read data held at least " + sim::FormatDuration(timing.t_dhr) +
-                     " after E falls (tDHR)",
-                 "finer than the capture resolves");
-      }
+      JudgeReadHold(t);
     }
-    if (read_cycle_ && e_ && !e_rises) {
+    if (read_cycle_ && e_ && e) {
       data_changed_in_read_ = true;
       data_changed_ = t;
     }
@@ -149,7 +137,13 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
     }
     read_ended_ = true;
     read_fell_ = t;
-    OnRead(rs, data, t);
+    // A change in the same word as the fall is no hold at all; what the
+    // host read is what the bus held while E was high.
+    if (data != data_) {
+      JudgeReadHold(t);
+      read_ended_ = false;
+    }
+    OnRead(rs, data_, t);
   }
   // The model sees no E pulse of a read: it writes nothing.
   const bool model_e = read_cycle_ ? false : e;
@@ -159,6 +153,23 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
   if (e_falls) read_cycle_ = false;
   e_ = e;
   data_ = data;
+}
+
+// The controller holds the data it drove for tDHR after E falls.
+void CaptureDevices::JudgeReadHold(Picoseconds t) {
+  const sim::Hd44780WriteTiming& timing = *settings_.lcd_timing;
+  const sim::Verdict v = sim::JudgeAtLeast(t - read_fell_, timing.t_dhr, period_);
+  if (v == sim::Verdict::kBroken) {
+    sim::RecordViolation(&log_, t / sim::kPsPerUs, "lcd",
+                         "read data held " + sim::FormatMeasured(t - read_fell_) +
+                             " after E fell, shorter than " + sim::FormatDuration(timing.t_dhr) +
+                             " (tDHR)");
+  } else if (v == sim::Verdict::kUndecided) {
+    Undecide(&read_hold_noted_,
+             "read data held at least " + sim::FormatDuration(timing.t_dhr) +
+                 " after E falls (tDHR)",
+             "finer than the capture resolves");
+  }
 }
 
 // In 4-bit mode a read is two E pulses, the high half first, as a write is.

@@ -102,6 +102,7 @@ class CaptureDevices {
  private:
   void OnLcdLevels(std::uint16_t levels, sim::Picoseconds t);
   void OnRead(bool rs, std::uint8_t data, sim::Picoseconds t);
+  void JudgeReadHold(sim::Picoseconds t);
   void Undecide(bool* noted, std::string rule, std::string why);
   void OnDs1620Levels(std::uint16_t levels, sim::Picoseconds t);
   void CheckChipBitTiming(bool dq, bool clk, bool rst, sim::Picoseconds t);

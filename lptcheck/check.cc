@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/check.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "lptcheck/decoder.h"
@@ -38,8 +40,16 @@ int Check(int fd, const Options& options, std::FILE* out, std::FILE* err) {
   const DecodeSettings settings{options.columns, options.lines, options.bus_bits,
                                 options.lcd_timing};
   Decoder decoder(settings, reader.header(), report.get());
+  errno = 0;
   const bool ok = reader.ReadBody(decoder, &problem);
-  std::fflush(out);
+  // A report cut short is no report: the first write error's reason.
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  const int why = errno != 0 ? errno : EIO;
+  if (!written) {
+    std::fprintf(err, "lptcheck: %s: %s\n", out == stdout ? "standard output" : "the report",
+                 std::strerror(why));
+    return kExitNotWritten;
+  }
   if (!ok) {
     SayProblem(file, problem, err);
     return kExitUnreadable;

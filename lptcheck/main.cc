@@ -27,8 +27,6 @@ bool Flushed() {
   return false;
 }
 
-constexpr int kExitNotWritten = 1;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,11 +39,11 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(lptcheck::kUsage, stdout);
     host::PrintHelpEnding(stdout);
-    return Flushed() ? 0 : kExitNotWritten;
+    return Flushed() ? 0 : lptcheck::kExitNotWritten;
   }
   if (options.version) {
     host::PrintVersion(stdout, "lptcheck");
-    return Flushed() ? 0 : kExitNotWritten;
+    return Flushed() ? 0 : lptcheck::kExitNotWritten;
   }
   int fd = 0;
   if (options.file != "-") {
@@ -59,6 +57,5 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   const int status = lptcheck::Check(fd, options, stdout, stderr);
   if (fd != 0) close(fd);
-  if (!Flushed()) return kExitNotWritten;
   return status;
 }

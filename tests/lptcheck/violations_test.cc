@@ -186,7 +186,7 @@ const Case kCases[] = {
        c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(3000, "RS_DQ", 1).Set(3000, "CLK", 1);
        c.Set(4000, "RST", 0);
        return std::vector<Expected>{
-           {"DQ changed 0 us before CLK rose, set-up time is 35 ns (tDC)", 3000},
+           {"DQ changed 0 ns before CLK rose, set-up time is 35 ns (tDC)", 3000},
            {"transaction ended after 1 of 8 command bits", 4000}};
      }},
     {"DQ held shorter than tCDH",
