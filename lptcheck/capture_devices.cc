@@ -165,10 +165,10 @@ void CaptureDevices::JudgeReadHold(Picoseconds t) {
                              " after E fell, shorter than " + sim::FormatDuration(timing.t_dhr) +
                              " (tDHR)");
   } else if (v == sim::Verdict::kUndecided) {
-    Undecide(&read_hold_noted_,
-             "read data held at least " + sim::FormatDuration(timing.t_dhr) +
-                 " after E falls (tDHR)",
-             "finer than the capture resolves");
+    Undecide(
+        &read_hold_noted_,
+        "read data held at least " + sim::FormatDuration(timing.t_dhr) + " after E falls (tDHR)",
+        "finer than the capture resolves");
   }
 }
 

@@ -31,7 +31,8 @@ class Wires {
   }
   // The four data lines D4-D7 (named `prefix`4 .. `prefix`7) to a nibble.
   Wires& Nibble(std::uint64_t t, unsigned nibble, const std::string& prefix = "D") {
-    for (int i = 0; i < 4; ++i) Set(t, prefix + std::to_string(4 + i), (nibble >> i) & 1 ? '1' : '0');
+    for (int i = 0; i < 4; ++i)
+      Set(t, prefix + std::to_string(4 + i), (nibble >> i) & 1 ? '1' : '0');
     return *this;
   }
   std::string Vcd(const std::string& start_value = "0") const {
@@ -121,29 +122,38 @@ TEST(LptcheckOtherBoards, TheWireSetsThatMakeACapture) {
     std::string refusal;  // "" when read
     std::vector<std::string> not_checked;
   } kCases[] = {
-      {"8-bit LCD", {"E", "RS", "D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7"}, "",
+      {"8-bit LCD",
+       {"E", "RS", "D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7"},
+       "",
        {"the DS1620's rules and its transactions"}},
       {"4-bit LCD with R/W, other case and names",
-       {"en", "rs", "r_w", "db4", "db5", "db6", "db7"}, "",
+       {"en", "rs", "r_w", "db4", "db5", "db6", "db7"},
+       "",
        {"the DS1620's rules and its transactions"}},
       {"DS1620 alone", {"DQ", "CLK", "RST"}, "", {"the HD44780's rules and what it was given"}},
       {"both on separate wires",
-       {"E", "RS", "RW", "D4", "D5", "D6", "D7", "DQ", "CLK", "RST"}, "", {}},
+       {"E", "RS", "RW", "D4", "D5", "D6", "D7", "DQ", "CLK", "RST"},
+       "",
+       {}},
       {"an analyser's default channels",
        {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11"},
        "no signal for E, RS (an LCD capture needs E, RS and D0-D7 or D4-D7, a DS1620 capture DQ, "
        "CLK and RST); name it with --map",
        {}},
-      {"the DS1620 without RST", {"DQ", "CLK"},
+      {"the DS1620 without RST",
+       {"DQ", "CLK"},
        "no signal for RST (an LCD capture needs E, RS and D0-D7 or D4-D7, a DS1620 capture DQ, "
        "CLK and RST); name it with --map",
        {}},
-      {"half of D0-D3", {"E", "RS", "D2", "D3", "D4", "D5", "D6", "D7"},
+      {"half of D0-D3",
+       {"E", "RS", "D2", "D3", "D4", "D5", "D6", "D7"},
        "D0-D3 are only partly in the capture (no signal for D0, D1); name them with --map, or "
        "D0=-,D1=-,D2=-,D3=- for a 4-bit wiring",
        {}},
-      {"E and EN both", {"E", "EN", "RS", "D4", "D5", "D6", "D7"},
-       "E is ambiguous: bench.E, bench.EN; choose one with --map E=SCOPE.NAME", {}},
+      {"E and EN both",
+       {"E", "EN", "RS", "D4", "D5", "D6", "D7"},
+       "E is ambiguous: bench.E, bench.EN; choose one with --map E=SCOPE.NAME",
+       {}},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);
@@ -258,7 +268,8 @@ TEST(LptcheckOtherBoards, ReadsWithRwHighAreShownAndNeverWritten) {
   EXPECT_EQ(Problems(d), std::vector<std::string>{});
   std::vector<std::string> reads;
   for (const Event& e : d.events) {
-    if (e.kind == Event::Kind::kRead) reads.push_back(e.name + " " + e.detail + " " + std::to_string(e.code));
+    if (e.kind == Event::Kind::kRead)
+      reads.push_back(e.name + " " + e.detail + " " + std::to_string(e.code));
   }
   EXPECT_EQ(reads, (std::vector<std::string>{"busy flag busy, address 0x01 129",
                                              "busy flag not busy, address 0x01 1", "data  66"}));
