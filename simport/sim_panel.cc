@@ -14,7 +14,7 @@
 
 #include "host/clock.h"
 #include "host/program_name.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "sim/panel_render.h"
 #include "simport/output_file.h"
 
