@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "sim/board.h"
 #include "simport/sim_settings.h"
 

@@ -16,7 +16,7 @@
 #include "files/write_all.h"
 #include "host/clock.h"
 #include "host/program_name.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "sim/panel_render.h"
 
 namespace simport {
