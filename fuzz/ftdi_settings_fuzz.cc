@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "port/ftdi_settings.h"
+#include "port/ftdi/ftdi_settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // printer port presents them, DQ read through the open-drain pin or a
 // separate input, when the queued commands go out, the release, every
 // refusal, and an adapter unplugged under the program.
-#include "port/ftdi_backend.h"
+#include "port/ftdi/ftdi_backend.h"
 
 #include <ftdi.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // The ftdi backend's settings as a person writes them: libftdi's description
 // strings for the adapter, the channel, the wiring on the breakout's pin
 // names, and every mistake refused with the setting and its reason.
-#include "port/ftdi_settings.h"
+#include "port/ftdi/ftdi_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "port/ftdi_settings.h"
+#include "port/ftdi/ftdi_settings.h"
 #include "tests/support/interpose/fake_board.h"
 
 namespace ftdi_fake {

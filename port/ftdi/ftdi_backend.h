@@ -41,8 +41,8 @@
 
 #include <memory>
 
-#include "port/ftdi_settings.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
+#include "port/ftdi/ftdi_settings.h"
 
 namespace lpt {
 

@@ -13,7 +13,7 @@
 // Reading a pin goes through the same command processor: "read data bits"
 // (0x81, 0x83) and "send immediate" (0x87) make the chip send the byte at
 // once instead of after its latency timer.
-#include "port/ftdi_backend.h"
+#include "port/ftdi/ftdi_backend.h"
 
 #include <ftdi.h>
 #include <time.h>
@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "board/conventional_bases.h"
 #include "host/clock.h"
 #include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
-#include "port/conventional_bases.h"
-#include "port/held_device.h"
+#include "port/contract/held_device.h"
 #include "port/line_levels.h"
 
 namespace lpt {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port/ftdi_settings.h"
+#include "port/ftdi/ftdi_settings.h"
 
 #include <cctype>
 #include <cstdio>

@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/gpio_wiring.h"
+#include "port/gpio/gpio_wiring.h"
 
 namespace lpt {
 
