@@ -6,15 +6,16 @@
 //   - a device string it accepts is written back by FtdiDeviceString as one
 //     that reads back the same device;
 //   - a wiring it accepts gives every signal but DQ_IN a pin, no pin to two
-//     signals, every pin one the MPSSE sets (AD0-AD7, AC0-AC7); written back
-//     as SIGNAL=PIN pairs it reads back the same;
+//     signals, every pin one the MPSSE sets (AD0-AD7, AC0-AC7), neither E
+//     nor CLK nor RST on a pin the UART mode drives high (AD0, AD2, AD4);
+//     written back as SIGNAL=PIN pairs it reads back the same;
 //   - a refusal always names the setting.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
 
-#include "port/ftdi_settings.h"
+#include "port/ftdi/ftdi_settings.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (pin >= lpt::kFtdiLowPins + 8 || !pins.insert(pin).second) std::abort();
+    const bool strobe = s == lpt::kGpioE || s == lpt::kGpioClk || s == lpt::kGpioRst;
+    if (strobe && (pin == 0 || pin == 2 || pin == 4)) std::abort();
     wiring += std::string(wiring.empty() ? "" : ",") + lpt::GpioSignalName(s) + "=" +
               lpt::FtdiPinName(pin);
   }

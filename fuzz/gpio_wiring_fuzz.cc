@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/gpio_wiring.h"
+#include "port/gpio/gpio_wiring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,7 @@
 // The simulated add-on's BIOS table keeps its own list of bases, since sim/
 // stands apart from the port layer; the two must name the same addresses, or
 // the ppdev backend's fallback and the simulated PC would disagree.
-#include "port/conventional_bases.h"
+#include "board/conventional_bases.h"
 
 #include <gtest/gtest.h>
 

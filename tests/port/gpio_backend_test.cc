@@ -4,7 +4,7 @@
 // C library's): the one request and what gpioinfo would show of it, the
 // registers as the printer port presents them, DQ read through the
 // open-drain line or a separate input, the release, and every refusal.
-#include "port/gpio_backend.h"
+#include "port/gpio/gpio_backend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "host/exit_hooks.h"
-#include "port/gpio_wiring.h"
+#include "port/gpio/gpio_wiring.h"
 #include "port/lpt.h"
 #include "port/port_access.h"
 #include "tests/port/fake_device_support.h"

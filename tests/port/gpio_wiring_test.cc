@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The gpio backend's settings: LPT_GPIO_LINES as written by a person, every
 // mistake refused with its reason, and LPT_GPIO_CHIP's three forms.
-#include "port/gpio_wiring.h"
+#include "port/gpio/gpio_wiring.h"
 
 #include <gtest/gtest.h>
 

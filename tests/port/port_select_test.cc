@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "board/conventional_bases.h"
 #include "host/clock.h"
-#include "port/conventional_bases.h"
+#include "port/contract/port_backend.h"
 #include "port/lpt.h"
-#include "port/port_backend.h"
 #include "tests/support/fixed_waits.h"
 #include "tests/support/param_name.h"
 #include "tests/support/read_to_end.h"

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <string>
 
-#include "port/port_backend.h"
-#include "port/ppdev_backend.h"
+#include "port/contract/port_backend.h"
+#include "port/ppdev/ppdev_backend.h"
 #include "tests/support/read_to_end.h"
 
 namespace {

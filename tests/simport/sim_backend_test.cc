@@ -21,7 +21,7 @@
 #include "host/clock.h"
 #include "host/idle_wait.h"
 #include "host/screen_events.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "sim/board.h"
 #include "simport/board_from_settings.h"
 #include "tests/support/child_run.h"

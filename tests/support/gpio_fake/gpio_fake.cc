@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-#include "port/gpio_wiring.h"
+#include "port/gpio/gpio_wiring.h"
 #include "tests/support/interpose/fake_board.h"
 #include "tests/support/interpose/real_calls.h"
 

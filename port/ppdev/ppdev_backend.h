@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "port/parport_proc.h"
-#include "port/port_backend.h"
+#include "port/contract/parport_proc.h"
+#include "port/contract/port_backend.h"
 
 namespace lpt {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port/parport_proc.h"
+#include "port/contract/parport_proc.h"
 
 #include <fcntl.h>
 #include <unistd.h>

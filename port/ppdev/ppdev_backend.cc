@@ -10,7 +10,7 @@
 // O_NONBLOCK is not used: in ppdev it only changes the data transfer calls
 // (read/write in the IEEE 1284 modes), never the claim, and the register
 // ioctls do not block.
-#include "port/ppdev_backend.h"
+#include "port/ppdev/ppdev_backend.h"
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
@@ -26,10 +26,10 @@
 #include <cstring>
 #include <string>
 
+#include "board/conventional_bases.h"
 #include "host/clock.h"
-#include "port/conventional_bases.h"
-#include "port/held_device.h"
-#include "port/parport_proc.h"
+#include "port/contract/held_device.h"
+#include "port/contract/parport_proc.h"
 
 namespace lpt {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port/gpio_wiring.h"
+#include "port/gpio/gpio_wiring.h"
 
 #include <cctype>
 #include <string>

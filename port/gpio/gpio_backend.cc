@@ -12,7 +12,7 @@
 // lines) and its line info (held by someone already?), so that a refusal can
 // name the line and its holder; the kernel itself only answers EINVAL or
 // EBUSY for the whole request.
-#include "port/gpio_backend.h"
+#include "port/gpio/gpio_backend.h"
 
 #include <fcntl.h>
 #include <linux/gpio.h>
@@ -25,11 +25,11 @@
 #include <cstring>
 #include <string>
 
+#include "board/conventional_bases.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
-#include "port/conventional_bases.h"
-#include "port/gpio_wiring.h"
-#include "port/held_device.h"
+#include "port/contract/held_device.h"
+#include "port/gpio/gpio_wiring.h"
 #include "port/line_levels.h"
 #include "port/lpt.h"
 

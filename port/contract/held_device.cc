@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port/held_device.h"
+#include "port/contract/held_device.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "host/program_name.h"
-#include "port/parport_proc.h"
-#include "port/port_backend.h"
+#include "port/contract/parport_proc.h"
+#include "port/contract/port_backend.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
