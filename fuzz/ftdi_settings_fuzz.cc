@@ -46,15 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::set<int> pins;
   std::string wiring;
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    const int pin = config->wiring.line[s];
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const int pin = config->wiring.pin[s];
     if (pin < 0) {
-      if (s != lpt::kGpioDqIn) std::abort();
+      if (s != board::kDqIn) std::abort();
       continue;
     }
     if (pin >= lpt::kFtdiLowPins + 8 || !pins.insert(pin).second) std::abort();
-    wiring += std::string(wiring.empty() ? "" : ",") + lpt::GpioSignalName(s) + "=" +
-              lpt::FtdiPinName(pin);
+    wiring +=
+        std::string(wiring.empty() ? "" : ",") + board::SignalName(s) + "=" + lpt::FtdiPinName(pin);
   }
   const auto wiring_again = lpt::ParseFtdiWiring(wiring, &again_error);
   if (!wiring_again || wiring_again->line != config->wiring.line) std::abort();

@@ -25,12 +25,13 @@
 #include <vector>
 
 #include "board/conventional_bases.h"
+#include "board/register_lines.h"
+#include "board/signals.h"
 #include "host/clock.h"
 #include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/contract/held_device.h"
-#include "port/line_levels.h"
 
 namespace lpt {
 namespace {
@@ -156,7 +157,7 @@ class FtdiBackend : public PortBackend {
     }
     held_.Hold(this, Release);
     host::OnIdleWait(OnIdleWait, this);
-    return ConventionalBase(n);
+    return board::ConventionalBase(n);
   }
 
   std::uint8_t Read(int reg) override {
@@ -164,9 +165,9 @@ class FtdiBackend : public PortBackend {
       case kDataRegister:
         return data_;
       case kStatusRegister:
-        return StatusOf(ReadDq());
+        return board::StatusOf(ReadDq());
       default:
-        return ControlReadBack(control_);
+        return board::ControlReadBack(control_);
     }
   }
 
@@ -281,11 +282,11 @@ class FtdiBackend : public PortBackend {
       return Failed("the MPSSE does not answer as one: got ", got);
     }
     queue_ = {kLoopbackOff};
-    data_ = kDataAtRest;
-    control_ = kControlIdle;
+    data_ = board::kDataAtRest;
+    control_ = board::kControlAtRest;
     value_ = direction_ = 0;  // every pin an input after the reset
-    const int dq = config_.wiring.line[kGpioDqIn] >= 0 ? kGpioDqIn : kGpioRsDq;
-    dq_pin_ = config_.wiring.line[dq];
+    const int dq = config_.wiring.pin[board::kDqIn] >= 0 ? board::kDqIn : board::kRsDq;
+    dq_pin_ = config_.wiring.pin[dq];
     QueueLines(true);
     return Send();
   }
@@ -295,8 +296,8 @@ class FtdiBackend : public PortBackend {
   // -------------------------------------------------------------------------
 
   void Drive(int signal, bool high) {
-    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.line[signal]);
-    if (signal == kGpioRsDq) {  // open drain: low is driven, high released
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.pin[signal]);
+    if (signal == board::kRsDq) {  // open drain: low is driven, high released
       value_ &= static_cast<std::uint16_t>(~bit);
       direction_ = high ? static_cast<std::uint16_t>(direction_ & ~bit)
                         : static_cast<std::uint16_t>(direction_ | bit);
@@ -311,12 +312,10 @@ class FtdiBackend : public PortBackend {
   void QueueLines(bool all = false) {
     if (ctx_ == nullptr) return;  // given back already: the program is ending
     const std::uint16_t value = value_, direction = direction_;
-    for (int bit = 0; bit < 8; ++bit) Drive(kGpioD0 + bit, (data_ >> bit & 1) != 0);
-    const ControlLevels c = ControlLevelsOf(control_);
-    Drive(kGpioE, c.e);
-    Drive(kGpioRsDq, c.rs_dq);
-    Drive(kGpioRst, c.rst);
-    Drive(kGpioClk, c.clk);
+    for (int s = 0; s < board::kDrivenSignals; ++s) {
+      const bool data = board::Drives(kDataRegister, s);
+      Drive(s, board::LevelOf(s, data ? data_ : control_));
+    }
     const auto changed = [&](int shift) {
       return all || ((value ^ value_) >> shift & 0xFF) != 0 ||
              ((direction ^ direction_) >> shift & 0xFF) != 0;
@@ -448,8 +447,8 @@ class FtdiBackend : public PortBackend {
   std::uint16_t direction_ = 0;       // 1 = output
   int dq_pin_ = 0;
   std::uint64_t not_before_ns_ = 0;  // the next transfer's earliest start
-  std::uint8_t data_ = kDataAtRest;
-  std::uint8_t control_ = kControlIdle;
+  std::uint8_t data_ = board::kDataAtRest;
+  std::uint8_t control_ = board::kControlAtRest;
   HeldHandle held_;  // last: given back before the rest goes
 };
 

@@ -118,8 +118,8 @@ TEST(FtdiSettings, DefaultWiringIsTheBreakoutsD0ToD7AndC0ToC3) {
       "D0=AD0,D1=AD1,D2=AD2,D3=AD3,D4=AD4,D5=AD5,D6=AD6,D7=AD7,E=AC0,RS_DQ=AC1,RST=AC2,CLK=AC3",
       &error);
   ASSERT_TRUE(written) << error;
-  EXPECT_EQ(config->wiring.line, written->line);
-  EXPECT_EQ(config->wiring.line[lpt::kGpioDqIn], -1);
+  EXPECT_EQ(config->wiring.pin, written->pin);
+  EXPECT_EQ(config->wiring.pin[board::kDqIn], -1);
 }
 
 TEST(FtdiSettings, ChannelBAndAWiringWithDqInInAnyCase) {
@@ -131,8 +131,8 @@ TEST(FtdiSettings, ChannelBAndAWiringWithDqInInAnyCase) {
       &error);
   ASSERT_TRUE(config) << error;
   EXPECT_EQ(config->channel, 1);
-  EXPECT_EQ(config->wiring.line[lpt::kGpioD0 + 7], 15);  // AC7: bit 7 of the high byte
-  EXPECT_EQ(config->wiring.line[lpt::kGpioDqIn], 7);     // AD7
+  EXPECT_EQ(config->wiring.pin[board::kD0 + 7], 15);  // AC7: bit 7 of the high byte
+  EXPECT_EQ(config->wiring.pin[board::kDqIn], 7);     // AD7
   EXPECT_EQ(lpt::FtdiPinName(15), "AC7");
   EXPECT_EQ(lpt::FtdiPinName(7), "AD7");
 }

@@ -21,7 +21,7 @@
 namespace ftdi_fake {
 namespace {
 
-static_assert(lpt::kGpioDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
+static_assert(board::kDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
 constexpr std::uint8_t kAckBit = 0x40;  // status: pin 10, wired to pin 14
 
 constexpr std::uint64_t kLatencyUs = 16000;  // the chip's default latency timer
@@ -73,7 +73,7 @@ struct Handle {
 
 struct Usb : interpose::FakeBoard {
   Settings settings;
-  lpt::GpioWiring wiring;
+  board::Wiring wiring;
   std::vector<Plugged> plugged;
   std::map<ftdi_context*, Handle> contexts;
   Traffic traffic;
@@ -192,15 +192,15 @@ bool WireHigh(Usb& u) {
 
 // Brings the board's pins to the levels of the wired output pins.
 void RouteToBoard(Usb& u, const Handle& h) {
-  const int rs_dq = u.wiring.line[lpt::kGpioRsDq];
+  const int rs_dq = u.wiring.pin[board::kRsDq];
   if (IsOutput(h, rs_dq) && ValueOf(h, rs_dq)) {
     Fault("RS_DQ (" + lpt::FtdiPinName(rs_dq) +
           ") driven high push-pull: it must be released for a 1, the DS1620 pulls it too");
   }
   interpose::FakeBoard::SignalLevels levels;
-  for (int s = 0; s < lpt::kGpioDqIn; ++s) {
-    const int pin = u.wiring.line[s];
-    if (s == lpt::kGpioRsDq) {
+  for (int s = 0; s < board::kDqIn; ++s) {
+    const int pin = u.wiring.pin[s];
+    if (s == board::kRsDq) {
       levels[s] = !IsOutput(h, pin);  // released: the pull-up; driven: low
     } else if (IsOutput(h, pin)) {
       levels[s] = ValueOf(h, pin);
@@ -218,7 +218,7 @@ unsigned char ReadBus(Usb& u, const Handle& h, int bus) {
     if (IsOutput(h, pin)) {
       high = ValueOf(h, pin);
     } else if (BoardOn(u, h) &&
-               (pin == u.wiring.line[lpt::kGpioRsDq] || pin == u.wiring.line[lpt::kGpioDqIn])) {
+               (pin == u.wiring.pin[board::kRsDq] || pin == u.wiring.pin[board::kDqIn])) {
       high = WireHigh(u);
     }
     if (high) byte = static_cast<unsigned char>(byte | 1u << bit);
