@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The board on a USB adapter built on FTDI's FT232H or FT2232H, in MPSSE
-// mode through libftdi1, with its settings spelled out so that tests can give
+// The board on a USB adapter built on FTDI's FT232H, FT2232H or FT2232C/D
+// (channel A), in MPSSE mode through libftdi1, with its settings spelled out so that tests can give
 // their own. MakeFtdiBackend() in port_backend.h is this backend on the
 // settings of the environment (LPT_FTDI_DEVICE, LPT_FTDI_CHANNEL,
 // LPT_FTDI_LINES: ftdi_settings.h).
@@ -15,8 +15,10 @@
 // result is the conventional base address of LPT n.
 //
 // The adapter is held (held_device.h) until the backend goes or the program
-// ends, however it ends: then the queued commands go out, every pin is made
-// an input and the adapter is closed.
+// ends, however it ends: then the queued commands go out, E is brought low
+// and let go, then the other control lines, then the data lines, and the
+// adapter is closed, which gives its channel back to the kernel's serial
+// driver (ftdi_sio) if the open took it from it.
 //
 // Registers, as board/register_lines.h has them:
 //   data     a write becomes "set data bits" commands for the pins of D0-D7;

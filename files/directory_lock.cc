@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "simport/directory_lock.h"
+#include "files/directory_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace simport {
+namespace files {
 
 DirectoryLock::DirectoryLock(int fd, const std::string& shown, int wait_ms) : fd_(fd) {
   const timespec pause{0, 2'000'000};
@@ -52,4 +52,4 @@ void RemoveStaleFiles(int dir_fd, const std::string& prefix, std::size_t suffix)
   closedir(dir);
 }
 
-}  // namespace simport
+}  // namespace files

@@ -3,7 +3,7 @@
 // (a planted link, a fifo, a directory, a device) without blocking and
 // without touching what a link points to; new files with the user's umask;
 // the snapshot's replacement, whole or not at all.
-#include "simport/output_file.h"
+#include "files/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "files/replace_file.h"
+#include "files/terminal.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
@@ -88,8 +90,7 @@ TEST(OutputFile, OpeningForTheWaveformRefusesAllButRegularFiles) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = Plant(dir, c.planted);
-    const simport::OpenedFile file =
-        simport::OpenRegularFileForWriting(path);  // a fifo must not block
+    const files::OpenedFile file = files::OpenRegularFileForWriting(path);  // a fifo must not block
     if (c.refusal == nullptr) {
       ASSERT_GE(file.fd, 0) << file.error;
       EXPECT_EQ(write(file.fd, "new", 3), 3);
@@ -108,8 +109,8 @@ TEST(OutputFile, ReplacingForTheSnapshotRefusesAllButRegularFiles) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = Plant(dir, c.planted);
-    EXPECT_EQ(simport::CheckReplaceable(path), c.refusal ? c.refusal : "");
-    const std::string why = simport::ReplaceFile(path, "{}\n");
+    EXPECT_EQ(files::CheckReplaceable(path), c.refusal ? c.refusal : "");
+    const std::string why = files::ReplaceFile(path, "{}\n");
     if (c.refusal == nullptr) {
       EXPECT_EQ(why, "");
       EXPECT_EQ(ReadFile(path), "{}\n");
@@ -122,19 +123,19 @@ TEST(OutputFile, ReplacingForTheSnapshotRefusesAllButRegularFiles) {
 }
 
 TEST(OutputFile, DevicesOtherThanTerminalsAreRefused) {
-  EXPECT_EQ(simport::OpenRegularFileForWriting("/dev/full").error,
+  EXPECT_EQ(files::OpenRegularFileForWriting("/dev/full").error,
             "not a regular file (a character device)");
-  EXPECT_EQ(simport::CheckReplaceable("/dev/full"), "not a regular file (a character device)");
-  EXPECT_EQ(simport::OpenTerminalForWriting("/dev/full").error, "not a terminal");
+  EXPECT_EQ(files::CheckReplaceable("/dev/full"), "not a regular file (a character device)");
+  EXPECT_EQ(files::OpenTerminalForWriting("/dev/full").error, "not a terminal");
 }
 
 TEST(OutputFile, NewFilesTakeTheUsersUmask) {
   TempDir dir;
   const mode_t before = umask(027);
-  const simport::OpenedFile file = simport::OpenRegularFileForWriting(dir.File("trace.vcd"));
+  const files::OpenedFile file = files::OpenRegularFileForWriting(dir.File("trace.vcd"));
   ASSERT_GE(file.fd, 0);
   close(file.fd);
-  const std::string replaced = simport::ReplaceFile(dir.File("dump.json"), "{}");
+  const std::string replaced = files::ReplaceFile(dir.File("dump.json"), "{}");
   umask(before);
   ASSERT_EQ(replaced, "");
   for (const char* name : {"trace.vcd", "dump.json"}) {
@@ -147,11 +148,11 @@ TEST(OutputFile, NewFilesTakeTheUsersUmask) {
 TEST(OutputFile, ASnapshotThatCannotBeWrittenLeavesTheOldFileWhole) {
   TempDir dir;
   const std::string path = dir.File("dump.json");
-  ASSERT_EQ(simport::ReplaceFile(path, "old"), "");
+  ASSERT_EQ(files::ReplaceFile(path, "old"), "");
   std::string why;
   {
     FileSizeLimit limit(16);
-    why = simport::ReplaceFile(path, std::string(100, 'x'));
+    why = files::ReplaceFile(path, std::string(100, 'x'));
   }
   EXPECT_EQ(why, "File too large");
   EXPECT_EQ(ReadFile(path), "old");
@@ -170,7 +171,7 @@ TEST(OutputFile, TemporariesOfAKilledRunAreRemovedByTheNextSnapshot) {
   std::ofstream(dir.File(".dump.json.backup")) << "keep";
   std::ofstream(dir.File(".other.json.tmp.Ab3xYz")) << "keep";
   ASSERT_EQ(symlink(path.c_str(), dir.File(".dump.json.tmp.LINK00").c_str()), 0);
-  ASSERT_EQ(simport::ReplaceFile(path, "{}\n"), "");
+  ASSERT_EQ(files::ReplaceFile(path, "{}\n"), "");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     names.push_back(e.path().filename().string());
@@ -186,12 +187,12 @@ TEST(OutputFile, TheFifoAndTheTerminalForThePanel) {
   TempDir dir;
   const std::string fifo = dir.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(simport::OpenTerminalForWriting(fifo).error, "not a terminal (a fifo)");
-  EXPECT_EQ(simport::OpenTerminalForWriting(dir.path()).error, "not a terminal (a directory)");
+  EXPECT_EQ(files::OpenTerminalForWriting(fifo).error, "not a terminal (a fifo)");
+  EXPECT_EQ(files::OpenTerminalForWriting(dir.path()).error, "not a terminal (a directory)");
   int master = -1, slave = -1;
   char name[256];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  const simport::OpenedFile tty = simport::OpenTerminalForWriting(name);
+  const files::OpenedFile tty = files::OpenTerminalForWriting(name);
   EXPECT_GE(tty.fd, 0) << tty.error;
   EXPECT_EQ(fcntl(tty.fd, F_GETFL) & O_NONBLOCK, 0) << "blocking again once checked";
   close(tty.fd);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A path resolved into a held directory.
-#include "simport/held_path.h"
+#include "files/held_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <deque>
 
-namespace simport {
+namespace files {
 namespace {
 
 // The kernel's limit on the links one resolution may follow.
@@ -60,6 +60,13 @@ bool MakeDirectory(int at, const std::string& name) {
 }
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 HeldDirectory::~HeldDirectory() {
   if (fd_ >= 0) close(fd_);
@@ -149,4 +156,4 @@ HeldPath HoldPath(const std::string& path, bool make_directories) {
   return fail(path + ": a directory");
 }
 
-}  // namespace simport
+}  // namespace files

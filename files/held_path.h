@@ -19,7 +19,7 @@
 
 #include <string>
 
-namespace simport {
+namespace files {
 
 // An open directory, closed when the holder goes.
 class HeldDirectory {
@@ -56,4 +56,7 @@ struct HeldPath {
 // to exactly 0700, whatever the umask, so that later runs can use them).
 HeldPath HoldPath(const std::string& path, bool make_directories);
 
-}  // namespace simport
+// The directory part of a path ("." when there is none).
+std::string DirectoryOf(const std::string& path);
+
+}  // namespace files

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace simport {
+namespace files {
 
 // The directory `fd`, exclusively locked until destroyed. Waits up to
 // wait_ms for another process's lock; `shown` names the directory in the
@@ -36,4 +36,4 @@ class DirectoryLock {
 // (a link of that name, another user's file, a longer name) is touched.
 void RemoveStaleFiles(int dir_fd, const std::string& prefix, std::size_t suffix);
 
-}  // namespace simport
+}  // namespace files
