@@ -26,12 +26,13 @@
 #include <vector>
 
 #include "board/conventional_bases.h"
+#include "board/register_lines.h"
+#include "board/signals.h"
 #include "host/clock.h"
 #include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/contract/held_device.h"
-#include "port/line_levels.h"
 
 namespace lpt {
 namespace {
@@ -160,7 +161,7 @@ class FtdiBackend : public PortBackend {
     }
     held_.Hold(this, Release);
     host::OnIdleWait(OnIdleWait, this);
-    return ConventionalBase(n);
+    return board::ConventionalBase(n);
   }
 
   std::uint8_t Read(int reg) override {
@@ -168,9 +169,9 @@ class FtdiBackend : public PortBackend {
       case kDataRegister:
         return data_;
       case kStatusRegister:
-        return StatusOf(ReadDq());
+        return board::StatusOf(ReadDq());
       default:
-        return ControlReadBack(control_);
+        return board::ControlReadBack(control_);
     }
   }
 
@@ -255,10 +256,10 @@ class FtdiBackend : public PortBackend {
       return Failed("an FT2232C/D has its MPSSE on channel A only: ",
                     "LPT_FTDI_CHANNEL=B needs an FT2232H");
     }
-    for (int signal = 0; signal < kGpioSignalCount; ++signal) {
-      const int pin = config_.wiring.line[signal];
+    for (int signal = 0; signal < board::kSignalCount; ++signal) {
+      const int pin = config_.wiring.pin[signal];
       if (pin >= kFtdiLowPins + kFt2232cHighPins) {
-        return Failed("LPT_FTDI_LINES: " + std::string(GpioSignalName(signal)) + "=" +
+        return Failed("LPT_FTDI_LINES: " + std::string(board::SignalName(signal)) + "=" +
                           FtdiPinName(pin) + ": ",
                       "an FT2232C/D's MPSSE has AC0-AC3 only, not AC4-AC7");
       }
@@ -320,11 +321,11 @@ class FtdiBackend : public PortBackend {
       return Failed("the MPSSE does not answer as one: got ", got);
     }
     queue_ = {kLoopbackOff};
-    data_ = kDataAtRest;
-    control_ = kControlIdle;
+    data_ = board::kDataAtRest;
+    control_ = board::kControlAtRest;
     value_ = direction_ = 0;  // every pin an input after the reset
-    const int dq = config_.wiring.line[kGpioDqIn] >= 0 ? kGpioDqIn : kGpioRsDq;
-    dq_pin_ = config_.wiring.line[dq];
+    const int dq = config_.wiring.pin[board::kDqIn] >= 0 ? board::kDqIn : board::kRsDq;
+    dq_pin_ = config_.wiring.pin[dq];
     QueueLines(true);
     return Send();
   }
@@ -334,8 +335,8 @@ class FtdiBackend : public PortBackend {
   // -------------------------------------------------------------------------
 
   void Drive(int signal, bool high) {
-    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.line[signal]);
-    if (signal == kGpioRsDq) {  // open drain: low is driven, high released
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.pin[signal]);
+    if (signal == board::kRsDq) {  // open drain: low is driven, high released
       value_ &= static_cast<std::uint16_t>(~bit);
       direction_ = high ? static_cast<std::uint16_t>(direction_ & ~bit)
                         : static_cast<std::uint16_t>(direction_ | bit);
@@ -348,7 +349,7 @@ class FtdiBackend : public PortBackend {
 
   // Makes the pin of `signal` an input (its level bit cleared too).
   void Let(int signal) {
-    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.line[signal]);
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.pin[signal]);
     value_ &= static_cast<std::uint16_t>(~bit);
     direction_ &= static_cast<std::uint16_t>(~bit);
   }
@@ -357,12 +358,10 @@ class FtdiBackend : public PortBackend {
   void QueueLines(bool all = false) {
     if (ctx_ == nullptr) return;  // given back already: the program is ending
     const std::uint16_t value = value_, direction = direction_;
-    for (int bit = 0; bit < 8; ++bit) Drive(kGpioD0 + bit, (data_ >> bit & 1) != 0);
-    const ControlLevels c = ControlLevelsOf(control_);
-    Drive(kGpioE, c.e);
-    Drive(kGpioRsDq, c.rs_dq);
-    Drive(kGpioRst, c.rst);
-    Drive(kGpioClk, c.clk);
+    for (int s = 0; s < board::kDrivenSignals; ++s) {
+      const bool data = board::Drives(kDataRegister, s);
+      Drive(s, board::LevelOf(s, data ? data_ : control_));
+    }
     QueueChanges(value, direction, all);
   }
 
@@ -395,13 +394,13 @@ class FtdiBackend : public PortBackend {
       value = value_;
       direction = direction_;
     };
-    Drive(kGpioE, false);
+    Drive(board::kE, false);
     step();
-    Let(kGpioE);
+    Let(board::kE);
     step();
-    for (int signal : {kGpioRsDq, kGpioRst, kGpioClk}) Let(signal);
+    for (int signal : {board::kRsDq, board::kRst, board::kClk}) Let(signal);
     step();
-    for (int bit = 0; bit < 8; ++bit) Let(kGpioD0 + bit);
+    for (int bit = 0; bit < 8; ++bit) Let(board::kD0 + bit);
     step();
   }
 
@@ -522,8 +521,8 @@ class FtdiBackend : public PortBackend {
   std::uint16_t direction_ = 0;       // 1 = output
   int dq_pin_ = 0;
   std::uint64_t not_before_ns_ = 0;  // the next transfer's earliest start
-  std::uint8_t data_ = kDataAtRest;
-  std::uint8_t control_ = kControlIdle;
+  std::uint8_t data_ = board::kDataAtRest;
+  std::uint8_t control_ = board::kControlAtRest;
   HeldHandle held_;  // last: given back before the rest goes
 };
 

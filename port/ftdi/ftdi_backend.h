@@ -7,7 +7,7 @@
 //
 // Open(n) finds the adapter (ftdi_settings.h says which), checks that its
 // chip has an MPSSE, resets it into MPSSE mode and drives the wired lines
-// from the port's rest state (line_levels.h) on: the first command sets
+// from the port's rest state (board/register_lines.h) on: the first command sets
 // every output's level together with its direction, so no line moves
 // before the program writes. RS_DQ is open-drain by direction: for a 0 its
 // pin is an output at 0, for a 1 an input, pulled high by the board's
@@ -20,7 +20,7 @@
 // adapter is closed, which gives its channel back to the kernel's serial
 // driver (ftdi_sio) if the open took it from it.
 //
-// Registers, as line_levels.h has them:
+// Registers, as board/register_lines.h has them:
 //   data     a write becomes "set data bits" commands for the pins of D0-D7;
 //            a read gives the levels last driven (push-pull outputs that
 //            nothing else drives), without a USB transfer.

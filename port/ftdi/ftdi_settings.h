@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/gpio/gpio_wiring.h"
+#include "board/wiring.h"
 
 namespace lpt {
 
@@ -38,8 +38,8 @@ namespace lpt {
 constexpr int kFtdiLowPins = 8;
 constexpr int kFtdiPins = 18;
 std::string FtdiPinName(int pin);  // "AD3", "AC1"
-GpioWiring DefaultFtdiWiring();
-std::optional<GpioWiring> ParseFtdiWiring(std::string_view text, std::string* error);
+board::Wiring DefaultFtdiWiring();
+std::optional<board::Wiring> ParseFtdiWiring(std::string_view text, std::string* error);
 
 // Which adapter LPT_FTDI_DEVICE names.
 struct FtdiDevice {
@@ -72,7 +72,7 @@ struct FtdiSettings {
 struct FtdiConfig {
   FtdiDevice device;
   int channel = 0;  // 0 = A, 1 = B
-  GpioWiring wiring;
+  board::Wiring wiring;
 };
 // On a mistake: nothing, and in *error "LPT_FTDI_X=value: why".
 std::optional<FtdiConfig> ParseFtdiSettings(const FtdiSettings& settings, std::string* error);

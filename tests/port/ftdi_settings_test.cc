@@ -126,25 +126,25 @@ TEST(FtdiSettings, MistakesNameTheSettingAndTheReason) {
 // lines and RS_DQ may.
 TEST(FtdiSettings, NoStrobeOrClockWhereTheUartDrivesThePinHigh) {
   const char* defaults[] = {"AC0", "AC1", "AC2", "AC3"};  // E, RS_DQ, RST, CLK
-  for (int signal : {lpt::kGpioE, lpt::kGpioRsDq, lpt::kGpioRst, lpt::kGpioClk}) {
+  for (int signal : {board::kE, board::kRsDq, board::kRst, board::kClk}) {
     for (int pin = 0; pin < 8; ++pin) {
       // The signal on ADpin, the data line of ADpin on the signal's own pin.
       std::string lines;
       for (int bit = 0; bit < 8; ++bit) {
         lines += "D" + std::to_string(bit) + "=" +
-                 (bit == pin ? defaults[signal - lpt::kGpioE] : "AD" + std::to_string(bit)) + ",";
+                 (bit == pin ? defaults[signal - board::kE] : "AD" + std::to_string(bit)) + ",";
       }
-      for (int s = lpt::kGpioE; s <= lpt::kGpioClk; ++s) {
-        lines += std::string(lpt::GpioSignalName(s)) + "=" +
-                 (s == signal ? "AD" + std::to_string(pin) : defaults[s - lpt::kGpioE]) +
-                 (s == lpt::kGpioClk ? "" : ",");
+      for (int s = board::kE; s <= board::kClk; ++s) {
+        lines += std::string(board::SignalName(s)) + "=" +
+                 (s == signal ? "AD" + std::to_string(pin) : defaults[s - board::kE]) +
+                 (s == board::kClk ? "" : ",");
       }
       const bool uart_pin = pin == 0 || pin == 2 || pin == 4;
-      const bool refused = uart_pin && signal != lpt::kGpioRsDq;
+      const bool refused = uart_pin && signal != board::kRsDq;
       std::string error;
       EXPECT_EQ(!lpt::ParseFtdiSettings(S("", "", lines), &error), refused) << lines;
       if (refused) {
-        EXPECT_EQ(error, "LPT_FTDI_LINES=" + lines + ": " + lpt::GpioSignalName(signal) + "=AD" +
+        EXPECT_EQ(error, "LPT_FTDI_LINES=" + lines + ": " + board::SignalName(signal) + "=AD" +
                              std::to_string(pin) +
                              ": the chip drives AD0, AD2 and AD4 high whenever it is opened "
                              "(TXD, RTS# and DTR# of its UART mode); E, CLK and RST need other "
@@ -164,8 +164,8 @@ TEST(FtdiSettings, DefaultWiringIsTheBreakoutsD0ToD7AndC0ToC3) {
       "D0=AD0,D1=AD1,D2=AD2,D3=AD3,D4=AD4,D5=AD5,D6=AD6,D7=AD7,E=AC0,RS_DQ=AC1,RST=AC2,CLK=AC3",
       &error);
   ASSERT_TRUE(written) << error;
-  EXPECT_EQ(config->wiring.line, written->line);
-  EXPECT_EQ(config->wiring.line[lpt::kGpioDqIn], -1);
+  EXPECT_EQ(config->wiring.pin, written->pin);
+  EXPECT_EQ(config->wiring.pin[board::kDqIn], -1);
 }
 
 TEST(FtdiSettings, ChannelBAndAWiringWithDqInInAnyCase) {
@@ -177,8 +177,8 @@ TEST(FtdiSettings, ChannelBAndAWiringWithDqInInAnyCase) {
       &error);
   ASSERT_TRUE(config) << error;
   EXPECT_EQ(config->channel, 1);
-  EXPECT_EQ(config->wiring.line[lpt::kGpioD0 + 7], 15);  // AC7: bit 7 of the high byte
-  EXPECT_EQ(config->wiring.line[lpt::kGpioDqIn], 7);     // AD7
+  EXPECT_EQ(config->wiring.pin[board::kD0 + 7], 15);  // AC7: bit 7 of the high byte
+  EXPECT_EQ(config->wiring.pin[board::kDqIn], 7);     // AD7
   EXPECT_EQ(lpt::FtdiPinName(15), "AC7");
   EXPECT_EQ(lpt::FtdiPinName(7), "AD7");
 }

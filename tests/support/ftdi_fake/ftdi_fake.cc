@@ -21,7 +21,7 @@
 namespace ftdi_fake {
 namespace {
 
-static_assert(lpt::kGpioDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
+static_assert(board::kDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
 constexpr std::uint8_t kAckBit = 0x40;  // status: pin 10, wired to pin 14
 
 constexpr std::uint64_t kLatencyUs = 16000;  // the chip's default latency timer
@@ -77,7 +77,7 @@ struct Handle {
 
 struct Usb : interpose::FakeBoard {
   Settings settings;
-  lpt::GpioWiring wiring;
+  board::Wiring wiring;
   std::vector<Plugged> plugged;
   std::map<ftdi_context*, Handle> contexts;
   Traffic traffic;
@@ -200,22 +200,22 @@ const Chip& ChipOf(const Usb& u, const Handle& h) {
 
 // Brings the board's pins to the levels of the wired output pins.
 void RouteToBoard(Usb& u, const Handle& h) {
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    const int pin = u.wiring.line[s];
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const int pin = u.wiring.pin[s];
     if (pin >= 8 + ChipOf(u, h).high_pins) {
-      Fault(std::string(lpt::GpioSignalName(s)) + " on " + lpt::FtdiPinName(pin) + ", which the " +
+      Fault(std::string(board::SignalName(s)) + " on " + lpt::FtdiPinName(pin) + ", which the " +
             ChipOf(u, h).name + "'s MPSSE does not reach");
     }
   }
-  const int rs_dq = u.wiring.line[lpt::kGpioRsDq];
+  const int rs_dq = u.wiring.pin[board::kRsDq];
   if (IsOutput(h, rs_dq) && ValueOf(h, rs_dq)) {
     Fault("RS_DQ (" + lpt::FtdiPinName(rs_dq) +
           ") driven high push-pull: it must be released for a 1, the DS1620 pulls it too");
   }
   interpose::FakeBoard::SignalLevels levels;
-  for (int s = 0; s < lpt::kGpioDqIn; ++s) {
-    const int pin = u.wiring.line[s];
-    if (s == lpt::kGpioRsDq) {
+  for (int s = 0; s < board::kDqIn; ++s) {
+    const int pin = u.wiring.pin[s];
+    if (s == board::kRsDq) {
       levels[s] = !IsOutput(h, pin);  // released: the pull-up; driven: low
     } else if (IsOutput(h, pin)) {
       levels[s] = ValueOf(h, pin);
@@ -233,7 +233,7 @@ unsigned char ReadBus(Usb& u, const Handle& h, int bus) {
     if (IsOutput(h, pin)) {
       high = ValueOf(h, pin);
     } else if (BoardOn(u, h) &&
-               (pin == u.wiring.line[lpt::kGpioRsDq] || pin == u.wiring.line[lpt::kGpioDqIn])) {
+               (pin == u.wiring.pin[board::kRsDq] || pin == u.wiring.pin[board::kDqIn])) {
       high = WireHigh(u);
     }
     if (high) byte = static_cast<unsigned char>(byte | 1u << bit);
@@ -283,12 +283,12 @@ void SendPending(Handle& h) {
 // inputs now, each logged as let go.
 void LogLetGo(Usb& u, const Handle& h, int bus, std::uint8_t before) {
   if (!BoardOn(u, h)) return;
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    const int pin = u.wiring.line[s];
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const int pin = u.wiring.pin[s];
     if (pin < 0 || pin / 8 != bus) continue;
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << (pin % 8));
     if ((before & bit) != 0 && (h.direction[bus] & bit) == 0) {
-      u.Log(std::string("let go ") + lpt::GpioSignalName(s));
+      u.Log(std::string("let go ") + board::SignalName(s));
     }
   }
 }
