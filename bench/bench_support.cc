@@ -11,8 +11,8 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "lcd/lcd.h"
+#include "port/contract/port_backend.h"
 #include "port/lpt.h"
-#include "port/port_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "sim/board.h"
 #include "tests/support/pty_session.h"
 

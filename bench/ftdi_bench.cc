@@ -20,7 +20,7 @@
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
 #include "bench/monitoring_passes.h"
-#include "port/ftdi_backend.h"
+#include "port/ftdi/ftdi_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/ftdi_fake/ftdi_fake.h"

@@ -17,7 +17,7 @@
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
 #include "bench/monitoring_passes.h"
-#include "port/gpio_backend.h"
+#include "port/gpio/gpio_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/gpio_fake/gpio_fake.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 
 namespace bench {
 

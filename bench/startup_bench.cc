@@ -26,8 +26,8 @@
 
 #include "console/key_stream.h"
 #include "host/clock.h"
+#include "port/contract/port_backend.h"
 #include "port/lpt.h"
-#include "port/port_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/fixed_waits.h"

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "files/terminal.h"
+#include "files/write_all.h"
 #include "host/ending_signals.h"
 
 namespace console {
@@ -38,13 +40,11 @@ ssize_t WriteStandardOutput(void*, const char* data, size_t n) {
     return wrote < 0 ? 0 : wrote;
   }
   for (;;) {
-    const ssize_t wrote = write(g_out.fd, data, n);
-    if (wrote >= 0) return wrote;
-    if (errno == EINTR) {
-      host::EndIfSignalled();
-      continue;
-    }
-    if (errno != EAGAIN) return 0;
+    const files::Written wrote = files::WriteWithoutWaiting(g_out.fd, {data, n});
+    if (wrote.count > 0) return static_cast<ssize_t>(wrote.count);
+    host::EndIfSignalled();
+    errno = wrote.error;
+    if (wrote.error != EAGAIN) return 0;
     // The terminal takes nothing now. While ending, nobody waits for it.
     if (host::EndingSignal() != 0) return 0;
     pollfd pfd{g_out.fd, POLLOUT, 0};
@@ -63,13 +63,8 @@ void UseTerminalOutput() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   struct stat out {};
   if (fstat(STDOUT_FILENO, &out) != 0) return;
-  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = files::ReopenTerminalNonBlocking(STDOUT_FILENO);
   if (fd < 0) return;
-  struct stat got {};
-  if (fstat(fd, &got) != 0 || got.st_rdev != out.st_rdev || got.st_ino != out.st_ino) {
-    close(fd);
-    return;
-  }
   const cookie_io_functions_t io{nullptr, WriteStandardOutput, nullptr, CloseStandardOutput};
   FILE* stream = fopencookie(nullptr, "w", io);
   if (stream == nullptr) {

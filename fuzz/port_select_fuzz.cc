@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "board/conventional_bases.h"
 #include "host/clock.h"
-#include "port/conventional_bases.h"
+#include "port/contract/port_backend.h"
 #include "port/lpt.h"
-#include "port/port_backend.h"
 
 namespace {
 
-using lpt::kConventionalBases;
+using board::kConventionalBases;
 
 struct Record {
   std::vector<int> opened;

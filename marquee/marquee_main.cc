@@ -41,13 +41,16 @@ int MarqueeMain(int argc, char** argv) {
   const std::optional<MarqueeRequest> request = ReadMarqueeOptions(argc, argv, &error);
   if (!request) {
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
-    return lpt::kBadOptionStatus;
+    return entry::kBadOptionStatus;
   }
+  if (request->line.rejected) ParameterError();
   if (!request->Menu()) {
     // A text for a service: no menu on standard output, refusals on
     // standard error with the rest of its messages.
     PortRefusalsToStandardError();
-    if (request->check_settings) return lpt::CheckStartSettings(request->line, argv[0]);
+    if (request->check_settings) {
+      return lpt::CheckStartSettings(request->line.port_argument, argv[0]);
+    }
     return RunText(*request, argv[0]);
   }
   PortSelect(argc, argv);
@@ -116,14 +119,7 @@ const entry::Program kMarquee = {
         "chosen from a text menu.",
     .main = MarqueeMain,
     .forms = "       marquee [/N] --text=TEXT [--scroll=left|right [--rate=MS]]\n",
-    .options =
-        "\n"
-        "Without the menu (options may come before or after the port):\n"
-        "  --text=TEXT         show TEXT (its first 40 characters) and end, leaving it\n"
-        "  --scroll=left|right then scroll it until SIGTERM, SIGINT or SIGHUP, and clear\n"
-        "                      the LCD as key 0 does\n"
-        "  --rate=MS           the pause after each step, 10 to 1000 ms (default 200)\n"
-        "  --check-settings    check the command line and the port's settings (LPT_*)\n"
-        "                      as a start would, open nothing and end: status 0, or\n"
-        "                      the status the start would end with\n"
-        "Exit status: 0 done, 1 port not available, 2 an option with a bad value.\n"};
+    .options = MarqueeOptions(),
+    .exit_status =
+        "Exit status: 0 done, 1 port not available or \"Parameter error\", 2 an "
+        "option with a bad value."};

@@ -9,7 +9,7 @@
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/backend_table.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 
 namespace lpt {
 void ForgetOpenPort();  // port_access.cc

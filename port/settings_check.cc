@@ -8,16 +8,16 @@
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/backend_table.h"
-#include "port/ftdi_settings.h"
-#include "port/gpio_wiring.h"
-#include "port/held_device.h"
+#include "port/contract/held_device.h"
+#include "port/ftdi/ftdi_settings.h"
+#include "port/gpio/gpio_wiring.h"
 #include "port/lpt.h"
 
 namespace lpt {
 
-int CheckStartSettings(const SplitCommandLine& line, char* program_name) {
-  char* args[] = {program_name, const_cast<char*>(line.port_argument), nullptr};
-  PortNumber(line.port_argument != nullptr ? 2 : 1, args);
+int CheckStartSettings(const char* port_argument, char* program_name) {
+  char* args[] = {program_name, const_cast<char*>(port_argument), nullptr};
+  PortNumber(port_argument != nullptr ? 2 : 1, args);
   const BackendEntry* entry = ChosenBackend();
   if (entry == nullptr) return 0;  // ppdev reads no setting
   const std::string_view name = entry->name;

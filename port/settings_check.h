@@ -5,18 +5,15 @@
 // or is busy (a restart may find it free).
 #pragma once
 
-#include "port/long_options.h"
-
 namespace lpt {
 
-// Reads the port argument as PortSelect does ("Parameter error" or "Invalid
-// port number" on standard output and exit(1)), chooses the backend from
-// LPT_BACKEND as a start does (an unknown one, or one this build lacks, ends
-// the program with status 1 after its line on standard error), and reads
-// that backend's own settings (LPT_GPIO_LINES; LPT_FTDI_DEVICE,
+// Reads the port argument ("/2", or nullptr for none) as PortSelect does ("Parameter error" or
+// "Invalid port number" on standard output and exit(1)), chooses the backend from LPT_BACKEND as a
+// start does (an unknown one, or one this build lacks, ends the program with status 1 after its
+// line on standard error), and reads that backend's own settings (LPT_GPIO_LINES; LPT_FTDI_DEVICE,
 // LPT_FTDI_CHANNEL, LPT_FTDI_LINES) as its Open reads them: one that Open
 // would refuse gives the same line on standard error and 1. 0 when a start
 // may go on. Opens no device and makes no backend.
-int CheckStartSettings(const SplitCommandLine& line, char* program_name);
+int CheckStartSettings(const char* port_argument, char* program_name);
 
 }  // namespace lpt

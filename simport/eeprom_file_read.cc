@@ -36,22 +36,15 @@ bool ReadAll(int fd, std::string* bytes) {
 
 // Read-only for this user: no write bit at all (root included), or none that
 // applies to this user.
-bool ReadOnly(const HeldPath& place, const struct stat& st) {
+bool ReadOnly(const files::HeldPath& place, const struct stat& st) {
   return (st.st_mode & 0222) == 0 ||
          faccessat(place.dir.fd(), place.name.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 }  // namespace
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-EepromLoad LoadEepromFile(const std::string& path) {
-  HeldPath place = HoldPath(path, false);
+EepromLoad LoadEepromFile(const std::string& path, files::FileService& service) {
+  files::HeldPath place = service.Hold(path, false);
   if (place.dir.fd() < 0) {
     if (place.missing_directory && place.via_link) {
       return LeftAlone(place.error.substr(0, place.error.rfind(": ")) +
@@ -69,7 +62,7 @@ EepromLoad LoadEepromFile(const std::string& path) {
   return LoadEepromFileAt(std::move(place));
 }
 
-EepromLoad LoadEepromFileAt(HeldPath place) {
+EepromLoad LoadEepromFileAt(files::HeldPath place) {
   const std::string target = place.shown;
   // The name is no link (resolved); one found here was planted since.
   const int fd =

@@ -9,8 +9,9 @@
 
 #include <string>
 
+#include "files/file_service.h"
+#include "files/held_path.h"
 #include "sim/eeprom_file.h"
-#include "simport/held_path.h"
 
 namespace simport {
 
@@ -22,10 +23,10 @@ struct EepromLoad {
 
   // Where a replacement goes: the directory that holds `path`'s file, or
   // the file a symbolic link at `path` names (the link stays), and its
-  // name there (held_path.h). Not resolved (place.dir.fd() < 0) when
+  // name there (files/held_path.h). Not resolved (place.dir.fd() < 0) when
   // nothing may be written, or when a directory on the way is missing
   // (missing_directory: the first write makes it).
-  HeldPath place;
+  files::HeldPath place;
   std::string target;   // that file's path, for messages
   bool exists = false;  // target exists; its mode and owner follow
   mode_t mode = 0;
@@ -34,20 +35,17 @@ struct EepromLoad {
 };
 
 // Reads `path`, following a symbolic link to the file it names (only as
-// held_path.h follows links):
+// files/held_path.h follows links):
 //   missing               no problem, writable (the chip is as shipped);
 //   this simulator's      found; writable unless it is read-only for this user;
 //   damaged               reported, factory values, replaced at the next write;
 //   another program's, unreadable, damaged so that it cannot be told apart,
 //   not a regular file, a link to nothing, a link not followed
 //                         reported, factory values, never written.
-EepromLoad LoadEepromFile(const std::string& path);
+EepromLoad LoadEepromFile(const std::string& path, files::FileService& service = files::System());
 
 // The same, for the file `place` holds: it is read there, in the held
 // directory, and `place` comes back in the result.
-EepromLoad LoadEepromFileAt(HeldPath place);
-
-// The directory part of a path ("." when there is none).
-std::string DirectoryOf(const std::string& path);
+EepromLoad LoadEepromFileAt(files::HeldPath place);
 
 }  // namespace simport

@@ -4,7 +4,7 @@
 namespace simport {
 
 sim::EepromContents FileEepromStore::Load(const sim::EepromContents& as_shipped) {
-  const EepromLoad load = LoadEepromFile(path_);
+  const EepromLoad load = LoadEepromFile(path_, service_);
   writable_ = load.writable;
   as_shipped_ = as_shipped;
   if (!load.problem.empty()) Say(load.problem);
@@ -13,7 +13,7 @@ sim::EepromContents FileEepromStore::Load(const sim::EepromContents& as_shipped)
 
 void FileEepromStore::Save(const sim::EepromContents& contents, unsigned written) {
   if (!writable_) return;
-  const EepromWrite w = WriteEepromRegisters(path_, contents, written, as_shipped_);
+  const EepromWrite w = WriteEepromRegisters(path_, contents, written, as_shipped_, service_);
   switch (w.outcome) {
     case EepromWrite::Outcome::kWritten:
     case EepromWrite::Outcome::kUnchanged:

@@ -22,7 +22,9 @@ namespace simport {
 // once), and reports the first of a run of failures.
 class FileEepromStore : public sim::EepromStore {
  public:
-  explicit FileEepromStore(std::string path) : path_(std::move(path)) {}
+  // Every read and write of the file goes through `service`.
+  explicit FileEepromStore(std::string path, files::FileService& service = files::System())
+      : path_(std::move(path)), service_(service) {}
 
   sim::EepromContents Load(const sim::EepromContents& as_shipped) override;
   void Save(const sim::EepromContents& contents, unsigned written) override;
@@ -34,6 +36,7 @@ class FileEepromStore : public sim::EepromStore {
   }
 
   std::string path_;
+  files::FileService& service_;
   bool writable_ = true;            // false: left alone for the rest of the run
   sim::EepromContents as_shipped_;  // what the chip holds without a file
   bool save_failed_ = false;

@@ -4,10 +4,11 @@
 //
 // One write, under an exclusive flock(2) on the directory that holds the
 // file (the file itself is replaced by rename, so a lock on it would not
-// outlive the write). From the moment the path is resolved, the directory
-// is a held descriptor and every step below goes through it (openat,
-// renameat, fstat: held_path.h), so a directory on the way swapped for a
-// link meanwhile cannot send the file elsewhere:
+// outlive the write), through the file service (files/file_service.h).
+// From the moment the path is resolved, the directory is a held descriptor
+// and every step below goes through it (openat, renameat, fstat:
+// files/held_path.h), so a directory on the way swapped for a link
+// meanwhile cannot send the file elsewhere:
 //   1. remove temporary files a killed run left there
 //      (".<name>.tmp.XXXXXX", regular files of this user only);
 //   2. read the file again and decide as LoadEepromFile does: a file that is
@@ -15,16 +16,13 @@
 //   3. take the file's registers and change only those written (another run
 //      may have written the others since this one read them); nothing more
 //      is done when the file already holds the result;
-//   4. write a temporary file beside it (O_EXCL, as mkstemp), give it the
-//      old file's mode and owner (a new file has mode 0600, whatever the
-//      umask, so that later runs can save in it too), sync it and
-//      rename it over the file. The owner is kept when it is the caller's;
-//      root keeps another user's ownership only for a file that sat in a
-//      directory of that user's, and otherwise makes the file its own
-//      (without set-ID bits); any other user who cannot keep the owner
-//      leaves the file alone.
+//   4. replace it (the service's Replace: a temporary file beside it with
+//      the old file's mode and owner as the service's owner rule allows, a
+//      new file with mode 0600 whatever the umask, so that later runs can
+//      save in it too; synced and renamed over the file); any other user
+//      who cannot keep the owner leaves the file alone.
 // A crash or kill at any moment leaves either the old or the new contents.
-// A symbolic link at the path is followed (as held_path.h follows links: not
+// A symbolic link at the path is followed (as files/held_path.h follows links: not
 // another user's in a sticky directory others may write): the file it names
 // is replaced in its own directory and the link stays.
 #pragma once
@@ -32,6 +30,7 @@
 #include <optional>
 #include <string>
 
+#include "files/file_service.h"
 #include "sim/eeprom_file.h"
 
 namespace simport {
@@ -51,18 +50,15 @@ struct EepromWrite {
 // the file at `path`. A missing or damaged file is written whole from
 // `written`; a missing one is not created while `written` equals `absent`
 // (what the chip holds without a file, when given). Creates missing
-// directories (mode 0700 whatever the umask).
+// directories (mode 0700 whatever the umask). Every step goes through
+// `service`.
 EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromContents& written,
-                                 unsigned changed,
-                                 const std::optional<sim::EepromContents>& absent);
+                                 unsigned changed, const std::optional<sim::EepromContents>& absent,
+                                 files::FileService& service = files::System());
 
 // The whole of `contents` into `path`, as above; false with *error set when
 // it was not written.
 bool SaveEepromFile(const std::string& path, const sim::EepromContents& contents,
                     std::string* error);
-
-// For tests: called, when set, between the read under the lock and the
-// temporary file's creation, where a test swaps a directory for a link.
-void SetEepromWriteStepHook(void (*hook)());
 
 }  // namespace simport

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "files/output_file.h"
+#include "files/replace_file.h"
 #include "host/clock.h"
 #include "host/exit_hooks.h"
 #include "host/idle_wait.h"
@@ -16,7 +18,6 @@
 #include "host/screen_events.h"
 #include "sim/snapshot_json.h"
 #include "simport/board_from_settings.h"
-#include "simport/output_file.h"
 #include "simport/register_sim_backend.h"
 #include "simport/sim_panel.h"
 
@@ -37,7 +38,7 @@ void NoSnapshot(const std::string& path, const std::string& why) {
 // The snapshot to LPTSIM_DUMP, built and written in normal context (the exit
 // hooks never run inside a signal handler), whole or not at all.
 void WriteSnapshot(sim::Board& board, const std::string& path) {
-  const std::string why = ReplaceFile(path, sim::TakeSnapshot(board, host::NowMicros()));
+  const std::string why = files::ReplaceFile(path, sim::TakeSnapshot(board, host::NowMicros()));
   if (!why.empty()) NoSnapshot(path, why);
 }
 
@@ -45,7 +46,7 @@ void WriteSnapshot(sim::Board& board, const std::string& path) {
 // refused at start-up rather than found at the end. "" when none is wanted.
 std::string DumpWanted(const std::string& path) {
   if (path.empty()) return "";
-  const std::string why = CheckReplaceable(path);
+  const std::string why = files::CheckReplaceable(path);
   if (why.empty()) return path;
   NoSnapshot(path, why);
   return "";

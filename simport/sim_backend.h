@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "sim/board.h"
 #include "simport/sim_settings.h"
 
@@ -16,7 +16,7 @@ namespace simport {
 // asks for, flushes the waveform at every idle wait (host/idle_wait.h), and
 // at the program's end (host::AtProgramEnd) flushes the
 // waveform and replaces settings.dump_path with the snapshot, whole or
-// not at all (simport/output_file.h). A dump path
+// not at all (files/replace_file.h). A dump path
 // that is neither a regular file nor missing is refused, with one line on
 // standard error, when the backend is made. The rest of `settings` is the
 // board's, made by whoever built it.

@@ -12,42 +12,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/terminal.h"
+#include "files/write_all.h"
 #include "host/clock.h"
 #include "host/program_name.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "sim/panel_render.h"
-#include "simport/output_file.h"
 
 namespace simport {
 namespace {
 
-// A private, non-blocking open of the terminal on standard output: the
-// panel's writes there must never wait, and O_NONBLOCK on descriptor 1
-// itself would change the description the shell and the console share.
-// -1 when it cannot be had (no /proc).
-int ReopenStandardOutputTerminal() {
-  struct stat out {};
-  if (fstat(STDOUT_FILENO, &out) != 0) return -1;
-  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat got {};
-  if (fstat(fd, &got) != 0 || got.st_rdev != out.st_rdev || isatty(fd) != 1) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Writes what the terminal takes now, never waiting: the count written.
 std::size_t WriteWithoutWaiting(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;  // EAGAIN: the terminal takes no more now; or its error
-    done += static_cast<std::size_t>(wrote);
-  }
-  return done;
+  return files::WriteWithoutWaiting(fd, bytes).count;
 }
 
 // A locale whose characters are UTF-8 (LANG, LC_CTYPE, LC_ALL as the C
@@ -78,7 +55,10 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
       SayNoPanel("LPTSIM_VIEW", caps, "cannot move the cursor and put it back beside the menu");
       return nullptr;
     }
-    const int fd = ReopenStandardOutputTerminal();
+    // A private, non-blocking open of the terminal on standard output: the
+    // panel's writes there must never wait, and O_NONBLOCK on descriptor 1
+    // itself would change the description the shell and the console share.
+    const int fd = files::ReopenTerminalNonBlocking(STDOUT_FILENO);
     if (fd < 0) {
       std::fprintf(stderr,
                    "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
@@ -88,7 +68,7 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
     }
     return std::unique_ptr<SimPanel>(new SimPanel(fd, false, caps));
   }
-  OpenedFile device = OpenTerminalForWriting(view);
+  files::OpenedFile device = files::OpenTerminalForWriting(view);
   if (device.fd < 0) {
     std::fprintf(stderr, "%s: LPTSIM_VIEW=%s: %s; no panel\n", host::ProgramName(), view.c_str(),
                  device.error.c_str());

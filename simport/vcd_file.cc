@@ -5,12 +5,13 @@
 
 #include <utility>
 
-#include "simport/output_file.h"
+#include "files/output_file.h"
+#include "files/write_all.h"
 
 namespace simport {
 
 VcdFile::VcdFile(std::string path) : path_(std::move(path)) {
-  OpenedFile file = OpenRegularFileForWriting(path_);
+  files::OpenedFile file = files::OpenRegularFileForWriting(path_);
   fd_ = file.fd;
   if (fd_ < 0) messages_.push_back("LPTSIM_TRACE=" + path_ + ": " + file.error + "; no waveform");
 }
@@ -21,7 +22,7 @@ VcdFile::~VcdFile() {
 
 bool VcdFile::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
-  const std::string why = WriteAll(fd_, bytes.data(), bytes.size());
+  const std::string why = files::WriteAll(fd_, bytes);
   if (why.empty()) return true;
   messages_.push_back("LPTSIM_TRACE=" + path_ + ": cannot write: " + why +
                       "; the waveform stops here");

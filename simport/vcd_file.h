@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The waveform's file (LPTSIM_TRACE): the sink a board's VCD trace writes
-// to. The file is opened by output_file.h (a regular file or a new one, never
+// to. The file is opened by files/output_file.h (a regular file or a new one, never
 // through a link) and truncated. What goes wrong is said once, for standard
 // error: that the file could not be opened (the run has no waveform), or the
 // first write that failed (the waveform stops there).

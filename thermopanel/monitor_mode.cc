@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "files/write_all.h"
 #include "host/ending_signals.h"
 #include "host/program_name.h"
 #include "thermopanel/monitoring.h"
@@ -36,28 +37,24 @@ class ChangeLog {
 
  private:
   // Straight to the descriptor, whole lines, no stdio buffer in between:
-  // each line is out when the pass that made it ends.
+  // each line is out when the pass that made it ends. A stop asked for
+  // while a stuck reader holds the write up ends the write.
   void Write(const std::string& line) {
-    std::size_t done = 0;
-    while (done < line.size()) {
-      const ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
-      if (n >= 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (errno == EINTR) {
-        host::EndIfSignalled();
-        if (host::StopRequested() != 0) return;  // a stuck reader holds no stop up
-        continue;
-      }
-      if (!failing_) {
-        std::fprintf(stderr, "%s: standard output: %s; the monitoring goes on\n",
-                     host::ProgramName(), std::strerror(errno));
-      }
-      failing_ = true;
+    const std::string why = files::WriteAll(STDOUT_FILENO, line, StopWriting);
+    if (why.empty() || host::StopRequested() != 0) {
+      failing_ = why.empty() ? false : failing_;
       return;
     }
-    failing_ = false;
+    if (!failing_) {
+      std::fprintf(stderr, "%s: standard output: %s; the monitoring goes on\n", host::ProgramName(),
+                   why.c_str());
+    }
+    failing_ = true;
+  }
+
+  static bool StopWriting() {
+    host::EndIfSignalled();
+    return host::StopRequested() != 0;
   }
 
   DisplayScale scale_;
@@ -76,7 +73,7 @@ int RunMonitor(const ThermopanelRequest& request, char* program_name) {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
 
-  lpt::SelectPortOf(request.line, program_name);
+  entry::SelectPortOf(request.line, program_name);
   PanelState state;
   state.display_scale = request.scale;
   StartPanel();

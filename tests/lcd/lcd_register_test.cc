@@ -16,9 +16,9 @@
 
 #include "host/clock.h"
 #include "lcd/lcd.h"
+#include "port/contract/port_backend.h"
 #include "port/lpt.h"
 #include "port/port_access.h"
-#include "port/port_backend.h"
 #include "tests/support/fixed_waits.h"
 #include "tests/support/param_name.h"
 #include "tests/support/recording_port.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "port/contract/port_backend.h"
 #include "port/port_access.h"
-#include "port/port_backend.h"
 #include "tests/support/param_name.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "host/privilege.h"
 #include "host/program_name.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "simport/board_from_settings.h"
 
 namespace fake_device {

@@ -4,7 +4,7 @@
 // C library's): the one request and what gpioinfo would show of it, the
 // registers as the printer port presents them, DQ read through the
 // open-drain line or a separate input, the release, and every refusal.
-#include "port/gpio_backend.h"
+#include "port/gpio/gpio_backend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "host/exit_hooks.h"
-#include "port/gpio_wiring.h"
+#include "port/gpio/gpio_wiring.h"
 #include "port/lpt.h"
 #include "port/port_access.h"
 #include "tests/port/fake_device_support.h"
@@ -70,14 +70,14 @@ TEST_F(GpioBackendTest, OneRequestOfEveryLineUnderTheProgramsName) {
   std::string error;
   ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
   EXPECT_EQ(error, "");
-  const lpt::GpioWiring w = *lpt::ParseGpioWiring(kWithDqIn, &error);
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    const gpio_v2_line_info info = InfoOf(w.line[s]);
-    EXPECT_STREQ(info.consumer, program_invocation_short_name) << lpt::GpioSignalName(s);
+  const board::Wiring w = *lpt::ParseGpioWiring(kWithDqIn, &error);
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const gpio_v2_line_info info = InfoOf(w.pin[s]);
+    EXPECT_STREQ(info.consumer, program_invocation_short_name) << board::SignalName(s);
     std::uint64_t want = GPIO_V2_LINE_FLAG_USED | GPIO_V2_LINE_FLAG_OUTPUT;
-    if (s == lpt::kGpioRsDq) want |= GPIO_V2_LINE_FLAG_OPEN_DRAIN | GPIO_V2_LINE_FLAG_BIAS_PULL_UP;
-    if (s == lpt::kGpioDqIn) want = GPIO_V2_LINE_FLAG_USED | GPIO_V2_LINE_FLAG_INPUT;
-    EXPECT_EQ(info.flags, want) << lpt::GpioSignalName(s);
+    if (s == board::kRsDq) want |= GPIO_V2_LINE_FLAG_OPEN_DRAIN | GPIO_V2_LINE_FLAG_BIAS_PULL_UP;
+    if (s == board::kDqIn) want = GPIO_V2_LINE_FLAG_USED | GPIO_V2_LINE_FLAG_INPUT;
+    EXPECT_EQ(info.flags, want) << board::SignalName(s);
   }
   // The lines came up at the port's rest state, nothing moved since.
   sim::Board& board = gpio_fake::Board();

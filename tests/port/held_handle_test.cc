@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/ending_signals.h"
-#include "port/held_device.h"
+#include "port/contract/held_device.h"
 
 namespace {
 

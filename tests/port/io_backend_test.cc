@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 
 namespace {
 

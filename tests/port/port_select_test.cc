@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "board/conventional_bases.h"
 #include "host/clock.h"
-#include "port/conventional_bases.h"
+#include "port/contract/port_backend.h"
 #include "port/lpt.h"
-#include "port/port_backend.h"
 #include "tests/support/fixed_waits.h"
 #include "tests/support/param_name.h"
 #include "tests/support/read_to_end.h"
@@ -97,7 +97,7 @@ Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4
 }
 
 // All four ports fitted, at the bases a PC gives them.
-constexpr std::array<std::uint16_t, 4> kAllPorts = lpt::kConventionalBases;
+constexpr std::array<std::uint16_t, 4> kAllPorts = board::kConventionalBases;
 
 // A command line as a test name: "/3" -> "Slash3", {"-2", "/1"} -> "Minus2_Slash1",
 // a byte outside ASCII by its code, no argument at all "NoArgument".

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "port/port_backend.h"
-#include "port/ppdev_backend.h"
+#include "port/contract/port_backend.h"
+#include "port/ppdev/ppdev_backend.h"
 #include "tests/port/fake_device_support.h"
 #include "tests/support/ppdev_fake/ppdev_fake.h"
 

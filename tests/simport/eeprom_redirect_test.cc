@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The EEPROM save cannot be steered elsewhere: a directory on the way to
 // the file swapped for a link to someone else's directory between the read
-// under the lock and the temporary file's creation (the test's hook makes
-// the swap at exactly that step), and a link another user planted in a
+// under the lock and the temporary file's creation (the file service the
+// save is given makes the swap at exactly that step), and a link another user planted in a
 // sticky directory others may write. Run as root, and as an ordinary user.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "files/file_service.h"
 #include "sim/eeprom_file.h"
 #include "simport/eeprom_file_read.h"
 #include "simport/eeprom_file_write.h"
@@ -36,14 +37,21 @@ void Own(const std::string& path, uid_t uid) {
   EXPECT_EQ(chown(path.c_str(), uid, uid), 0) << path;
 }
 
-// The swap the hook makes: `dir` moved aside to `dir.old`, and a link to
-// `to` put in its place.
-std::string g_swap_dir;
-std::string g_swap_to;
-void SwapDirectoryForLink() {
-  (void)!rename(g_swap_dir.c_str(), (g_swap_dir + ".old").c_str());
-  (void)!symlink(g_swap_to.c_str(), g_swap_dir.c_str());
-}
+// The real file service, but for a swap just before the temporary file is
+// made: `dir` moved aside to `dir.old`, and a link to `to` put in its place.
+class SwappingFiles : public files::FileService {
+ public:
+  SwappingFiles(std::string dir, std::string to) : dir_(std::move(dir)), to_(std::move(to)) {}
+
+  int MakeTemporary(int dir_fd, const std::string& target_name, std::string* name) override {
+    (void)!rename(dir_.c_str(), (dir_ + ".old").c_str());
+    (void)!symlink(to_.c_str(), dir_.c_str());
+    return FileService::MakeTemporary(dir_fd, target_name, name);
+  }
+
+ private:
+  std::string dir_, to_;
+};
 
 // A tree: the attacker's deep directory a/b/c holding a file of this
 // simulator's, and the victim's directory with a file of its own.
@@ -69,18 +77,14 @@ struct Tree {
     chmod(victim.c_str(), 0600);
     Own(victim_dir, victim_owner);
     Own(victim, victim_owner);
-    g_swap_dir = deep;
-    g_swap_to = victim_dir;
   }
 };
 
-// The save of kWritten into path, with the swap at the step between.
-simport::EepromWrite SaveWithSwap(const std::string& path) {
-  simport::SetEepromWriteStepHook(SwapDirectoryForLink);
-  const simport::EepromWrite w =
-      simport::WriteEepromRegisters(path, kWritten, sim::kEepromAll, std::nullopt);
-  simport::SetEepromWriteStepHook(nullptr);
-  return w;
+// The save of kWritten into path, with the tree's deep directory swapped
+// for a link to the victim's at the step between.
+simport::EepromWrite SaveWithSwap(const Tree& t, const std::string& path) {
+  SwappingFiles swapping(t.deep, t.victim_dir);
+  return simport::WriteEepromRegisters(path, kWritten, sim::kEepromAll, std::nullopt, swapping);
 }
 
 void ExpectVictimUntouched(const Tree& t, uid_t owner) {
@@ -107,7 +111,7 @@ TEST(EepromRedirect, ADirectorySwappedForALinkDuringTheSaveChangesNothingAsRoot)
   if (geteuid() != 0) GTEST_SKIP() << "needs root: the victim is root's directory";
   Tree t;
   t.Make(kNobody, 0);
-  const simport::EepromWrite w = SaveWithSwap(t.deep + "/ds1620.eeprom");
+  const simport::EepromWrite w = SaveWithSwap(t, t.deep + "/ds1620.eeprom");
   EXPECT_EQ(w.outcome, simport::EepromWrite::Outcome::kWritten) << w.message;
   ExpectVictimUntouched(t, 0);
   ExpectSavedInTheHeldDirectory(t);
@@ -123,7 +127,7 @@ TEST(EepromRedirect, ADirectorySwappedForALinkDuringTheSaveChangesNothingAsAUser
   const std::string said = testsupport::RunInChild(
       [&](int fd) {
         if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
-        const simport::EepromWrite w = SaveWithSwap(t.deep + "/ds1620.eeprom");
+        const simport::EepromWrite w = SaveWithSwap(t, t.deep + "/ds1620.eeprom");
         const std::string line = std::to_string(static_cast<int>(w.outcome)) + " " + w.message;
         (void)!write(fd, line.data(), line.size());
       },
@@ -147,7 +151,7 @@ TEST(EepromRedirect, AnotherUsersLinkInASharedStickyDirectoryIsNotFollowed) {
   const std::string link = shared + "/ds1620.eeprom";
   ASSERT_EQ(symlink((t.deep + "/ds1620.eeprom").c_str(), link.c_str()), 0);
   ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
-  const simport::EepromWrite w = SaveWithSwap(link);
+  const simport::EepromWrite w = SaveWithSwap(t, link);
   EXPECT_EQ(w.outcome, simport::EepromWrite::Outcome::kLeftAlone);
   EXPECT_NE(w.message.find("a symbolic link of user 65534 in a sticky directory others may "
                            "write, not followed"),

@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "host/clock.h"
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 #include "simport/sim_backend.h"
 
 namespace testsupport {

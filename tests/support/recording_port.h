@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "port/port_backend.h"
+#include "port/contract/port_backend.h"
 
 namespace testsupport {
 

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "host/clock.h"
+#include "port/contract/port_backend.h"
 #include "port/lpt.h"
 #include "port/port_access.h"
-#include "port/port_backend.h"
 #include "sim/board.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"

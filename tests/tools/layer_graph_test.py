@@ -16,7 +16,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 TOOL = os.path.join(ROOT, "tools", "layer-graph")
-FOLDERS = ["host", "sim", "console", "port", "lcd", "ds1620", "simport", "entry", "thermopanel",
+FOLDERS = ["host", "board", "sim", "console", "port", "lcd", "ds1620", "simport", "entry", "thermopanel",
            "marquee", "lptcheck"]
 
 # (what is planted, file it goes into, the line, the start of the refusal or
@@ -41,6 +41,16 @@ CASES = [
     ("in_a_string", "sim/planted.cc", 'const char* k = "set LPTSIM_TEMP, not getenv";', None),
     ("a_longer_name", "sim/planted.cc", "int my_getenv_count = 0;", None),
     ("in_the_glue", "simport/planted.cc", "#include <unistd.h>", None),
+    ("board_pure", "board/planted.h", "#include <unistd.h>",
+     "board/planted.h:2: board/ includes <unistd.h>"),
+    ("board_upward", "board/planted.h", '#include "sim/pins.h"',
+     "board/planted.h:2: board/ includes sim/pins.h, but board/ may include nothing"),
+    # A backend's folder is a layer of its own, apart from port/ around it.
+    ("contract_upward", "port/contract/planted.cc", '#include "port/lpt.h"',
+     "port/contract/planted.cc:2: port/contract/ includes port/lpt.h"),
+    ("backend_sideways", "port/io/planted.cc", '#include "port/ppdev/ppdev_backend.h"',
+     "port/io/planted.cc:2: port/io/ includes port/ppdev/ppdev_backend.h"),
+    ("backend_in_its_folder", "port/io/planted.cc", '#include "port/contract/port_backend.h"', None),
 ]
 
 
