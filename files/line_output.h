@@ -39,10 +39,10 @@ class LineOutput {
   // What fd takes now of bytes, as write_all.h's Written.
   std::size_t Send(std::string_view bytes);
 
-  int fd_;              // what is written
-  bool own_ = false;    // fd_ is this writer's own open
+  int fd_;            // what is written
+  bool own_ = false;  // fd_ is this writer's own open
   bool socket_ = false;
-  std::string rest_;    // what a terminal did not take of the last line
+  std::string rest_;  // what a terminal did not take of the last line
   int error_ = 0;
 };
 

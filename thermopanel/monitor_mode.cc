@@ -46,10 +46,9 @@ class ChangeLog {
       return;
     }
     if (!failing_) {
-      const std::string why =
-          outcome == files::LineOutput::Outcome::kDropped
-              ? "takes nothing now; lines are dropped until it does"
-              : std::string(std::strerror(out_.error()));
+      const std::string why = outcome == files::LineOutput::Outcome::kDropped
+                                  ? "takes nothing now; lines are dropped until it does"
+                                  : std::string(std::strerror(out_.error()));
       // Standard error is written without waiting too.
       (void)errors_.Write(std::string(host::ProgramName()) + ": standard output: " + why +
                           "; the monitoring goes on\n");
