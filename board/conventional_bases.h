@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace lpt {
+namespace board {
 
 // Index n-1 for LPT n.
 inline constexpr std::array<std::uint16_t, 4> kConventionalBases = {0x378, 0x278, 0x3BC, 0x2BC};
@@ -17,4 +17,4 @@ constexpr std::uint16_t ConventionalBase(int n) {
   return kConventionalBases[n >= 1 && n <= 4 ? n - 1 : 0];
 }
 
-}  // namespace lpt
+}  // namespace board

@@ -6,8 +6,9 @@
 //   - a device string it accepts is written back by FtdiDeviceString as one
 //     that reads back the same device;
 //   - a wiring it accepts gives every signal but DQ_IN a pin, no pin to two
-//     signals, every pin one the MPSSE sets (AD0-AD7, AC0-AC7); written back
-//     as SIGNAL=PIN pairs it reads back the same;
+//     signals, every pin one the MPSSE sets (AD0-AD7, AC0-AC7), neither E
+//     nor CLK nor RST on a pin the UART mode drives high (AD0, AD2, AD4);
+//     written back as SIGNAL=PIN pairs it reads back the same;
 //   - a refusal always names the setting.
 #include <cstdint>
 #include <cstdlib>
@@ -46,17 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::set<int> pins;
   std::string wiring;
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    const int pin = config->wiring.line[s];
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const int pin = config->wiring.pin[s];
     if (pin < 0) {
-      if (s != lpt::kGpioDqIn) std::abort();
+      if (s != board::kDqIn) std::abort();
       continue;
     }
     if (pin >= lpt::kFtdiLowPins + 8 || !pins.insert(pin).second) std::abort();
-    wiring += std::string(wiring.empty() ? "" : ",") + lpt::GpioSignalName(s) + "=" +
+    const bool strobe = s == board::kE || s == board::kClk || s == board::kRst;
+    if (strobe && (pin == 0 || pin == 2 || pin == 4)) std::abort();
+    wiring += std::string(wiring.empty() ? "" : ",") + board::SignalName(s) + "=" +
               lpt::FtdiPinName(pin);
   }
   const auto wiring_again = lpt::ParseFtdiWiring(wiring, &again_error);
-  if (!wiring_again || wiring_again->line != config->wiring.line) std::abort();
+  if (!wiring_again || wiring_again->pin != config->wiring.pin) std::abort();
   return 0;
 }

@@ -19,25 +19,25 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  const std::optional<lpt::GpioWiring> w = lpt::ParseGpioWiring(text, &error);
+  const std::optional<board::Wiring> w = lpt::ParseGpioWiring(text, &error);
   if (!w) {
     if (error.empty()) std::abort();
   } else {
     std::set<int> lines;
     std::string again;
-    for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-      const int line = w->line[s];
+    for (int s = 0; s < board::kSignalCount; ++s) {
+      const int line = w->pin[s];
       if (line < 0) {
-        if (s != lpt::kGpioDqIn) std::abort();
+        if (s != board::kDqIn) std::abort();
         continue;
       }
       if (line > 9999 || !lines.insert(line).second) std::abort();
-      again += std::string(again.empty() ? "" : ",") + lpt::GpioSignalName(s) + "=" +
-               std::to_string(line);
+      again +=
+          std::string(again.empty() ? "" : ",") + board::SignalName(s) + "=" + std::to_string(line);
     }
     std::string error_again;
-    const std::optional<lpt::GpioWiring> w2 = lpt::ParseGpioWiring(again, &error_again);
-    if (!w2 || w2->line != w->line) std::abort();
+    const std::optional<board::Wiring> w2 = lpt::ParseGpioWiring(again, &error_again);
+    if (!w2 || w2->pin != w->pin) std::abort();
   }
   const std::string chip(text.c_str());  // as the environment would hold it
   if (lpt::GpioChipPath(chip.c_str(), 1 + static_cast<int>(size % 4)).empty()) std::abort();

@@ -27,7 +27,7 @@
 
 namespace {
 
-using lpt::kConventionalBases;
+using board::kConventionalBases;
 
 struct Record {
   std::vector<int> opened;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "board/register_lines.h"
+
 // Number (1 to 4) of the printer port in use; 0 until PortSelect sets it.
 extern std::int16_t LPTport;
 // Its I/O base address; 0 until PortSelect sets it (0 also means "absent").
@@ -15,26 +17,20 @@ constexpr std::uint16_t kDataOffset = 0;     // written: LCD D0-D7
 constexpr std::uint16_t kStatusOffset = 1;   // read: DS1620 DQ on bit 6
 constexpr std::uint16_t kControlOffset = 2;  // read and written: E, RS/DQ, /RST, CLK
 
-// The line table. The port hardware inverts control bits 0, 1 and 3: setting
-// one of them drives its pin low. Bit 2 and the status and data bits are not
-// inverted. The names of the line functions give the pin level, not the bit.
-//
-//  mask  pin  port signal  device signal                 after PortInit
-//  0x01   1   STROBE       LCD E                         1: E low
-//  0x02  14   AUTO FEED    LCD RS and DS1620 DQ (PC)     1: RS low, DQ low
-//  0x04  16   INIT         DS1620 /RST                   0: /RST low
-//  0x08  17   SELECT IN    DS1620 CLK                    0: CLK high
-//  0x40  10   ACK (status) DS1620 DQ as the PC reads it  -
-constexpr std::uint8_t kLcdEnableMask = 0x01;  // set: E low, clear: E high
-constexpr std::uint8_t kLcdRsMask = 0x02;      // set: RS low, clear: RS high
-constexpr std::uint8_t kDqOutMask = 0x02;      // the same line as RS
-constexpr std::uint8_t kResetMask = 0x04;      // set: /RST high, clear: /RST low
-constexpr std::uint8_t kClockMask = 0x08;      // set: CLK low, clear: CLK high
-constexpr std::uint8_t kDqInMask = 0x40;       // status: set when DQ is high
+// The line masks the drivers use, named by the pin level a line function
+// gives, not the bit: the port hardware inverts control bits 0, 1 and 3, so
+// setting one of them drives its pin low (the line table is
+// board/register_lines.h's).
+constexpr std::uint8_t kLcdEnableMask = board::kEnableBit;  // set: E low, clear: E high
+constexpr std::uint8_t kLcdRsMask = board::kRsDqBit;        // set: RS low, clear: RS high
+constexpr std::uint8_t kDqOutMask = board::kRsDqBit;        // the same line as RS
+constexpr std::uint8_t kResetMask = board::kResetBit;       // set: /RST high, clear: /RST low
+constexpr std::uint8_t kClockMask = board::kClockBit;       // set: CLK low, clear: CLK high
+constexpr std::uint8_t kDqInMask = board::kDqStatusBit;     // status: set when DQ is high
 
 // Control register value of the idle lines: E low, RS/DQ low, /RST low, CLK
 // high, interrupt off, data lines driven.
-constexpr std::uint8_t kControlIdle = kLcdEnableMask | kLcdRsMask;
+constexpr std::uint8_t kControlIdle = board::kControlAtRest;
 
 // The common start-up step: picks the port from the first argument ("/1" to
 // "/4", default 1), or prints "Parameter error", "Invalid port number" or

@@ -2,17 +2,38 @@
 // Routes the drivers' register accesses to the backend in use, and refuses any
 // address outside the opened port's three registers before it reaches a
 // machine.
+//
+// A program that ends while E is high (an ending signal acted on inside an
+// LCD write, between E's rise and its fall) has E brought low before the
+// backend gives the port back, so no backend leaves the LCD's strobe
+// raised: the HD44780 then latches the byte on the bus, the one that was
+// being written. Nothing else of the port is changed at the end.
 #include "port/port_access.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/exit_hooks.h"
 #include "host/program_name.h"
 #include "port/contract/port_backend.h"
+#include "port/lpt.h"
 
 namespace {
 
 std::uint16_t g_open_base = 0;  // base of the port last opened, 0 = none
+// The control register as the program last wrote it; -1 = not written since
+// the port was opened (the program has moved no line: nothing to drop).
+int g_control_written = -1;
+
+// Runs before the backend's own end: the hook is registered after the
+// backend has opened the port, and the hooks run newest first.
+void DropEnableAtEnd() {
+  if (g_open_base == 0 || g_control_written < 0) return;
+  const auto control = static_cast<std::uint8_t>(g_control_written);
+  if ((control & kLcdEnableMask) != 0) return;  // set: E is low already
+  lpt::ActivePortBackend().Write(lpt::kControlRegister,
+                                 static_cast<std::uint8_t>(control | kLcdEnableMask));
+}
 
 int RegisterOf(std::uint16_t address, const char* what) {
   if (g_open_base != 0 && address >= g_open_base && address <= g_open_base + 2) {
@@ -30,6 +51,7 @@ int RegisterOf(std::uint16_t address, const char* what) {
 namespace lpt {
 void ForgetOpenPort() {
   g_open_base = 0;
+  g_control_written = -1;
 }
 }  // namespace lpt
 
@@ -39,12 +61,18 @@ std::uint16_t PrinterPortBase(int n) {
     return 0;
   }
   g_open_base = lpt::ActivePortBackend().Open(n);
+  g_control_written = -1;
+  if (g_open_base != 0) {
+    static const bool hooked = (host::AtProgramEnd(DropEnableAtEnd), true);
+    (void)hooked;
+  }
   return g_open_base;
 }
 
 void IoWriteByte(std::uint16_t address, std::uint8_t value) {
   const int reg = RegisterOf(address, "write");
   lpt::ActivePortBackend().Write(reg, value);
+  if (reg == lpt::kControlRegister) g_control_written = value;
 }
 
 std::uint8_t IoReadByte(std::uint16_t address) {

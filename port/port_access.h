@@ -6,7 +6,8 @@
 // environment variable LPT_BACKEND (see port_backend.h): the kernel's ppdev
 // driver (default), direct x86 port I/O, the lines of a GPIO chip, or the
 // built-in simulated add-on.
-// The drivers cannot tell them apart.
+// The drivers cannot tell them apart. However the program ends, a port left
+// with E high (control bit 0 clear) gets E low before it is given back.
 #pragma once
 
 #include <cstdint>

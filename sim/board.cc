@@ -3,31 +3,14 @@
 
 #include <memory>
 
+#include "board/conventional_bases.h"
+#include "board/register_lines.h"
 #include "sim/eeprom_store.h"
 #include "sim/shared_line.h"
 #include "sim/temperature_drift.h"
 #include "sim/vcd_trace.h"
 
 namespace sim {
-
-namespace {
-constexpr std::uint16_t kBiosBases[4] = {0x378, 0x278, 0x3BC, 0x2BC};
-}  // namespace
-
-namespace board_detail {
-
-constexpr std::uint8_t kEnableBit = 0x01;    // pin 1, inverted
-constexpr std::uint8_t kAutoFeedBit = 0x02;  // pin 14, inverted
-constexpr std::uint8_t kInitBit = 0x04;      // pin 16
-constexpr std::uint8_t kSelectInBit = 0x08;  // pin 17, inverted
-constexpr std::uint8_t kDataInputBit = 0x20;
-constexpr std::uint8_t kControlKept = 0x3F;
-constexpr std::uint8_t kControlAtRest = kEnableBit | kAutoFeedBit;
-
-constexpr std::uint8_t kStatusIdle = 0x3F;  // see board.h
-constexpr std::uint8_t kAckBit = 0x40;
-
-}  // namespace board_detail
 
 struct Board::Impl {
   using Pins = sim::Pins;
@@ -45,28 +28,28 @@ struct Board::Impl {
   std::unique_ptr<VcdTrace> trace;  // on config.trace
 
   std::uint8_t data = 0;
-  std::uint8_t control = board_detail::kControlAtRest;
+  std::uint8_t control = board::kControlAtRest;
   std::uint64_t writes = 0;
   std::uint64_t reads = 0;
   std::uint16_t opened = 0;
   SharedLineCheck shared_line;
 
-  bool PcDrivesDqHigh() const { return (control & board_detail::kAutoFeedBit) == 0; }
+  bool PcDrivesDqHigh() const { return board::LevelOf(board::kRsDq, control); }
   Pins CurrentPins() const {
     Pins p;
-    p.e = (control & board_detail::kEnableBit) == 0;
+    p.e = board::LevelOf(board::kE, control);
     p.rs_dq = PcDrivesDqHigh() && !ds.PullsDqLow();
-    p.rst = (control & board_detail::kInitBit) != 0;
-    p.clk = (control & board_detail::kSelectInBit) == 0;
-    p.data = (control & board_detail::kDataInputBit) ? 0xFF : data;
+    p.rst = board::LevelOf(board::kRst, control);
+    p.clk = board::LevelOf(board::kClk, control);
+    p.data = (control & board::kDataInputBit) ? 0xFF : data;
     return p;
   }
 
   // Hands the new levels to both devices: the DS1620 first, since what it
   // does with DQ is part of the level of pin 14 that the LCD sees as RS.
   void Update(std::uint64_t t_us) {
-    const bool rst = (control & board_detail::kInitBit) != 0;
-    const bool clk = (control & board_detail::kSelectInBit) == 0;
+    const bool rst = board::LevelOf(board::kRst, control);
+    const bool clk = board::LevelOf(board::kClk, control);
     ds.OnPins(rst, clk, PcDrivesDqHigh(), t_us);
     const Pins p = CurrentPins();
     shared_line.OnPins(p.e, p.rst, t_us, &log);
@@ -92,7 +75,7 @@ Board& Board::operator=(Board&&) noexcept = default;
 std::uint16_t Board::BaseAddress(int n) const {
   if (n < 1 || n > 4) return 0;
   for (int p : impl_->config.ports) {
-    if (p == n) return kBiosBases[n - 1];
+    if (p == n) return board::ConventionalBase(n);
   }
   return 0;
 }
@@ -110,11 +93,11 @@ std::uint8_t Board::ReadRegister(int reg, std::uint64_t t_us) {
   ++impl_->reads;
   impl_->ds.AdvanceTo(t_us);
   switch (reg) {
-    case 0:
+    case board::kDataRegister:
       return data_register();
-    case 1:
+    case board::kStatusRegister:
       return status_register();
-    case 2:
+    case board::kControlRegister:
       return control_register();
     default:
       return 0xFF;
@@ -124,10 +107,10 @@ std::uint8_t Board::ReadRegister(int reg, std::uint64_t t_us) {
 void Board::WriteRegister(int reg, std::uint8_t value, std::uint64_t t_us) {
   Impl& b = *impl_;
   ++b.writes;
-  if (reg == 0) {
+  if (reg == board::kDataRegister) {
     b.data = value;
-  } else if (reg == 2) {
-    b.control = value & board_detail::kControlKept;
+  } else if (reg == board::kControlRegister) {
+    b.control = board::ControlReadBack(value);
   } else {
     return;  // the status register takes no writes
   }
@@ -141,8 +124,7 @@ std::uint8_t Board::control_register() const {
   return impl_->control;
 }
 std::uint8_t Board::status_register() const {
-  return static_cast<std::uint8_t>(board_detail::kStatusIdle |
-                                   (impl_->CurrentPins().rs_dq ? board_detail::kAckBit : 0));
+  return board::StatusOf(impl_->CurrentPins().rs_dq);
 }
 std::uint64_t Board::writes() const {
   return impl_->writes;

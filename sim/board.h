@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "board/lcd_geometry.h"
 #include "sim/ds1620.h"
 #include "sim/eeprom_store.h"
 #include "sim/hd44780.h"
@@ -27,12 +28,12 @@
 namespace sim {
 
 struct BoardConfig {
-  std::vector<int> ports{1};            // printer ports present (1-4)
-  int lcd_columns = 16;                 // 16, 20, 24 or 40
-  Ds1620::Sensor sensor;                // what the DS1620 senses; empty: DriftCelsius
-  std::shared_ptr<EepromStore> eeprom;  // keeps the DS1620's EEPROM; nullptr: memory only
-  std::shared_ptr<TraceSink> trace;     // takes the waveform; nullptr: no waveform
-  bool trace_data_bus = false;          // the vector D beside D0-D7 in the waveform
+  std::vector<int> ports{1};                  // printer ports present (1-4)
+  int lcd_columns = board::kDefaultLcdWidth;  // board::kLcdWidths: 16, 20, 24 or 40
+  Ds1620::Sensor sensor;                      // what the DS1620 senses; empty: DriftCelsius
+  std::shared_ptr<EepromStore> eeprom;        // keeps the DS1620's EEPROM; nullptr: memory only
+  std::shared_ptr<TraceSink> trace;           // takes the waveform; nullptr: no waveform
+  bool trace_data_bus = false;                // the vector D beside D0-D7 in the waveform
 };
 
 // The register side, as the port hardware has it:
@@ -47,7 +48,7 @@ struct BoardConfig {
 //            are inverted at pins 1, 14, 17; bit 2 drives pin 16 as it is.
 // Before the program writes anything the lines are at rest as a previous run
 // leaves them: control 0x03 (E low, pin 14 low, /RST low, CLK high), data 0.
-// The pins themselves are in sim/pins.h.
+// The translation is board/register_lines.h's; the pins are in sim/pins.h.
 
 class Board {
  public:

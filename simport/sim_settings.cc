@@ -150,9 +150,9 @@ SimSettings SimSettings::FromEnvironment(std::vector<std::string>* problems,
     }
   }
   if (const char* v = Get("LPTSIM_LCD"); v != nullptr && *v != '\0') {
-    const std::string_view w(v);
-    if (w == "16" || w == "20" || w == "24" || w == "40") {
-      c.lcd_columns = std::atoi(v);
+    const int columns = std::atoi(v);
+    if (std::to_string(columns) == v && board::IsLcdWidth(columns)) {
+      c.lcd_columns = columns;
     } else {
       Problem(problems, "LPTSIM_LCD", v, "not 16, 20, 24 or 40 columns; using 16");
     }

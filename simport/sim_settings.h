@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "board/lcd_geometry.h"
+
 namespace simport {
 
 struct SimSettings {
@@ -16,7 +18,7 @@ struct SimSettings {
   bool trace_data_bus = false;       // LPTSIM_TRACE_BUS=on: the D vector beside D0-D7
   std::string dump_path;             // LPTSIM_DUMP: "" = no snapshot at exit
   std::string view{"auto"};          // LPTSIM_VIEW: "auto", "none" or a terminal device path
-  int lcd_columns = 16;              // LPTSIM_LCD: 16, 20, 24 or 40
+  int lcd_columns = board::kDefaultLcdWidth;  // LPTSIM_LCD: 16, 20, 24 or 40
 
   // Reads the environment (secure_getenv). A malformed value is reported in
   // *problems (one line each, for standard error) and replaced by its

@@ -18,9 +18,15 @@
 #include <memory>
 #include <string>
 
+#include "board/register_lines.h"
+
 namespace lpt {
 
-enum Register : int { kDataRegister = 0, kStatusRegister = 1, kControlRegister = 2 };
+// The registers by their offset from the port's base (board/register_lines.h).
+using board::kControlRegister;
+using board::kDataRegister;
+using board::kStatusRegister;
+using board::Register;
 
 class PortBackend {
  public:

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The board on an FT232H or FT2232H in MPSSE mode, through libftdi1.
+// The board on an FT232H, FT2232H or FT2232C/D in MPSSE mode, through
+// libftdi1.
 //
 // The MPSSE's "set data bits" commands (0x80 for ADBUS, 0x82 for ACBUS) set
 // eight pins' levels and directions at once, so RS_DQ's open drain is made
@@ -25,12 +26,13 @@
 #include <vector>
 
 #include "board/conventional_bases.h"
+#include "board/register_lines.h"
+#include "board/signals.h"
 #include "host/clock.h"
 #include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/contract/held_device.h"
-#include "port/line_levels.h"
 
 namespace lpt {
 namespace {
@@ -46,6 +48,9 @@ constexpr unsigned char kSendImmediate = 0x87;
 // which shows that it runs and that nothing stale is left to read.
 constexpr unsigned char kBogusCommand = 0xAA;
 constexpr unsigned char kBadCommand = 0xFA;
+
+// The FT2232C/D's MPSSE reaches ACBUS0-3 only.
+constexpr int kFt2232cHighPins = 4;
 
 // Whether the tests' virtual clock is in use: advancing it by nothing moves
 // no time and answers just that.
@@ -156,7 +161,7 @@ class FtdiBackend : public PortBackend {
     }
     held_.Hold(this, Release);
     host::OnIdleWait(OnIdleWait, this);
-    return ConventionalBase(n);
+    return board::ConventionalBase(n);
   }
 
   std::uint8_t Read(int reg) override {
@@ -164,9 +169,9 @@ class FtdiBackend : public PortBackend {
       case kDataRegister:
         return data_;
       case kStatusRegister:
-        return StatusOf(ReadDq());
+        return board::StatusOf(ReadDq());
       default:
-        return ControlReadBack(control_);
+        return board::ControlReadBack(control_);
     }
   }
 
@@ -191,6 +196,10 @@ class FtdiBackend : public PortBackend {
     if (ftdi_set_interface(ctx_, config_.channel == 1 ? INTERFACE_B : INTERFACE_A) < 0) {
       return Failed("libftdi: ", ftdi_get_error_string(ctx_));
     }
+    // The kernel's ftdi_sio is detached when the channel is claimed and
+    // attached again when it is released (libusb's auto-detach), so the
+    // adapter's /dev/ttyUSB* comes back when the program ends.
+    ctx_->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     const FtdiDevice& d = config_.device;
     const unsigned nth = static_cast<unsigned>(n - 1);
     int rc = 0;
@@ -226,14 +235,35 @@ class FtdiBackend : public PortBackend {
     if (rc < 0) return OpenFailed(rc);
     usb_open_ = true;
     const int type = ctx_->type;
-    if (type != TYPE_232H && type != TYPE_2232H) {
+    if (type != TYPE_232H && type != TYPE_2232H && type != TYPE_2232C) {
       return Failed(std::string("an ") + ChipName(type) + " has no MPSSE with the lines the board ",
-                    "needs (use an FT232H or an FT2232H)");
+                    "needs (use an FT232H, an FT2232H or an FT2232C/D)");
     }
     if (type == TYPE_232H && config_.channel == 1) {
       return Failed("an FT232H has one channel: ", "LPT_FTDI_CHANNEL=B is for an FT2232H");
     }
+    if (type == TYPE_2232C && !FitsFt2232c()) return false;
     what_ = std::string(ChipName(type)) + " (" + what_ + ")";
+    return true;
+  }
+
+  // The FT2232C/D has one MPSSE, on channel A, with ADBUS0-7 and ACBUS0-3
+  // (GPIOH0-3): the default wiring fits it. Its 6 MHz clock matters to
+  // none of the commands sent here, which only set and read pins (the
+  // FT232H's and FT2232H's clock commands 0x8A-0x8D are never sent).
+  bool FitsFt2232c() {
+    if (config_.channel == 1) {
+      return Failed("an FT2232C/D has its MPSSE on channel A only: ",
+                    "LPT_FTDI_CHANNEL=B needs an FT2232H");
+    }
+    for (int signal = 0; signal < board::kSignalCount; ++signal) {
+      const int pin = config_.wiring.pin[signal];
+      if (pin >= kFtdiLowPins + kFt2232cHighPins) {
+        return Failed("LPT_FTDI_LINES: " + std::string(board::SignalName(signal)) + "=" +
+                          FtdiPinName(pin) + ": ",
+                      "an FT2232C/D's MPSSE has AC0-AC3 only, not AC4-AC7");
+      }
+    }
     return true;
   }
 
@@ -241,6 +271,14 @@ class FtdiBackend : public PortBackend {
     const std::string why = ftdi_get_error_string(ctx_);
     switch (rc) {
       case -3: {
+        // -3 is also ftdi_usb_open_dev's "unable to set usb configuration":
+        // the adapter is there, but a driver or program holds its
+        // configuration.
+        if (why.rfind("unable to set usb configuration", 0) == 0) {
+          return Failed("cannot set its USB configuration (" + why + "): ",
+                        "another driver or program holds it (sudo rmmod ftdi_sio, or end the "
+                        "program that uses it)");
+        }
         const std::string found = AdaptersFound(ctx_, config_.device);
         return Failed("no such adapter; ", found.empty()
                                                ? "no FTDI adapter is plugged in (lsusb lists "
@@ -272,7 +310,9 @@ class FtdiBackend : public PortBackend {
     if (ftdi_tcioflush(ctx_) < 0) {
       return Failed("flushing its buffers failed: ", ftdi_get_error_string(ctx_));
     }
-    queue_ = {kBogusCommand};
+    // "Send immediate" after it: the answer comes at once, not after the
+    // chip's 16 ms latency timer.
+    queue_ = {kBogusCommand, kSendImmediate};
     unsigned char answer[2] = {0, 0};
     if (!Send() || !Receive(answer, 2)) return false;
     if (answer[0] != kBadCommand || answer[1] != kBogusCommand) {
@@ -281,11 +321,11 @@ class FtdiBackend : public PortBackend {
       return Failed("the MPSSE does not answer as one: got ", got);
     }
     queue_ = {kLoopbackOff};
-    data_ = kDataAtRest;
-    control_ = kControlIdle;
+    data_ = board::kDataAtRest;
+    control_ = board::kControlAtRest;
     value_ = direction_ = 0;  // every pin an input after the reset
-    const int dq = config_.wiring.line[kGpioDqIn] >= 0 ? kGpioDqIn : kGpioRsDq;
-    dq_pin_ = config_.wiring.line[dq];
+    const int dq = config_.wiring.pin[board::kDqIn] >= 0 ? board::kDqIn : board::kRsDq;
+    dq_pin_ = config_.wiring.pin[dq];
     QueueLines(true);
     return Send();
   }
@@ -295,8 +335,8 @@ class FtdiBackend : public PortBackend {
   // -------------------------------------------------------------------------
 
   void Drive(int signal, bool high) {
-    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.line[signal]);
-    if (signal == kGpioRsDq) {  // open drain: low is driven, high released
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.pin[signal]);
+    if (signal == board::kRsDq) {  // open drain: low is driven, high released
       value_ &= static_cast<std::uint16_t>(~bit);
       direction_ = high ? static_cast<std::uint16_t>(direction_ & ~bit)
                         : static_cast<std::uint16_t>(direction_ | bit);
@@ -307,16 +347,27 @@ class FtdiBackend : public PortBackend {
     }
   }
 
+  // Makes the pin of `signal` an input (its level bit cleared too).
+  void Let(int signal) {
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << config_.wiring.pin[signal]);
+    value_ &= static_cast<std::uint16_t>(~bit);
+    direction_ &= static_cast<std::uint16_t>(~bit);
+  }
+
   // The lines of data_ and control_, as commands for the bytes that change.
   void QueueLines(bool all = false) {
     if (ctx_ == nullptr) return;  // given back already: the program is ending
     const std::uint16_t value = value_, direction = direction_;
-    for (int bit = 0; bit < 8; ++bit) Drive(kGpioD0 + bit, (data_ >> bit & 1) != 0);
-    const ControlLevels c = ControlLevelsOf(control_);
-    Drive(kGpioE, c.e);
-    Drive(kGpioRsDq, c.rs_dq);
-    Drive(kGpioRst, c.rst);
-    Drive(kGpioClk, c.clk);
+    for (int s = 0; s < board::kDrivenSignals; ++s) {
+      const bool data = board::Drives(kDataRegister, s);
+      Drive(s, board::LevelOf(s, data ? data_ : control_));
+    }
+    QueueChanges(value, direction, all);
+  }
+
+  // A command for each bus whose levels or directions differ from `value`
+  // and `direction` (for both with `all`), ADBUS first.
+  void QueueChanges(std::uint16_t value, std::uint16_t direction, bool all = false) {
     const auto changed = [&](int shift) {
       return all || ((value ^ value_) >> shift & 0xFF) != 0 ||
              ((direction ^ direction_) >> shift & 0xFF) != 0;
@@ -329,6 +380,28 @@ class FtdiBackend : public PortBackend {
       queue_.insert(queue_.end(), {kSetHighBits, static_cast<unsigned char>(value_ >> 8),
                                    static_cast<unsigned char>(direction_ >> 8)});
     }
+  }
+
+  // The pins given back in an order that moves neither device, whatever the
+  // wiring: E is brought low (the LCD latches the byte being written, which
+  // is on the bus already) and let go first, so the LCD takes nothing of
+  // what follows; then RS_DQ, /RST and CLK; then D0-D7. Each step is a
+  // command of its own, and the MPSSE executes them in order.
+  void QueueRelease() {
+    std::uint16_t value = value_, direction = direction_;
+    const auto step = [&] {
+      QueueChanges(value, direction);
+      value = value_;
+      direction = direction_;
+    };
+    Drive(board::kE, false);
+    step();
+    Let(board::kE);
+    step();
+    for (int signal : {board::kRsDq, board::kRst, board::kClk}) Let(signal);
+    step();
+    for (int bit = 0; bit < 8; ++bit) Let(board::kD0 + bit);
+    step();
   }
 
   // DQ's level: what is queued goes out with the read, one round trip.
@@ -399,15 +472,15 @@ class FtdiBackend : public PortBackend {
   // Giving the adapter back
   // -------------------------------------------------------------------------
 
-  // What is queued goes out, then every pin becomes an input; the adapter
-  // stays in MPSSE mode, since the UART that BITMODE_RESET hands the pins
-  // back to would drive TXD, RTS and DTR (AD0, AD2, AD4) high.
+  // What is queued goes out, then every pin becomes an input (QueueRelease);
+  // the adapter stays in MPSSE mode, since the UART that BITMODE_RESET hands
+  // the pins back to would drive TXD, RTS and DTR (AD0, AD2, AD4) high.
   static void Release(void* self) {
     FtdiBackend& b = *static_cast<FtdiBackend*>(self);
     b.releasing_ = true;
     host::CancelIdleWait(OnIdleWait, self);
     if (!b.lost_ && b.Send()) {
-      b.queue_ = {kSetLowBits, 0x00, 0x00, kSetHighBits, 0x00, 0x00};
+      b.QueueRelease();
       b.Send();
     }
     b.Close();
@@ -448,8 +521,8 @@ class FtdiBackend : public PortBackend {
   std::uint16_t direction_ = 0;       // 1 = output
   int dq_pin_ = 0;
   std::uint64_t not_before_ns_ = 0;  // the next transfer's earliest start
-  std::uint8_t data_ = kDataAtRest;
-  std::uint8_t control_ = kControlIdle;
+  std::uint8_t data_ = board::kDataAtRest;
+  std::uint8_t control_ = board::kControlAtRest;
   HeldHandle held_;  // last: given back before the rest goes
 };
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The board on a USB adapter built on FTDI's FT232H or FT2232H, in MPSSE
-// mode through libftdi1, with its settings spelled out so that tests can give
+// The board on a USB adapter built on FTDI's FT232H, FT2232H or FT2232C/D
+// (channel A), in MPSSE mode through libftdi1, with its settings spelled out so that tests can give
 // their own. MakeFtdiBackend() in port_backend.h is this backend on the
 // settings of the environment (LPT_FTDI_DEVICE, LPT_FTDI_CHANNEL,
 // LPT_FTDI_LINES: ftdi_settings.h).
 //
 // Open(n) finds the adapter (ftdi_settings.h says which), checks that its
 // chip has an MPSSE, resets it into MPSSE mode and drives the wired lines
-// from the port's rest state (line_levels.h) on: the first command sets
+// from the port's rest state (board/register_lines.h) on: the first command sets
 // every output's level together with its direction, so no line moves
 // before the program writes. RS_DQ is open-drain by direction: for a 0 its
 // pin is an output at 0, for a 1 an input, pulled high by the board's
@@ -15,10 +15,12 @@
 // result is the conventional base address of LPT n.
 //
 // The adapter is held (held_device.h) until the backend goes or the program
-// ends, however it ends: then the queued commands go out, every pin is made
-// an input and the adapter is closed.
+// ends, however it ends: then the queued commands go out, E is brought low
+// and let go, then the other control lines, then the data lines, and the
+// adapter is closed, which gives its channel back to the kernel's serial
+// driver (ftdi_sio) if the open took it from it.
 //
-// Registers, as line_levels.h has them:
+// Registers, as board/register_lines.h has them:
 //   data     a write becomes "set data bits" commands for the pins of D0-D7;
 //            a read gives the levels last driven (push-pull outputs that
 //            nothing else drives), without a USB transfer.

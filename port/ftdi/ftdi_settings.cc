@@ -28,14 +28,13 @@ int PinNumber(std::string_view text) {
   return -1;
 }
 
-constexpr PinNames kFtdiPinNames = {"SIGNAL=PIN", "pin", "one of AD0-AD7 and AC0-AC9", PinNumber,
-                                    FtdiPinName};
+constexpr board::PinNames kFtdiPinNames = {"SIGNAL=PIN", "pin", "one of AD0-AD7 and AC0-AC9",
+                                           PinNumber, FtdiPinName};
 
-// A decimal number, or a hexadecimal one with 0x, up to `largest`; -1 else.
-long Number(std::string_view text, long largest) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
+// A number in `base` (hexadecimal: with or without 0x) up to `largest`; -1
+// else.
+long Number(std::string_view text, long largest, int base) {
+  if (base == 16 && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);
   }
   if (text.empty() || text.size() > 8) return -1;
@@ -57,10 +56,7 @@ long Number(std::string_view text, long largest) {
 
 // A decimal number up to `largest`; -1 else.
 long Decimal(std::string_view text, long largest) {
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-  }
-  return Number(text, largest);
+  return Number(text, largest, 10);
 }
 
 // The next field up to `separator` (or the end) from *rest.
@@ -79,10 +75,13 @@ bool Fail(std::string* error, std::string why) {
 bool TakeIds(std::string_view* rest, FtdiDevice* d, std::string* error) {
   const std::string_view vid = Field(rest, ':');
   const std::string_view pid = Field(rest, ':');
-  d->vendor = static_cast<int>(Number(vid, 0xFFFF));
-  d->product = static_cast<int>(Number(pid, 0xFFFF));
+  // Hexadecimal, as lsusb, udev and the chip's datasheet write them.
+  d->vendor = static_cast<int>(Number(vid, 0xFFFF, 16));
+  d->product = static_cast<int>(Number(pid, 0xFFFF, 16));
   if (d->vendor < 0 || d->product < 0) {
-    return Fail(error, "VID and PID are numbers up to 0xFFFF (e.g. i:0x0403:0x6014)");
+    return Fail(error,
+                "VID and PID are hexadecimal numbers up to ffff, as lsusb prints them (e.g. "
+                "i:0403:6014)");
   }
   return true;
 }
@@ -103,19 +102,19 @@ std::string FtdiPinName(int pin) {
   return "?";
 }
 
-GpioWiring DefaultFtdiWiring() {
-  GpioWiring w;
-  for (int bit = 0; bit < 8; ++bit) w.line[kGpioD0 + bit] = bit;
-  w.line[kGpioE] = kFtdiLowPins + 0;
-  w.line[kGpioRsDq] = kFtdiLowPins + 1;
-  w.line[kGpioRst] = kFtdiLowPins + 2;
-  w.line[kGpioClk] = kFtdiLowPins + 3;
-  w.line[kGpioDqIn] = -1;
+board::Wiring DefaultFtdiWiring() {
+  board::Wiring w;
+  for (int bit = 0; bit < 8; ++bit) w.pin[board::kD0 + bit] = bit;
+  w.pin[board::kE] = kFtdiLowPins + 0;
+  w.pin[board::kRsDq] = kFtdiLowPins + 1;
+  w.pin[board::kRst] = kFtdiLowPins + 2;
+  w.pin[board::kClk] = kFtdiLowPins + 3;
+  w.pin[board::kDqIn] = -1;
   return w;
 }
 
-std::optional<GpioWiring> ParseFtdiWiring(std::string_view text, std::string* error) {
-  return ParseWiring(text, kFtdiPinNames, error);
+std::optional<board::Wiring> ParseFtdiWiring(std::string_view text, std::string* error) {
+  return board::ParseWiring(text, kFtdiPinNames, error);
 }
 
 std::optional<FtdiDevice> ParseFtdiDevice(std::string_view text, std::string* error) {
@@ -208,11 +207,25 @@ std::optional<FtdiConfig> ParseFtdiSettings(const FtdiSettings& s, std::string* 
     }
     // The MPSSE's "set data bits" commands reach AD0-AD7 and AC0-AC7 only;
     // the FT232H's AC8 and AC9 move only in its EEPROM-set CBUS modes.
-    for (int signal = 0; signal < kGpioSignalCount; ++signal) {
-      if (wiring->line[signal] >= kFtdiLowPins + 8) {
-        *error = "LPT_FTDI_LINES=" + s.lines + ": " + GpioSignalName(signal) + "=" +
-                 FtdiPinName(wiring->line[signal]) +
+    for (int signal = 0; signal < board::kSignalCount; ++signal) {
+      if (wiring->pin[signal] >= kFtdiLowPins + 8) {
+        *error = "LPT_FTDI_LINES=" + s.lines + ": " + board::SignalName(signal) + "=" +
+                 FtdiPinName(wiring->pin[signal]) +
                  ": AC8 and AC9 are not MPSSE pins (use AD0-AD7 or AC0-AC7)";
+        return std::nullopt;
+      }
+    }
+    // Every open passes through the chip's UART mode, where it drives TXD,
+    // RTS# and DTR# (AD0, AD2, AD4) high before the MPSSE takes the pins: E
+    // there would strobe the LCD, /RST there open a DS1620 transaction, CLK
+    // there clock one.
+    for (int signal : {board::kE, board::kClk, board::kRst}) {
+      const int pin = wiring->pin[signal];
+      if (pin == 0 || pin == 2 || pin == 4) {
+        *error = "LPT_FTDI_LINES=" + s.lines + ": " + board::SignalName(signal) + "=" +
+                 FtdiPinName(pin) +
+                 ": the chip drives AD0, AD2 and AD4 high whenever it is opened (TXD, RTS# and "
+                 "DTR# of its UART mode); E, CLK and RST need other pins";
         return std::nullopt;
       }
     }

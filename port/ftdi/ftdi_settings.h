@@ -7,25 +7,29 @@
 //                       i:VID:PID:INDEX   the INDEX-th (from 0) such adapter
 //                       s:VID:PID:SERIAL  the one with that serial number
 //                       d:BUS/DEV         the one at that USB bus and address
-//                     VID and PID in hexadecimal with 0x, or decimal; BUS
-//                     and DEV decimal, as lsusb prints them. Unset: the n-th
-//                     FT232H (0403:6014) for /n, counting on into the
-//                     FT2232Hs (0403:6010) when there are fewer FT232Hs. A
+//                     VID and PID in hexadecimal, with or without 0x, BUS
+//                     and DEV decimal, all as lsusb prints them. Unset: the
+//                     n-th FT232H (0403:6014) for /n, counting on into the
+//                     FT2232H and FT2232C/D (0403:6010) when there are fewer
+//                     FT232Hs. A
 //                     string that names one adapter names it for every /n,
 //                     as LPT_GPIO_CHIP names one chip.
-//   LPT_FTDI_CHANNEL  A (default) or B: the channel of a dual-channel FT2232H.
+//   LPT_FTDI_CHANNEL  A (default) or B: the channel of a dual-channel FT2232H
+//                     (an FT2232C/D has its MPSSE on channel A only).
 //   LPT_FTDI_LINES    SIGNAL=PIN pairs separated by commas, in the form of
 //                     LPT_GPIO_LINES, PIN being AD0-AD7 (ADBUS, D0-D7 on the
 //                     breakouts) or AC0-AC9 (ACBUS, C0-C9); case-insensitive.
 //                     Unset: D0-D7 = AD0-AD7, E = AC0, RS_DQ = AC1, RST = AC2,
-//                     CLK = AC3, DQ_IN not wired.
+//                     CLK = AC3, DQ_IN not wired. E, CLK and RST are refused
+//                     on AD0, AD2 and AD4, which the chip drives high in its
+//                     UART mode at every open.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "port/gpio/gpio_wiring.h"
+#include "board/wiring.h"
 
 namespace lpt {
 
@@ -34,8 +38,8 @@ namespace lpt {
 constexpr int kFtdiLowPins = 8;
 constexpr int kFtdiPins = 18;
 std::string FtdiPinName(int pin);  // "AD3", "AC1"
-GpioWiring DefaultFtdiWiring();
-std::optional<GpioWiring> ParseFtdiWiring(std::string_view text, std::string* error);
+board::Wiring DefaultFtdiWiring();
+std::optional<board::Wiring> ParseFtdiWiring(std::string_view text, std::string* error);
 
 // Which adapter LPT_FTDI_DEVICE names.
 struct FtdiDevice {
@@ -68,7 +72,7 @@ struct FtdiSettings {
 struct FtdiConfig {
   FtdiDevice device;
   int channel = 0;  // 0 = A, 1 = B
-  GpioWiring wiring;
+  board::Wiring wiring;
 };
 // On a mistake: nothing, and in *error "LPT_FTDI_X=value: why".
 std::optional<FtdiConfig> ParseFtdiSettings(const FtdiSettings& settings, std::string* error);

@@ -26,31 +26,42 @@
 #include <string>
 
 #include "board/conventional_bases.h"
+#include "board/register_lines.h"
+#include "board/signals.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/contract/held_device.h"
 #include "port/gpio/gpio_wiring.h"
-#include "port/line_levels.h"
-#include "port/lpt.h"
 
 namespace lpt {
 namespace {
 
 // Bit i of a request's values is its i-th line; the lines are requested in
-// signal order, so bit i is signal i (DQ_IN, the last, may be left out).
+// signal order (board/signals.h), so bit i is signal i (DQ_IN, the last, may
+// be left out).
 constexpr std::uint64_t Bit(int signal) {
   return std::uint64_t{1} << signal;
 }
-constexpr std::uint64_t kDataLines = 0xFF;
-constexpr std::uint64_t kControlLines =
-    Bit(kGpioE) | Bit(kGpioRsDq) | Bit(kGpioRst) | Bit(kGpioClk);
 
-// The request's values for the line levels a control register value stands
-// for (line_levels.h).
-std::uint64_t ControlValues(std::uint8_t control) {
-  const ControlLevels levels = ControlLevelsOf(control);
-  return (levels.e ? Bit(kGpioE) : 0) | (levels.rs_dq ? Bit(kGpioRsDq) : 0) |
-         (levels.rst ? Bit(kGpioRst) : 0) | (levels.clk ? Bit(kGpioClk) : 0);
+// The request's lines register `reg` drives (board/register_lines.h).
+constexpr std::uint64_t LinesOf(int reg) {
+  std::uint64_t lines = 0;
+  for (int s = 0; s < board::kDrivenSignals; ++s) {
+    if (board::Drives(reg, s)) lines |= Bit(s);
+  }
+  return lines;
+}
+constexpr std::uint64_t kDataLines = LinesOf(kDataRegister);
+constexpr std::uint64_t kControlLines = LinesOf(kControlRegister);
+
+// The request's values for the levels a value of register `reg` gives its
+// signals.
+constexpr std::uint64_t ValuesOf(int reg, std::uint8_t value) {
+  std::uint64_t values = 0;
+  for (int s = 0; s < board::kDrivenSignals; ++s) {
+    if (board::Drives(reg, s) && board::LevelOf(s, value)) values |= Bit(s);
+  }
+  return values;
 }
 
 // Closing a line request's descriptor releases its lines.
@@ -78,7 +89,7 @@ const char* OpenHint(int err) {
 }
 
 std::string LineName(int line, int signal) {
-  return "line " + std::to_string(line) + " (" + GpioSignalName(signal) + ")";
+  return "line " + std::to_string(line) + " (" + board::SignalName(signal) + ")";
 }
 
 // ---------------------------------------------------------------------------
@@ -87,14 +98,14 @@ std::string LineName(int line, int signal) {
 
 // True when every wired line exists on the chip and nobody holds it; else
 // one line on standard error about the first that does not do.
-bool LinesAvailable(int chip, const std::string& device, const GpioWiring& wiring) {
+bool LinesAvailable(int chip, const std::string& device, const board::Wiring& wiring) {
   gpiochip_info info{};
   if (ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, &info) != 0) {
     ComplainFirstCall(device, errno, "a GPIO character device");
     return false;
   }
-  for (int s = 0; s < kGpioSignalCount; ++s) {
-    const int line = wiring.line[s];
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const int line = wiring.pin[s];
     if (line < 0) continue;
     if (static_cast<unsigned>(line) >= info.lines) {
       Complain(device,
@@ -124,12 +135,12 @@ bool LinesAvailable(int chip, const std::string& device, const GpioWiring& wirin
 
 // Every wired line in one request: outputs at the rest state of the port,
 // RS_DQ open-drain with the pull-up, DQ_IN an input.
-gpio_v2_line_request BoardRequest(const GpioWiring& wiring) {
+gpio_v2_line_request BoardRequest(const board::Wiring& wiring) {
   gpio_v2_line_request req{};
   std::snprintf(req.consumer, sizeof req.consumer, "%s", host::ProgramName());
-  for (int s = 0; s < kGpioSignalCount; ++s) {
-    if (wiring.line[s] < 0) continue;
-    req.offsets[req.num_lines++] = static_cast<std::uint32_t>(wiring.line[s]);
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    if (wiring.pin[s] < 0) continue;
+    req.offsets[req.num_lines++] = static_cast<std::uint32_t>(wiring.pin[s]);
   }
   gpio_v2_line_config& config = req.config;
   config.flags = GPIO_V2_LINE_FLAG_OUTPUT;
@@ -145,10 +156,12 @@ gpio_v2_line_request BoardRequest(const GpioWiring& wiring) {
   };
   add(GPIO_V2_LINE_ATTR_ID_FLAGS,
       GPIO_V2_LINE_FLAG_OUTPUT | GPIO_V2_LINE_FLAG_OPEN_DRAIN | GPIO_V2_LINE_FLAG_BIAS_PULL_UP,
-      Bit(kGpioRsDq));
-  const bool dq_in = wiring.line[kGpioDqIn] >= 0;
-  if (dq_in) add(GPIO_V2_LINE_ATTR_ID_FLAGS, GPIO_V2_LINE_FLAG_INPUT, Bit(kGpioDqIn));
-  add(GPIO_V2_LINE_ATTR_ID_OUTPUT_VALUES, kDataAtRest | ControlValues(kControlIdle),
+      Bit(board::kRsDq));
+  const bool dq_in = wiring.pin[board::kDqIn] >= 0;
+  if (dq_in) add(GPIO_V2_LINE_ATTR_ID_FLAGS, GPIO_V2_LINE_FLAG_INPUT, Bit(board::kDqIn));
+  add(GPIO_V2_LINE_ATTR_ID_OUTPUT_VALUES,
+      ValuesOf(kDataRegister, board::kDataAtRest) |
+          ValuesOf(kControlRegister, board::kControlAtRest),
       kDataLines | kControlLines);
   return req;
 }
@@ -163,10 +176,10 @@ class GpioBackend : public PortBackend {
 
   std::uint16_t Open(int n) override {
     lines_.GiveBack();
-    GpioWiring wiring = DefaultGpioWiring();
+    board::Wiring wiring = DefaultGpioWiring();
     if (!settings_.lines.empty()) {
       std::string error;
-      const std::optional<GpioWiring> parsed = ParseGpioWiring(settings_.lines, &error);
+      const std::optional<board::Wiring> parsed = ParseGpioWiring(settings_.lines, &error);
       if (!parsed) {
         Complain("LPT_GPIO_LINES", error, nullptr);
         return 0;
@@ -193,9 +206,9 @@ class GpioBackend : public PortBackend {
     close(chip);  // the request's descriptor holds the lines on its own
 
     lines_.Hold(req.fd, device);
-    dq_line_ = wiring.line[kGpioDqIn] >= 0 ? Bit(kGpioDqIn) : Bit(kGpioRsDq);
-    control_ = kControlIdle;
-    return ConventionalBase(n);
+    dq_line_ = wiring.pin[board::kDqIn] >= 0 ? Bit(board::kDqIn) : Bit(board::kRsDq);
+    control_ = board::kControlAtRest;
+    return board::ConventionalBase(n);
   }
 
   std::uint8_t Read(int reg) override {
@@ -203,7 +216,7 @@ class GpioBackend : public PortBackend {
       case kDataRegister:
         return static_cast<std::uint8_t>(GetLines(kDataLines));
       case kStatusRegister:
-        return StatusOf(GetLines(dq_line_) != 0);
+        return board::StatusOf(GetLines(dq_line_) != 0);
       default:
         return control_;
     }
@@ -212,13 +225,13 @@ class GpioBackend : public PortBackend {
   void Write(int reg, std::uint8_t value) override {
     switch (reg) {
       case kDataRegister:
-        SetLines(kDataLines, value);
+        SetLines(kDataLines, ValuesOf(kDataRegister, value));
         return;
       case kStatusRegister:
         return;  // read-only on the port; the line functions never write it
       default:
-        control_ = ControlReadBack(value);
-        SetLines(kControlLines, ControlValues(value));
+        control_ = board::ControlReadBack(value);
+        SetLines(kControlLines, ValuesOf(kControlRegister, value));
         return;
     }
   }
@@ -241,7 +254,7 @@ class GpioBackend : public PortBackend {
   GpioSettings settings_;
   HeldDevice lines_{ReleaseLines};  // the line request
   std::uint64_t dq_line_ = 0;       // the request's bit DQ is read from
-  std::uint8_t control_ = kControlIdle;
+  std::uint8_t control_ = board::kControlAtRest;
 };
 
 }  // namespace

@@ -14,32 +14,13 @@
 //                   below.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "board/wiring.h"
+
 namespace lpt {
-
-// The board's signals; D0-D7 come first so that a signal below kGpioE is
-// also the data bit it carries.
-enum GpioSignal : int {
-  kGpioD0 = 0,  // D0 to D7: 0 to 7
-  kGpioE = 8,   // LCD E
-  kGpioRsDq,    // LCD RS and DS1620 DQ, open-drain with a pull-up
-  kGpioRst,     // DS1620 /RST
-  kGpioClk,     // DS1620 CLK
-  kGpioDqIn,    // optional: a separate input wired to RS_DQ, for reading DQ
-  kGpioSignalCount
-};
-
-// "D0".."D7", "E", "RS_DQ", "RST", "CLK", "DQ_IN".
-const char* GpioSignalName(int signal);
-
-// Line offset of each signal; -1 = not wired (allowed for kGpioDqIn only).
-struct GpioWiring {
-  std::array<int, kGpioSignalCount> line{};
-};
 
 // The Raspberry Pi 40-pin header (BCM numbering, chip /dev/gpiochip0):
 //   D0-D7  GPIO23, 24, 25, 5, 6, 12, 13, 26   (header pins 16, 18, 22, 29,
@@ -50,27 +31,12 @@ struct GpioWiring {
 // None of them is I2C (GPIO2, 3), UART (14, 15), SPI0 (7-11) or the HAT
 // EEPROM (0, 1). E and /RST sit on lines the SoC pulls down while they are
 // inputs (at boot), CLK on one it pulls up, so an idle board stays quiet.
-GpioWiring DefaultGpioWiring();
+board::Wiring DefaultGpioWiring();
 
-// Parses LPT_GPIO_LINES. On a mistake (not SIGNAL=LINE, an unknown signal, a
-// signal given twice, a line given to two signals, a signal left out) returns
-// nothing and says why in *error, one phrase without the setting's name.
-std::optional<GpioWiring> ParseGpioWiring(std::string_view text, std::string* error);
-
-// How a wiring names its pins: the gpio backend's GPIO line offsets, the
-// ftdi backend's adapter pins (ftdi_settings.h). Pins are numbers to the
-// parser; number and name turn them from and into the user's words.
-struct PinNames {
-  const char* item;                 // the form of one pair: "SIGNAL=LINE"
-  const char* noun;                 // "line"
-  const char* valid;                // what a pin may be: "a number from 0 to 9999"
-  int (*number)(std::string_view);  // the pin a word names, or -1
-  std::string (*name)(int);         // the word for a pin
-};
-
-// ParseGpioWiring's rules on pins named as `pins` says.
-std::optional<GpioWiring> ParseWiring(std::string_view text, const PinNames& pins,
-                                      std::string* error);
+// Parses LPT_GPIO_LINES (board/wiring.h), pins being line offsets from 0
+// to 9999. On a mistake returns nothing and says why in *error, one phrase
+// without the setting's name.
+std::optional<board::Wiring> ParseGpioWiring(std::string_view text, std::string* error);
 
 // The chip device of port n from LPT_GPIO_CHIP's value (nullptr or "" when
 // unset).

@@ -160,7 +160,7 @@ class PpdevBackend : public PortBackend {
 
     port_.Hold(fd, device);
     data_input_ = -1;
-    return ReadParportBase(base_file).value_or(ConventionalBase(n));
+    return ReadParportBase(base_file).value_or(board::ConventionalBase(n));
   }
 
   std::uint8_t Read(int reg) override {

@@ -80,7 +80,10 @@ TEST_F(FtdiBackendTest, TheLinesStartAtTheRestStateInOneCommandPerBus) {
   // D0-D7 outputs at 0; AC0 E low, AC1 RS_DQ pulled low (an output at 0),
   // AC2 /RST low, AC3 CLK high: value 0x08, outputs 0x0F.
   const std::string log = Log();
-  EXPECT_NE(log.find("open 232H #0 channel A = ok"), std::string::npos) << log;
+  EXPECT_NE(
+      log.find("ftdi_sio detached until the channel is released\nopen 232H #0 channel A = ok"),
+      std::string::npos)
+      << log;
   EXPECT_NE(log.find("reset\nbitmode reset\nbitmode MPSSE\nfirst set low 0x00/0xFF"),
             std::string::npos)
       << log;
@@ -91,10 +94,12 @@ TEST_F(FtdiBackendTest, TheLinesStartAtTheRestStateInOneCommandPerBus) {
   EXPECT_TRUE(pins.clk);
   EXPECT_EQ(pins.data, 0);
   EXPECT_TRUE(ftdi_fake::Board().violations().empty());
-  // The check of the command processor (0xAA) and the rest state: two
-  // transfers out, the answer to the check in.
+  // The check of the command processor (0xAA, then "send immediate") and
+  // loopback off with the rest state: two transfers out, and the answer to
+  // the check in the first read, not after the chip's latency timer.
   EXPECT_EQ(ftdi_fake::Transfers().writes, 2u);
-  EXPECT_EQ(ftdi_fake::Transfers().bytes_out, 1u + 1u + 3u + 3u);
+  EXPECT_EQ(ftdi_fake::Transfers().bytes_out, 2u + 1u + 3u + 3u);
+  EXPECT_EQ(ftdi_fake::Transfers().reads, 1u);
   EXPECT_EQ(ftdi_fake::Transfers().bytes_in, 2u);
 }
 
@@ -163,6 +168,8 @@ TEST_F(FtdiBackendTest, DqReadThroughTheOpenDrainPinOrASeparateInput) {
       {"RS_DQ", {}, {{"232H", "A"}}},
       {"DQ_IN", {"", "", kWithDqIn}, {{"232H", "A"}}},
       {"FT2232H channel B", {"", "B", ""}, {{"2232H", "D"}}},
+      {"FT2232C/D", {}, {{"2232C", "C"}}},
+      {"named as lsusb prints it", {"i:0403:6014", "", ""}, {{"232H", "A"}, {"R", "R"}}},
   };
   for (const Case& c : cases) {
     ftdi_fake::Settings fake;
@@ -211,6 +218,54 @@ TEST_F(FtdiBackendTest, PinsReleasedWhenTheBackendGoesAwayAndAtProgramEnd) {
                       : 3);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// E let go first, then the other control lines, then the data lines, on any
+// wiring; E high at the end is brought low first, so the LCD takes the
+// byte on the bus (an instruction here) and nothing after it.
+TEST_F(FtdiBackendTest, TheEndLetsGoOfEFirstThenTheControlLinesThenTheData) {
+  const char* wirings[] = {
+      "",  // the default: D0-D7 on ADBUS, the control lines on ACBUS
+      "D0=AC0,D1=AC1,D2=AC2,D3=AC3,D4=AC4,D5=AC5,D6=AC6,D7=AC7,E=AD7,RS_DQ=AD6,RST=AD5,CLK=AD3",
+      "D0=AD0,D1=AD1,D2=AD2,D3=AD3,D4=AC4,D5=AC5,D6=AC6,D7=AC7,E=AC3,RS_DQ=AD5,RST=AC1,CLK=AD7",
+  };
+  for (const char* lines : wirings) {
+    ftdi_fake::Settings fake;
+    fake.wiring = lines;
+    Reset(fake);
+    std::size_t release = 0;  // where the release begins in the log
+    {
+      auto backend = lpt::MakeFtdiBackend({"", "", lines});
+      std::string error;
+      ASSERT_EQ(Open(*backend, 1, &error), 0x378) << lines << ": " << error;
+      backend->Write(kDataRegister, 0x41);
+      // E high, RS low (driven, so it has a pin to let go), /RST low, CLK high
+      backend->Write(kControlRegister, 0x02);
+      host::AnnounceIdleWait(1);
+      ASSERT_TRUE(ftdi_fake::Board().pins().e) << lines;
+      release = Log().size();
+    }
+    const sim::Hd44780::Transfer& latched = ftdi_fake::Board().lcd().last_transfer();
+    EXPECT_EQ(ftdi_fake::Board().lcd().transfers(), 1u) << lines;
+    EXPECT_FALSE(latched.data) << lines;
+    EXPECT_EQ(latched.byte, 0x41) << lines;  // set the CGRAM address to 1
+    EXPECT_FALSE(ftdi_fake::Board().pins().e) << lines;
+    const std::string log = Log();
+    const auto at = [&](const std::string& signal) {
+      return log.find("let go " + signal + "\n", release);
+    };
+    ASSERT_NE(at("E"), std::string::npos) << lines << "\n" << log;
+    for (const char* control : {"RS_DQ", "RST", "CLK"}) {
+      ASSERT_NE(at(control), std::string::npos) << control << "\n" << log;
+      EXPECT_LT(at("E"), at(control)) << lines << "\n" << log;
+      for (int bit = 0; bit < 8; ++bit) {
+        const std::string data = "D" + std::to_string(bit);
+        ASSERT_NE(at(data), std::string::npos) << data << "\n" << log;
+        EXPECT_LT(at(control), at(data)) << lines << "\n" << log;
+      }
+    }
+    EXPECT_NE(log.find("ftdi_sio attached again", at("D7")), std::string::npos) << log;
+  }
 }
 
 // The fake with one thing changed from its defaults.
@@ -279,7 +334,7 @@ TEST_F(FtdiBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
        {"i:0x0403:0x6001", "", ""},
        1,
        "LPT_FTDI_DEVICE=i:0x0403:0x6001: an FT232R has no MPSSE with the lines the board needs "
-       "(use an FT232H or an FT2232H)"},
+       "(use an FT232H, an FT2232H or an FT2232C/D)"},
       {"channel B of a single-channel chip",
        {},
        {"", "B", ""},
@@ -295,7 +350,41 @@ TEST_F(FtdiBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
        {},
        {"i:0403", "", ""},
        1,
-       "LPT_FTDI_DEVICE=i:0403: VID and PID are numbers up to 0xFFFF (e.g. i:0x0403:0x6014)"},
+       "LPT_FTDI_DEVICE=i:0403: VID and PID are hexadecimal numbers up to ffff, as lsusb prints "
+       "them (e.g. i:0403:6014)"},
+      // The adapter is there: naming it among those found would say nothing.
+      {"its USB configuration cannot be set",
+       Fake([](ftdi_fake::Settings& s) { s.refuse = "config"; }),
+       {},
+       1,
+       "FT232H/FT2232H adapter 1: cannot set its USB configuration (unable to set usb "
+       "configuration. Make sure the default FTDI driver is not in use): another driver or "
+       "program holds it (sudo rmmod ftdi_sio, or end the program that uses it)"},
+      {"channel B of an FT2232C/D",
+       Fake([](ftdi_fake::Settings& s) {
+         s.adapters = {{"2232C", "C"}};
+       }),
+       {"", "B", ""},
+       1,
+       "FT232H/FT2232H adapter 1 channel B: an FT2232C/D has its MPSSE on channel A only: "
+       "LPT_FTDI_CHANNEL=B needs an FT2232H"},
+      {"ACBUS4-7 on an FT2232C/D",
+       Fake([](ftdi_fake::Settings& s) {
+         s.adapters = {{"2232C", "C"}};
+       }),
+       {"", "", kWithDqIn},
+       1,
+       "FT232H/FT2232H adapter 1: LPT_FTDI_LINES: DQ_IN=AC4: an FT2232C/D's MPSSE has AC0-AC3 "
+       "only, not AC4-AC7"},
+      {"E where the UART drives it high",
+       {},
+       {"", "",
+        "D0=AC0,D1=AD1,D2=AD2,D3=AD3,D4=AD4,D5=AD5,D6=AD6,D7=AD7,E=AD0,RS_DQ=AC1,RST=AC2,"
+        "CLK=AC3"},
+       1,
+       "LPT_FTDI_LINES=D0=AC0,D1=AD1,D2=AD2,D3=AD3,D4=AD4,D5=AD5,D6=AD6,D7=AD7,E=AD0,RS_DQ=AC1,"
+       "RST=AC2,CLK=AC3: E=AD0: the chip drives AD0, AD2 and AD4 high whenever it is opened (TXD, "
+       "RTS# and DTR# of its UART mode); E, CLK and RST need other pins"},
   };
   for (const Refusal& r : refusals) {
     Reset(r.fake);

@@ -70,14 +70,14 @@ TEST_F(GpioBackendTest, OneRequestOfEveryLineUnderTheProgramsName) {
   std::string error;
   ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
   EXPECT_EQ(error, "");
-  const lpt::GpioWiring w = *lpt::ParseGpioWiring(kWithDqIn, &error);
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    const gpio_v2_line_info info = InfoOf(w.line[s]);
-    EXPECT_STREQ(info.consumer, program_invocation_short_name) << lpt::GpioSignalName(s);
+  const board::Wiring w = *lpt::ParseGpioWiring(kWithDqIn, &error);
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const gpio_v2_line_info info = InfoOf(w.pin[s]);
+    EXPECT_STREQ(info.consumer, program_invocation_short_name) << board::SignalName(s);
     std::uint64_t want = GPIO_V2_LINE_FLAG_USED | GPIO_V2_LINE_FLAG_OUTPUT;
-    if (s == lpt::kGpioRsDq) want |= GPIO_V2_LINE_FLAG_OPEN_DRAIN | GPIO_V2_LINE_FLAG_BIAS_PULL_UP;
-    if (s == lpt::kGpioDqIn) want = GPIO_V2_LINE_FLAG_USED | GPIO_V2_LINE_FLAG_INPUT;
-    EXPECT_EQ(info.flags, want) << lpt::GpioSignalName(s);
+    if (s == board::kRsDq) want |= GPIO_V2_LINE_FLAG_OPEN_DRAIN | GPIO_V2_LINE_FLAG_BIAS_PULL_UP;
+    if (s == board::kDqIn) want = GPIO_V2_LINE_FLAG_USED | GPIO_V2_LINE_FLAG_INPUT;
+    EXPECT_EQ(info.flags, want) << board::SignalName(s);
   }
   // The lines came up at the port's rest state, nothing moved since.
   sim::Board& board = gpio_fake::Board();

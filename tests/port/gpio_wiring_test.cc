@@ -10,30 +10,30 @@
 
 namespace {
 
-using lpt::GpioWiring;
+using board::Wiring;
 
 constexpr const char* kFull =
     "D0=23,D1=24,D2=25,D3=5,D4=6,D5=12,D6=13,D7=26,E=22,RS_DQ=27,RST=17,CLK=4";
 
 TEST(GpioWiring, DefaultIsTheRaspberryPiHeaderWiringClearOfSecondUses) {
-  const GpioWiring w = lpt::DefaultGpioWiring();
+  const Wiring w = lpt::DefaultGpioWiring();
   // I2C1, UART, SPI0 and the HAT EEPROM lines.
   const std::set<int> second_use = {0, 1, 2, 3, 7, 8, 9, 10, 11, 14, 15};
   std::set<int> used;
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    if (s == lpt::kGpioDqIn) {
-      EXPECT_EQ(w.line[s], -1) << "DQ is read back from RS_DQ by default";
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    if (s == board::kDqIn) {
+      EXPECT_EQ(w.pin[s], -1) << "DQ is read back from RS_DQ by default";
       continue;
     }
-    EXPECT_GE(w.line[s], 0) << lpt::GpioSignalName(s);
-    EXPECT_LE(w.line[s], 27) << lpt::GpioSignalName(s) << " is not on the 40-pin header";
-    EXPECT_EQ(second_use.count(w.line[s]), 0u) << lpt::GpioSignalName(s);
-    EXPECT_TRUE(used.insert(w.line[s]).second) << "line " << w.line[s] << " used twice";
+    EXPECT_GE(w.pin[s], 0) << board::SignalName(s);
+    EXPECT_LE(w.pin[s], 27) << board::SignalName(s) << " is not on the 40-pin header";
+    EXPECT_EQ(second_use.count(w.pin[s]), 0u) << board::SignalName(s);
+    EXPECT_TRUE(used.insert(w.pin[s]).second) << "line " << w.pin[s] << " used twice";
   }
   std::string error;
   const auto parsed = lpt::ParseGpioWiring(kFull, &error);
   ASSERT_TRUE(parsed) << error;
-  EXPECT_EQ(parsed->line, w.line) << "the documented default reads back as the default";
+  EXPECT_EQ(parsed->pin, w.pin) << "the documented default reads back as the default";
 }
 
 TEST(GpioWiring, SignalsInAnyOrderAndCaseWithSpacesAndAnOptionalDqInput) {
@@ -42,10 +42,10 @@ TEST(GpioWiring, SignalsInAnyOrderAndCaseWithSpacesAndAnOptionalDqInput) {
       " clk=4, rst = 17 ,rs_dq=27,e=22,d7=26,d6=13,d5=12,d4=6,d3=5,d2=25,d1=24,d0=23,DQ_IN=21,",
       &error);
   ASSERT_TRUE(w) << error;
-  EXPECT_EQ(w->line[lpt::kGpioClk], 4);
-  EXPECT_EQ(w->line[lpt::kGpioRst], 17);
-  EXPECT_EQ(w->line[lpt::kGpioD0 + 3], 5);
-  EXPECT_EQ(w->line[lpt::kGpioDqIn], 21);
+  EXPECT_EQ(w->pin[board::kClk], 4);
+  EXPECT_EQ(w->pin[board::kRst], 17);
+  EXPECT_EQ(w->pin[board::kD0 + 3], 5);
+  EXPECT_EQ(w->pin[board::kDqIn], 21);
 }
 
 struct BadWiring {

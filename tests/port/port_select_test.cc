@@ -97,7 +97,7 @@ Outcome RunPortSelect(std::vector<std::string> args, std::array<std::uint16_t, 4
 }
 
 // All four ports fitted, at the bases a PC gives them.
-constexpr std::array<std::uint16_t, 4> kAllPorts = lpt::kConventionalBases;
+constexpr std::array<std::uint16_t, 4> kAllPorts = board::kConventionalBases;
 
 // A command line as a test name: "/3" -> "Slash3", {"-2", "/1"} -> "Minus2_Slash1",
 // a byte outside ASCII by its code, no argument at all "NoArgument".

@@ -21,7 +21,7 @@
 namespace ftdi_fake {
 namespace {
 
-static_assert(lpt::kGpioDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
+static_assert(board::kDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
 constexpr std::uint8_t kAckBit = 0x40;  // status: pin 10, wired to pin 14
 
 constexpr std::uint64_t kLatencyUs = 16000;  // the chip's default latency timer
@@ -32,14 +32,17 @@ struct Chip {
   ftdi_chip_type type;
   int channels;
   const char* description;
-  bool mpsse;
+  int mpsse_channels;  // channels A.. with an MPSSE
+  int high_pins;       // ACBUS pins the MPSSE reaches
+  bool h_series;       // knows the clock commands 0x8A-0x8D, 0x97
 };
 constexpr Chip kChips[] = {
-    {"232H", 0x6014, TYPE_232H, 1, "Single RS232-HS", true},
-    {"2232H", 0x6010, TYPE_2232H, 2, "Dual RS232-HS", true},
-    {"4232H", 0x6011, TYPE_4232H, 4, "Quad RS232-HS", true},
-    {"R", 0x6001, TYPE_R, 1, "FT232R USB UART", false},
-    {"230X", 0x6015, TYPE_230X, 1, "FT230X Basic UART", false},
+    {"232H", 0x6014, TYPE_232H, 1, "Single RS232-HS", 1, 8, true},
+    {"2232H", 0x6010, TYPE_2232H, 2, "Dual RS232-HS", 2, 8, true},
+    {"2232C", 0x6010, TYPE_2232C, 2, "Dual RS232", 1, 4, false},
+    {"4232H", 0x6011, TYPE_4232H, 4, "Quad RS232-HS", 2, 0, true},
+    {"R", 0x6001, TYPE_R, 1, "FT232R USB UART", 0, 0, false},
+    {"230X", 0x6015, TYPE_230X, 1, "FT230X Basic UART", 0, 0, false},
 };
 
 const Chip* ChipNamed(const std::string& name) {
@@ -69,11 +72,12 @@ struct Handle {
   std::uint8_t direction[2] = {0, 0};  // 1 = output
   bool first_set_logged = false;
   bool were_outputs = false;
+  bool reattach = false;  // ftdi_sio is attached again when the channel is released
 };
 
 struct Usb : interpose::FakeBoard {
   Settings settings;
-  lpt::GpioWiring wiring;
+  board::Wiring wiring;
   std::vector<Plugged> plugged;
   std::map<ftdi_context*, Handle> contexts;
   Traffic traffic;
@@ -190,17 +194,28 @@ bool WireHigh(Usb& u) {
   return (u.board->ReadRegister(1, u.NowMicros()) & kAckBit) != 0;
 }
 
+const Chip& ChipOf(const Usb& u, const Handle& h) {
+  return *u.plugged[static_cast<std::size_t>(h.adapter)].chip;
+}
+
 // Brings the board's pins to the levels of the wired output pins.
 void RouteToBoard(Usb& u, const Handle& h) {
-  const int rs_dq = u.wiring.line[lpt::kGpioRsDq];
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const int pin = u.wiring.pin[s];
+    if (pin >= 8 + ChipOf(u, h).high_pins) {
+      Fault(std::string(board::SignalName(s)) + " on " + lpt::FtdiPinName(pin) + ", which the " +
+            ChipOf(u, h).name + "'s MPSSE does not reach");
+    }
+  }
+  const int rs_dq = u.wiring.pin[board::kRsDq];
   if (IsOutput(h, rs_dq) && ValueOf(h, rs_dq)) {
     Fault("RS_DQ (" + lpt::FtdiPinName(rs_dq) +
           ") driven high push-pull: it must be released for a 1, the DS1620 pulls it too");
   }
   interpose::FakeBoard::SignalLevels levels;
-  for (int s = 0; s < lpt::kGpioDqIn; ++s) {
-    const int pin = u.wiring.line[s];
-    if (s == lpt::kGpioRsDq) {
+  for (int s = 0; s < board::kDqIn; ++s) {
+    const int pin = u.wiring.pin[s];
+    if (s == board::kRsDq) {
       levels[s] = !IsOutput(h, pin);  // released: the pull-up; driven: low
     } else if (IsOutput(h, pin)) {
       levels[s] = ValueOf(h, pin);
@@ -218,7 +233,7 @@ unsigned char ReadBus(Usb& u, const Handle& h, int bus) {
     if (IsOutput(h, pin)) {
       high = ValueOf(h, pin);
     } else if (BoardOn(u, h) &&
-               (pin == u.wiring.line[lpt::kGpioRsDq] || pin == u.wiring.line[lpt::kGpioDqIn])) {
+               (pin == u.wiring.pin[board::kRsDq] || pin == u.wiring.pin[board::kDqIn])) {
       high = WireHigh(u);
     }
     if (high) byte = static_cast<unsigned char>(byte | 1u << bit);
@@ -264,13 +279,35 @@ void SendPending(Handle& h) {
   h.pending.clear();
 }
 
+// The signals wired to pins of `bus` that were outputs in `before` and are
+// inputs now, each logged as let go.
+void LogLetGo(Usb& u, const Handle& h, int bus, std::uint8_t before) {
+  if (!BoardOn(u, h)) return;
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    const int pin = u.wiring.pin[s];
+    if (pin < 0 || pin / 8 != bus) continue;
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << (pin % 8));
+    if ((before & bit) != 0 && (h.direction[bus] & bit) == 0) {
+      u.Log(std::string("let go ") + board::SignalName(s));
+    }
+  }
+}
+
 void Execute(Usb& u, Handle& h, const std::vector<unsigned char>& c) {
+  const bool h_series = ChipOf(u, h).h_series;
+  if (!h_series && (c[0] == 0x8A || c[0] == 0x8B || c[0] == 0x8D || c[0] == 0x97)) {
+    Answer(u, h, 0xFA);  // the FT2232C/D knows no 60 MHz clock: a bad command
+    Answer(u, h, c[0]);
+    return;
+  }
   switch (c[0]) {
     case 0x80:
     case 0x82: {
       const int bus = c[0] == 0x80 ? 0 : 1;
+      const std::uint8_t before = h.direction[bus];
       h.value[bus] = c[1];
       h.direction[bus] = c[2];
+      LogLetGo(u, h, bus, before);
       if (!h.first_set_logged) {
         h.first_set_logged = true;
         u.Log(std::string("first set ") + (bus == 0 ? "low " : "high ") + Hex2(c[1]) + "/" +
@@ -293,10 +330,9 @@ void Execute(Usb& u, Handle& h, const std::vector<unsigned char>& c) {
       SendPending(h);
       return;
     case 0xAA:
-    case 0xAB:  // not commands: "bad command" and the byte, at once
+    case 0xAB:  // not commands: "bad command" and the byte, sent as any answer is
       Answer(u, h, 0xFA);
       Answer(u, h, c[0]);
-      SendPending(h);
       return;
     default:  // loopback off, clock setup: no pin moves
       return;
@@ -328,12 +364,17 @@ int OpenPlugged(ftdi_context* ctx, int index) {
   const std::string what = "open " + std::string(p.chip->name) + " #" + std::to_string(index) +
                            " channel " + static_cast<char>('A' + h.interface);
   int rc = 0;
-  if (u.settings.refuse == "busy" || h.interface >= p.chip->channels) {
+  if (u.settings.refuse == "config") {
+    rc = Error(ctx, -3,
+               "unable to set usb configuration. Make sure the default FTDI driver is not in use");
+  } else if (u.settings.refuse == "busy" || h.interface >= p.chip->channels) {
     rc = Error(ctx, -5,
                "unable to claim usb device. Make sure the default FTDI driver is not in use");
   } else if (u.settings.refuse == "sio") {
     rc = Error(ctx, -8, "inappropriate permissions on device!");
   } else {
+    h.reattach = ctx->module_detach_mode == AUTO_DETACH_REATACH_SIO_MODULE;
+    u.Log(h.reattach ? "ftdi_sio detached until the channel is released" : "ftdi_sio detached");
     h.adapter = index;
     h.mpsse = false;
     h.command.clear();
@@ -514,6 +555,9 @@ int ftdi_usb_open_bus_addr(ftdi_context* ctx, uint8_t bus, uint8_t addr) {
 int ftdi_usb_close(ftdi_context* ctx) {
   ftdi_fake::Usb& u = U();
   const bool gone = u.gone && IsOpen(ctx);
+  // Releasing the channel attaches the serial driver again (libusb's
+  // auto-detach); ftdi_free alone closes without releasing.
+  if (IsOpen(ctx) && !gone && HandleOf(ctx)->reattach) u.Log("ftdi_sio attached again");
   ftdi_fake::CloseHandle(u, ctx, *HandleOf(ctx));
   return gone ? Error(ctx, -1, "usb_release failed") : 0;
 }
@@ -533,7 +577,7 @@ int ftdi_set_bitmode(ftdi_context* ctx, unsigned char bitmask, unsigned char mod
   const char* refused = "unable to configure bitbang mode. Perhaps not a BM/2232C type chip?";
   if (u.gone) return Error(ctx, -1, refused);
   if (mode == BITMODE_MPSSE) {
-    if (!u.plugged[static_cast<std::size_t>(h.adapter)].chip->mpsse) {
+    if (h.interface >= u.plugged[static_cast<std::size_t>(h.adapter)].chip->mpsse_channels) {
       u.Log("bitmode MPSSE = refused");
       return Error(ctx, -1, refused);
     }

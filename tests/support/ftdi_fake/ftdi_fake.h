@@ -14,14 +14,19 @@
 //       LPT_FTDI_CHANNEL   the channel the board hangs on (A unless B)
 //       FTDI_FAKE_ADAPTERS the adapters plugged in, CHIP:SERIAL pairs
 //                          separated by commas, CHIP one of 232H, 2232H,
-//                          4232H, R, 230X (default "232H:FT6ZQ3XB")
+//                          2232C (an FT2232C/D), 4232H, R, 230X (default
+//                          "232H:FT6ZQ3XB")
 //       FTDI_FAKE_REFUSE   denied (no permission on the USB device), busy
 //                          (another program has claimed it), sio (the kernel's
-//                          ftdi_sio holds it and cannot be detached)
+//                          ftdi_sio holds it and cannot be detached), config
+//                          (its USB configuration cannot be set)
 //       FTDI_FAKE_UNPLUG_AFTER  N: the adapters are gone after N transfers
 //       FTDI_FAKE_LOG      file to append one line per call other than the
 //                          transfers (with result), the first "set data bits"
-//                          of each open, and the release of the pins
+//                          of each open, each board signal's pin made an
+//                          input ("let go E"), the release of every pin, and
+//                          the kernel's serial driver detached and attached
+//                          again
 //       LPTSIM_DUMP        the board's snapshot is written there when the
 //                          adapter is closed and at exit
 //   - linked into a test program (the ftdi_fake_objects library): the test
@@ -38,11 +43,16 @@
 //     one may not be opened, then ftdi_usb_open_dev's rules: -5 "unable to
 //     claim usb device" when another program claimed it or the chip has no
 //     such channel, -8 "inappropriate permissions on device!" when the
-//     kernel's driver cannot be detached; ftdi_usb_open_bus_addr alike;
-//     after an open the context's `type` is the chip's;
+//     kernel's driver cannot be detached, -3 "unable to set usb
+//     configuration" when the configuration cannot be set;
+//     ftdi_usb_open_bus_addr alike; after an open the context's `type` is
+//     the chip's; with module_detach_mode AUTO_DETACH_REATACH_SIO_MODULE the
+//     serial driver is attached again by ftdi_usb_close (libusb releases
+//     the interface), never by ftdi_free alone;
 //   - ftdi_usb_reset, ftdi_set_bitmode: -2 "USB device unavailable" when not
-//     open, -1 when the adapter is gone; MPSSE mode only on the chips that
-//     have one (FT2232C/D, FT2232H, FT4232H, FT232H), else -1;
+//     open, -1 when the adapter is gone; MPSSE mode only on the channels
+//     that have one (FT232H; A and B of the FT2232H and FT4232H; A of the
+//     FT2232C/D), else -1;
 //     ftdi_tcioflush: -3 when not open;
 //   - ftdi_write_data: the bytes written, -666 when not open, -1 "usb bulk
 //     write failed" once the adapter is gone; ftdi_read_data: the bytes read
@@ -53,10 +63,13 @@
 // RS_DQ and DQ_IN as inputs read the wire, other inputs their pull-up: 1),
 // 0x87 sends the answers at once (else after the 16 ms latency timer),
 // 0x85 loopback off, 0x8A/0x8B, 0x8D, 0x97 and 0x86 (clock setup) are
-// taken, and an invalid command such as 0xAA is answered with 0xFA and the
-// command. Anything else, a byte written outside MPSSE mode, RS_DQ driven
+// taken (on the FT2232C/D, whose MPSSE has a 6 MHz clock and reaches
+// ACBUS0-3 only, 0x8A-0x8D and 0x97 are invalid), and an invalid command
+// such as 0xAA is answered with 0xFA and the command, sent as every answer
+// is. Anything else, a byte written outside MPSSE mode, RS_DQ driven
 // high push-pull (a fight with the DS1620), or a call the fake does not
-// know ends the program with a message: the test fails.
+// know, or a board signal wired to a pin the chip's MPSSE does not reach,
+// ends the program with a message: the test fails.
 // The board sees the pins through its registers, as with the GPIO fake:
 // after each "set data bits", the data register gets D0-D7, then the control
 // register E, RS_DQ, /RST and CLK with the port's inversions, each only when
@@ -74,7 +87,7 @@
 namespace ftdi_fake {
 
 struct Adapter {
-  std::string chip = "232H";  // 232H, 2232H, 4232H, R, 230X
+  std::string chip = "232H";  // 232H, 2232H, 2232C, 4232H, R, 230X
   std::string serial = "FT6ZQ3XB";
 };
 
@@ -82,7 +95,7 @@ struct Settings {
   std::vector<Adapter> adapters = {Adapter{}};
   std::string wiring;      // LPT_FTDI_LINES; "" = the default wiring
   int board_channel = 0;   // 0 = A, 1 = B
-  std::string refuse;      // "", "denied", "busy", "sio"
+  std::string refuse;      // "", "denied", "busy", "sio", "config"
   long unplug_after = -1;  // transfers; -1 = never
   std::string log_path;
 };

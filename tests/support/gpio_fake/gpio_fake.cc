@@ -33,7 +33,7 @@ using interpose::RealOpen;
 constexpr int kChips = 4;
 constexpr const char* kLabel = "pinctrl-bcm2711";
 
-static_assert(lpt::kGpioDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
+static_assert(board::kDqIn == std::tuple_size_v<interpose::FakeBoard::SignalLevels>);
 constexpr std::uint8_t kAckBit = 0x40;  // status: pin 14, RS/DQ
 
 constexpr std::uint64_t kDirectionFlags = GPIO_V2_LINE_FLAG_INPUT | GPIO_V2_LINE_FLAG_OUTPUT;
@@ -68,7 +68,7 @@ struct Request {
 
 struct Kernel : interpose::FakeBoard {
   Settings settings;
-  lpt::GpioWiring wiring;
+  board::Wiring wiring;
   Chip chips[kChips];
   std::map<int, int> chip_files;    // descriptor -> chip number
   std::map<int, Request> requests;  // descriptor -> line request
@@ -142,8 +142,8 @@ Kernel& K() {
 
 // The board signal on `offset`, or -1.
 int SignalOn(const Kernel& k, std::uint32_t offset) {
-  for (int s = 0; s < lpt::kGpioSignalCount; ++s) {
-    if (k.wiring.line[s] == static_cast<int>(offset)) return s;
+  for (int s = 0; s < board::kSignalCount; ++s) {
+    if (k.wiring.pin[s] == static_cast<int>(offset)) return s;
   }
   return -1;
 }
@@ -166,8 +166,8 @@ bool IsOutput(const Line& line) {
 // Brings the board's pins to the levels of the chip's wired output lines.
 void RouteToBoard(Kernel& k, int chip) {
   interpose::FakeBoard::SignalLevels levels;
-  for (int s = 0; s < lpt::kGpioDqIn; ++s) {
-    const int offset = k.wiring.line[s];
+  for (int s = 0; s < board::kDqIn; ++s) {
+    const int offset = k.wiring.pin[s];
     if (offset < 0 || offset >= static_cast<int>(k.chips[chip].lines.size())) continue;
     const Line& line = k.chips[chip].lines[offset];
     if (IsOutput(line)) levels[s] = DrivenHigh(line);
@@ -178,7 +178,7 @@ void RouteToBoard(Kernel& k, int chip) {
 // The physical level of a held line as the chip reads it.
 bool LevelOf(Kernel& k, const Line& line, std::uint32_t offset) {
   const int signal = SignalOn(k, offset);
-  const bool on_wire = signal == lpt::kGpioRsDq || signal == lpt::kGpioDqIn;
+  const bool on_wire = signal == board::kRsDq || signal == board::kDqIn;
   if (line.flags & GPIO_V2_LINE_FLAG_OUTPUT) {
     if ((line.flags & GPIO_V2_LINE_FLAG_OPEN_DRAIN) && !k.settings.outputs_read_driven) {
       if (!DrivenHigh(line)) return false;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "board/register_lines.h"
 #include "sim/board.h"
 #include "sim/snapshot_json.h"
 #include "simport/board_from_settings.h"
@@ -94,39 +95,26 @@ struct FakeBoard {
   }
 
   // The board's pins at the levels of the signals a fake's lines or pins
-  // drive, through the board's registers as the port has them: the data
-  // register gets D0-D7, then the control register E, RS_DQ, /RST and CLK
-  // with the port's inversions (bits 0, 1 and 3), each only when it changes.
-  // A signal without a level (its line not driven) keeps its pin as it was.
-  // Indices are lpt::GpioSignal's: D0-D7, E, RS_DQ, RST, CLK.
-  using SignalLevels = std::array<std::optional<bool>, 12>;
+  // drive, through the board's registers as the port has them
+  // (board/register_lines.h): the data register gets D0-D7, then the control
+  // register E, RS_DQ, /RST and CLK, each only when it changes. A signal
+  // without a level (its line not driven) keeps its pin as it was.
+  // Indices are board::Signal's: D0-D7, E, RS_DQ, RST, CLK.
+  using SignalLevels = std::array<std::optional<bool>, board::kDrivenSignals>;
   void DriveSignals(const SignalLevels& levels) {
-    struct ControlBit {
-      std::uint8_t bit;
-      bool inverted;  // by the port, between the register and the pin
-    };
-    constexpr ControlBit kControlBitOf[] = {
-        {0x01, true}, {0x02, true}, {0x04, false}, {0x08, true}};
-    constexpr std::uint8_t kControlLineBits = 0x0F;
     std::uint8_t data = board->data_register();
     std::uint8_t control = board->control_register();
     const std::uint8_t data_before = data, control_before = control;
-    for (std::size_t s = 0; s < levels.size(); ++s) {
-      if (!levels[s]) continue;
-      const bool high = *levels[s];
-      auto put = [high](std::uint8_t& reg, std::uint8_t bit, bool inverted) {
-        reg = (high != inverted) ? (reg | bit) : static_cast<std::uint8_t>(reg & ~bit);
-      };
-      if (s < 8) {
-        put(data, static_cast<std::uint8_t>(1u << s), false);
-      } else {
-        put(control, kControlBitOf[s - 8].bit, kControlBitOf[s - 8].inverted);
-      }
+    for (int s = 0; s < board::kDrivenSignals; ++s) {
+      const std::optional<bool>& level = levels[static_cast<std::size_t>(s)];
+      if (!level) continue;
+      std::uint8_t& reg = board::Drives(board::kDataRegister, s) ? data : control;
+      reg = board::WithLevel(s, reg, *level);
     }
     const std::uint64_t t = NowMicros();
-    if (data != data_before) board->WriteRegister(0, data, t);
-    if ((control & kControlLineBits) != (control_before & kControlLineBits)) {
-      board->WriteRegister(2, control, t);
+    if (data != data_before) board->WriteRegister(board::kDataRegister, data, t);
+    if ((control & board::kControlLineBits) != (control_before & board::kControlLineBits)) {
+      board->WriteRegister(board::kControlRegister, control, t);
     }
     PrintBoardMessages();
   }
