@@ -2,6 +2,7 @@
 #include "entry/entry.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "entry/help.h"
 #include "host/standard_descriptors.h"
@@ -11,7 +12,9 @@ namespace entry {
 
 int Run(const Program& program, int argc, char** argv) {
   host::OpenClosedStandardDescriptors();  // before anything is opened
-  if (AnswerInfoOption(argc, argv, program, stdout)) return 0;
+  if (const std::optional<int> status = AnswerInfoOption(argc, argv, program, stdout)) {
+    return *status;
+  }
   simport::RegisterSimBackend();  // LPT_BACKEND=sim: the simulated add-on
   return program.main(argc, argv);
 }
