@@ -9,11 +9,14 @@
 
 #include <string>
 
+#include "simport/sim_row.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 TEST(BackendTable, EveryBackendAndSettingIsInBothManualPages) {
+  // The table as a program's entry has it: with the simulated add-on.
+  const lpt::BackendRegistration sim(simport::SimBackendRow());
   for (const char* page : {"thermopanel.1", "marquee.1"}) {
     const std::string text = testsupport::ReadFile(std::string(LPTDEMO_SOURCE_DIR "/man/") + page);
     ASSERT_FALSE(text.empty()) << page;
