@@ -2,6 +2,7 @@
 #include "entry/entry.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "entry/help.h"
 #include "host/standard_descriptors.h"
@@ -15,7 +16,9 @@ int Run(const Program& program, int argc, char** argv) {
   // LPT_BACKEND=sim: the simulated add-on, among the backends --help lists
   // and the program may choose, while the program runs.
   const lpt::BackendRegistration sim(simport::SimBackendRow());
-  if (AnswerInfoOption(argc, argv, program, stdout)) return 0;
+  if (const std::optional<int> status = AnswerInfoOption(argc, argv, program, stdout)) {
+    return *status;
+  }
   return program.main(argc, argv);
 }
 

@@ -4,6 +4,10 @@
 // entry::Run.
 #pragma once
 
+#include <span>
+
+#include "entry/long_options.h"
+
 namespace entry {
 
 struct Program {
@@ -16,11 +20,14 @@ struct Program {
   // answered what it answers; its return value is the exit status.
   int (*main)(int argc, char** argv);
   // For --help: the forms of the command line that run without the menu,
-  // each a line "       NAME ...\n" under the first usage line; and their
-  // options, a block of lines after the port argument's. Either may be
+  // each a line "       NAME ...\n" under the first usage line. May be
   // empty.
   const char* forms = "";
-  const char* options = "";
+  // The options that run it without the menu, the same rows its command
+  // line is read by; --help lists each with its help.
+  std::span<const LongOption> options = {};
+  // For --help: what the exit statuses mean, one sentence.
+  const char* exit_status = "";
 };
 
 }  // namespace entry

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "marquee/command_line.h"
 
-#include <iterator>
-
 #include "console/number_scanner.h"
 #include "lcd/lcd.h"
 #include "marquee/text_entry.h"
 
 namespace {
 
-enum OptionIndex { kText, kScroll, kRate };
+enum OptionId { kText, kScroll, kRate };
 
-constexpr lpt::LongOption kOptions[] = {{"text", true}, {"scroll", true}, {"rate", true}};
+constexpr entry::LongOption kOptions[] = {
+    {kText, "text", "TEXT", "show TEXT (its first 40 characters) and end, leaving it"},
+    {kScroll, "scroll", "left|right",
+     "then scroll it until SIGTERM, SIGINT or SIGHUP, and clear the LCD as key 0 does"},
+    {kRate, "rate", "MS", "the pause after each step, 10 to 1000 ms (default 200)"},
+};
 
 // A rate as the menu's rate prompt takes it: one number from 10 to 1000,
 // truncated toward zero. The prompt's 0 ("keep the rate") has no meaning
@@ -24,17 +27,22 @@ std::optional<std::int16_t> Rate(std::string_view text) {
 
 }  // namespace
 
+std::span<const entry::LongOption> MarqueeOptions() {
+  return kOptions;
+}
+
 std::optional<MarqueeRequest> ReadMarqueeOptions(int argc, char** argv, std::string* error) {
   MarqueeRequest request;
-  request.line = lpt::SplitLongOptions(argc, argv, kOptions);
+  request.line = entry::SplitLongOptions(argc, argv, kOptions);
+  if (request.line.rejected) return request;
   if (!request.line.misuse.empty()) {
     *error = request.line.misuse;
     return std::nullopt;
   }
   if (request.Menu()) return request;
 
-  for (const lpt::GivenOption& given : request.line.options) {
-    switch (static_cast<OptionIndex>(given.option - std::begin(kOptions))) {
+  for (const entry::GivenOption& given : request.line.options) {
+    switch (given.id()) {
       case kText:
         // Characters past the 40th are dropped, as the menu's entry ignores them.
         request.text = std::string(given.value.substr(0, kMaxTextLength));

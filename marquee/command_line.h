@@ -12,13 +12,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "entry/long_options.h"
 #include "marquee/rate_entry.h"
-#include "port/long_options.h"
 
 struct MarqueeRequest {
-  lpt::SplitCommandLine line;          // the port argument, or the menu's whole command line
+  entry::SplitCommandLine line;        // the port argument, or the menu's whole command line
   std::string text;                    // at most 40 characters
   std::uint8_t shift_instruction = 0;  // 0: no scrolling
   std::int16_t rate = kDefaultScrollRate;
@@ -26,9 +27,13 @@ struct MarqueeRequest {
   bool Menu() const { return !line.names_options; }
 };
 
+// The options, each with its help: the rows the command line is read by,
+// which --help lists.
+std::span<const entry::LongOption> MarqueeOptions();
+
 // Reads the options. An argument that is neither an option nor the port
-// ends the program with "Parameter error" (status 1), as PortSelect does.
-// A documented option with a bad value or in a combination that means
-// nothing gives nullopt with the one-line reason in *error, which names the
-// option ("--scroll=up: not left or right").
+// gives a request whose line is `rejected`: the caller's "Parameter error"
+// (status 1), as PortSelect answers. A documented option with a bad value or in a combination that
+// means nothing gives nullopt with the one-line reason in *error, which names the option
+// ("--scroll=up: not left or right").
 std::optional<MarqueeRequest> ReadMarqueeOptions(int argc, char** argv, std::string* error);

@@ -40,8 +40,9 @@ int MarqueeMain(int argc, char** argv) {
   const std::optional<MarqueeRequest> request = ReadMarqueeOptions(argc, argv, &error);
   if (!request) {
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
-    return lpt::kBadOptionStatus;
+    return entry::kBadOptionStatus;
   }
+  if (request->line.rejected) ParameterError();
   if (!request->Menu()) return RunText(*request, argv[0]);
   PortSelect(argc, argv);
 
@@ -109,11 +110,7 @@ const entry::Program kMarquee = {
         "chosen from a text menu.",
     .main = MarqueeMain,
     .forms = "       marquee [/N] --text=TEXT [--scroll=left|right [--rate=MS]]\n",
-    .options =
-        "\n"
-        "Without the menu (options may come before or after the port):\n"
-        "  --text=TEXT         show TEXT (its first 40 characters) and end, leaving it\n"
-        "  --scroll=left|right then scroll it until SIGTERM, SIGINT or SIGHUP, and clear\n"
-        "                      the LCD as key 0 does\n"
-        "  --rate=MS           the pause after each step, 10 to 1000 ms (default 200)\n"
-        "Exit status: 0 done, 1 port not available, 2 an option with a bad value.\n"};
+    .options = MarqueeOptions(),
+    .exit_status =
+        "Exit status: 0 done, 1 port not available or \"Parameter error\", 2 an "
+        "option with a bad value."};

@@ -8,7 +8,7 @@
 int RunText(const MarqueeRequest& request, char* program_name) {
   const bool scrolling = request.shift_instruction != 0;
   if (scrolling) host::StopOnRequest();
-  lpt::SelectPortOf(request.line, program_name);
+  entry::SelectPortOf(request.line, program_name);
   LCDInit();
   LCDString(request.text.c_str());
   if (!scrolling) return 0;

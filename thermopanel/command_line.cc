@@ -1,37 +1,43 @@
 // SPDX-License-Identifier: MIT
 #include "thermopanel/command_line.h"
 
-#include <iterator>
-
 #include "console/number_scanner.h"
 
 namespace {
 
-enum OptionIndex { kMonitor, kRead, kJson, kPrometheus, kScale, kSetTh, kSetTl };
+enum OptionId { kMonitor, kRead, kJson, kPrometheus, kSetTh, kSetTl, kScale };
 
-constexpr lpt::LongOption kOptions[] = {
-    {"monitor", false}, {"read", false},  {"json", false},  {"prometheus", false},
-    {"scale", true},    {"set-th", true}, {"set-tl", true},
+constexpr entry::LongOption kOptions[] = {
+    {kMonitor, "monitor", nullptr,
+     "keep the LCD up to date without a console, one line on standard output at each change, "
+     "until SIGTERM, SIGINT or SIGHUP; then the LCD as key 0 leaves it"},
+    {kRead, "read", nullptr, "print the temperature once, as a bare number"},
+    {kJson, "json", nullptr, "with --read: the reading as one JSON object"},
+    {kPrometheus, "prometheus", nullptr, "with --read: the reading in the Prometheus text format"},
+    {kSetTh, "set-th", "T", "write TH (-55.0 to 125.0 C) as the menu does"},
+    {kSetTl, "set-tl", "T", "write TL (-55.0 to 125.0 C) as the menu does"},
+    {kScale, "scale", "C|F", "the unit of the LCD, the lines, the reading and T (default C)"},
 };
 
-OptionIndex Which(const lpt::GivenOption& given) {
-  return static_cast<OptionIndex>(given.option - std::begin(kOptions));
-}
-
 }  // namespace
+
+std::span<const entry::LongOption> ThermopanelOptions() {
+  return kOptions;
+}
 
 std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
                                                          std::string* error) {
   ThermopanelRequest request;
-  request.line = lpt::SplitLongOptions(argc, argv, kOptions);
+  request.line = entry::SplitLongOptions(argc, argv, kOptions);
+  if (request.line.rejected) return request;
   if (!request.line.misuse.empty()) {
     *error = request.line.misuse;
     return std::nullopt;
   }
   if (request.Menu()) return request;
 
-  for (const lpt::GivenOption& given : request.line.options) {
-    switch (Which(given)) {
+  for (const entry::GivenOption& given : request.line.options) {
+    switch (given.id()) {
       case kMonitor:
         request.monitor = true;
         break;
@@ -63,7 +69,7 @@ std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
           *error = given.text + ": not a number";
           return std::nullopt;
         }
-        (Which(given) == kSetTh ? request.set_th : request.set_tl) =
+        (given.id() == kSetTh ? request.set_th : request.set_tl) =
             SetpointOption{given.text, *value};
         break;
       }

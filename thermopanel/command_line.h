@@ -13,9 +13,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
-#include "port/long_options.h"
+#include "entry/long_options.h"
 #include "thermopanel/panel_state.h"
 
 enum class ReadFormat { kNumber, kJson, kPrometheus };
@@ -27,7 +28,7 @@ struct SetpointOption {
 };
 
 struct ThermopanelRequest {
-  lpt::SplitCommandLine line;  // the port argument, or the menu's whole command line
+  entry::SplitCommandLine line;  // the port argument, or the menu's whole command line
   bool monitor = false;
   bool read = false;
   ReadFormat format = ReadFormat::kNumber;
@@ -37,9 +38,13 @@ struct ThermopanelRequest {
   bool Menu() const { return !line.names_options; }
 };
 
+// The options, each with its help: the rows the command line is read by,
+// which --help lists.
+std::span<const entry::LongOption> ThermopanelOptions();
+
 // Reads the options. An argument that is neither an option nor the port
-// ends the program with "Parameter error" (status 1), as PortSelect does.
-// A documented option with a bad value or in a combination that means
-// nothing gives nullopt with the one-line reason in *error, which names the
-// option ("--scale=K: not C or F").
+// gives a request whose line is `rejected`: the caller's "Parameter error"
+// (status 1), as PortSelect answers. A documented option with a bad value or in a combination that
+// means nothing gives nullopt with the one-line reason in *error, which names the option
+// ("--scale=K: not C or F").
 std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv, std::string* error);

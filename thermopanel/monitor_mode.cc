@@ -73,7 +73,7 @@ int RunMonitor(const ThermopanelRequest& request, char* program_name) {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
 
-  lpt::SelectPortOf(request.line, program_name);
+  entry::SelectPortOf(request.line, program_name);
   PanelState state;
   state.display_scale = request.scale;
   StartPanel();

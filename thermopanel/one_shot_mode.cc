@@ -46,7 +46,7 @@ int RunOneShot(const ThermopanelRequest& request, char* program_name) {
     writes[count++] = Write{which, *accepted};
   }
 
-  lpt::SelectPortOf(request.line, program_name);
+  entry::SelectPortOf(request.line, program_name);
   for (int i = 0; i < count; ++i) WriteSetpoint(writes[i].which, writes[i].count);
   if (!request.read) return 0;
 

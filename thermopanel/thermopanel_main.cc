@@ -65,8 +65,9 @@ int ThermopanelMain(int argc, char** argv) {
   const std::optional<ThermopanelRequest> request = ReadThermopanelOptions(argc, argv, &error);
   if (!request) {
     std::fprintf(stderr, "%s: %s\n", host::ProgramName(), error.c_str());
-    return lpt::kBadOptionStatus;
+    return entry::kBadOptionStatus;
   }
+  if (request->line.rejected) ParameterError();
   if (request->monitor) return RunMonitor(*request, argv[0]);
   if (!request->Menu()) return RunOneShot(*request, argv[0]);
 
@@ -98,15 +99,7 @@ const entry::Program kThermopanel = {
         "       thermopanel [/N] --monitor [--scale=C|F]\n"
         "       thermopanel [/N] [--set-th=T] [--set-tl=T] [--read [--json | --prometheus]]\n"
         "                   [--scale=C|F]\n",
-    .options =
-        "\n"
-        "Without the menu (options may come before or after the port):\n"
-        "  --monitor         keep the LCD up to date without a console, one line on\n"
-        "                    standard output at each change, until SIGTERM, SIGINT or\n"
-        "                    SIGHUP; then the LCD as key 0 leaves it\n"
-        "  --read            print the temperature once, as a bare number; with --json\n"
-        "                    one JSON object, with --prometheus the Prometheus text format\n"
-        "  --set-th=T, --set-tl=T  write TH or TL (-55.0 to 125.0 C) as the menu does\n"
-        "  --scale=C|F       the unit of the LCD, the lines, the reading and T (default C)\n"
-        "Exit status: 0 done, 1 port or chip not available or T out of range,\n"
-        "2 an option with a bad value.\n"};
+    .options = ThermopanelOptions(),
+    .exit_status =
+        "Exit status: 0 done, 1 port or chip not available, T out of range, or "
+        "\"Parameter error\", 2 an option with a bad value."};

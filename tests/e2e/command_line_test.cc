@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Both programs' command lines, run as a person would from a shell: --help,
 // -h and --version answer on standard output with status 0 before any port
-// is looked for; every other first argument keeps PortSelect's messages
+// is looked for (status 1 and a line on standard error when that output
+// takes nothing); every other first argument keeps PortSelect's messages
 // (on standard output, as the PC programs printed them). lptcheck's --help
 // and --version end as the others'.
 #include <gtest/gtest.h>
@@ -50,6 +51,28 @@ TEST_P(CommandLine, HelpAndHPrintTheUsageAndExitZero) {
     EXPECT_NE(r.out.find("LPT_BACKEND"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("man " + name + "\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "") << option;
+    // The GNU usage: its own options listed, and what a command line it
+    // does not take gets.
+    for (const char* listed : {"\nOptions:\n  -h, --help ", "\n  --version ", "Parameter error"}) {
+      EXPECT_NE(r.out.find(listed), std::string::npos) << "lacks " << listed << "\n" << r.out;
+    }
+  }
+}
+
+// --help and --version to a device that takes nothing (/dev/full): status 1
+// and one line on standard error saying why, not a silent 0.
+TEST_P(CommandLine, HelpAndVersionToAFullDeviceExitOneWithOneLine) {
+  const std::string name = GetParam();
+  for (const char* option : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(option);
+    testsupport::PipeSession::Options o;
+    o.args = {"-c", std::string("exec \"$P\" ") + option + " </dev/null >/dev/full"};
+    o.env = {"P=" + testsupport::BinaryPath(name)};
+    testsupport::PipeSession s("/bin/sh", o);
+    const int status = s.WaitExit(30s);
+    ASSERT_NE(status, -1) << "hung";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(s.Errors(), name + ": standard output: No space left on device\n");
   }
 }
 
@@ -114,6 +137,7 @@ TEST_P(CommandLine, OtherArgumentsKeepTheirMessagesAndStatusOne) {
     const std::string line = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(r.status, 1) << line;
     EXPECT_EQ(r.out, c.out) << line;
+    EXPECT_EQ(r.err, "") << line << ": nothing but the message";
   }
 }
 

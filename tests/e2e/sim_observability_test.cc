@@ -13,11 +13,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/pty_session.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf8_locale.h"
 
 namespace {
 
@@ -61,8 +63,13 @@ class SimObservability : public ::testing::Test {
   std::string trace_ = dir_.File("pins.vcd");
 };
 
+// The panel's frame in box characters: the run is put in a UTF-8 locale.
 TEST_F(SimObservability, ThermopanelRunLeavesSnapshotTraceAndShowsThePanel) {
-  PtySession s(testsupport::BinaryPath("thermopanel"), Options());
+  const std::optional<std::string> utf8 = testsupport::Utf8LocaleSetting();
+  if (!utf8) GTEST_SKIP() << testsupport::kNoUtf8Locale;
+  PtySession::Options o = Options();
+  o.env.push_back(*utf8);
+  PtySession s(testsupport::BinaryPath("thermopanel"), o);
   ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
   // The first conversion ends 750 ms after the start command; the panel
   // shows it beside the menu.
@@ -198,7 +205,10 @@ TEST_F(SimObservability, TerminalTooSmallForThePanelIsToldOnce) {
   EXPECT_EQ(s.Output().find("\0337"), std::string::npos) << "no panel drawn: " << s.Output();
 }
 
+// In a UTF-8 locale, for the frame's box characters.
 TEST_F(SimObservability, PanelOnASecondTerminal) {
+  const std::optional<std::string> utf8 = testsupport::Utf8LocaleSetting();
+  if (!utf8) GTEST_SKIP() << testsupport::kNoUtf8Locale;
   int master = -1, slave = -1;
   char name[128] = {};
   winsize ws{};
@@ -207,6 +217,7 @@ TEST_F(SimObservability, PanelOnASecondTerminal) {
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, &ws), 0);
   PtySession::Options o = Options();
   o.env.push_back(std::string("LPTSIM_VIEW=") + name);
+  o.env.push_back(*utf8);
   PtySession s(testsupport::BinaryPath("thermopanel"), o);
   ASSERT_TRUE(s.WaitFor("Choice: ", kWait));
   testsupport::Screen second(12, 40);

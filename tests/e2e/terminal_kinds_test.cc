@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/sim_run.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/utf8_locale.h"
 
 namespace {
 
@@ -82,11 +84,13 @@ TEST_F(TerminalKinds, TerminalsThatCannotPlaceTheCursorGetPlainText) {
 }
 
 // LC_ALL=C: the panel beside the menu in plain ASCII, every byte of the run
-// below 0x80; the same run under C.UTF-8 has the box-drawing frame.
+// below 0x80; the same run under a UTF-8 locale has the box-drawing frame.
 TEST_F(TerminalKinds, PanelIsAsciiUnderALocaleThatIsNotUtf8) {
-  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+  const std::optional<std::string> utf8 = testsupport::Utf8LocaleSetting();
+  if (!utf8) GTEST_SKIP() << testsupport::kNoUtf8Locale;
+  for (const std::string& locale : {std::string("LC_ALL=C"), *utf8}) {
     SCOPED_TRACE(locale);
-    const bool ascii = std::string(locale) == "LC_ALL=C";
+    const bool ascii = locale == "LC_ALL=C";
     PtySession s(testsupport::BinaryPath("thermopanel"), Options({locale}));
     ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
     ASSERT_TRUE(s.WaitFor(ascii ? "DS1620 23.5 C" : "DS1620 23.5\u00B0C", kWait)) << s.Output();
@@ -105,9 +109,12 @@ TEST_F(TerminalKinds, PanelIsAsciiUnderALocaleThatIsNotUtf8) {
 // A 100-column terminal narrowed to 70: the panel leaves the side of the
 // menu for the rows below it, and nothing of it stays beside the menu;
 // shortened to 20 rows it fits nowhere and is blanked; back to 30 x 100 it
-// is drawn whole beside the menu once more, and nowhere else.
+// is drawn whole beside the menu once more, and nowhere else. In a UTF-8
+// locale, for the frame's box characters.
 TEST_F(TerminalKinds, ResizesMoveThePanelWithoutLeavingPieces) {
-  PtySession s(testsupport::BinaryPath("thermopanel"), Options({}));
+  const std::optional<std::string> utf8 = testsupport::Utf8LocaleSetting();
+  if (!utf8) GTEST_SKIP() << testsupport::kNoUtf8Locale;
+  PtySession s(testsupport::BinaryPath("thermopanel"), Options({*utf8}));
   ASSERT_TRUE(s.WaitFor(kChoice, kWait)) << s.Output();
   ASSERT_TRUE(s.WaitFor("TH 25.0  TL 20.0", kWait)) << s.Output();
   auto beside = [&](int row) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,16 @@
 
 namespace {
 
-constexpr entry::Program kProgram = {"thermopanel", "Shows things on the LCD.", nullptr};
+enum { kWatch, kSet };
+constexpr entry::LongOption kOptions[] = {
+    {kWatch, "watch", nullptr,
+     "keep watching the thing on the LCD for as long as it takes, a line on standard output "
+     "at each change of it, until a signal ends the watch"},
+    {kSet, "set-the-rather-long-limit", "VALUE", "set the limit"},
+};
+
+constexpr entry::Program kProgram = {"thermopanel", "Shows things on the LCD.", nullptr, "",
+                                     kOptions,      "Exit status: 0 done."};
 
 struct Answer {
   bool answered = false;
@@ -34,8 +44,13 @@ Answer Ask(std::vector<std::string> args) {
   std::FILE* out = open_memstream(&buffer, &size);
   if (out == nullptr) std::abort();
   Answer a;
-  a.answered = entry::AnswerInfoOption(command.argc(), command.argv(), kProgram, out);
+  const std::optional<int> status =
+      entry::AnswerInfoOption(command.argc(), command.argv(), kProgram, out);
+  a.answered = status.has_value();
   std::fclose(out);
+  if (status) {
+    EXPECT_EQ(*status, 0);
+  }
   a.text.assign(buffer, size);
   std::free(buffer);
   return a;
@@ -81,6 +96,32 @@ TEST(Usage, HelpAndHNameThePortTheSettingsAndTheManualPage) {
     }
   }
   EXPECT_EQ(Ask({"--help"}).text, Ask({"-h"}).text);
+}
+
+// The way in's own options and the program's, each with its help: the
+// labels in one column, the help beside them wrapped at 79 columns under
+// itself (a label too long for the column has it on the next line), and
+// the answer to a command line of none of the forms.
+TEST(Usage, HelpListsEveryOptionWithItsHelp) {
+  const std::string text = Ask({"--help"}).text;
+  const std::string column(2 + 22 + 1, ' ');  // the widest label the column takes, and a space
+  for (const std::string& expected : {
+           std::string("\nOptions:\n  -h, --help") + std::string(column.size() - 12, ' ') +
+               "print this usage and end\n",
+           std::string("\n  --version") + std::string(column.size() - 11, ' ') + "print the",
+           std::string("\n  --watch") + std::string(column.size() - 9, ' ') + "keep watching",
+           "\n" + column + "until a signal ends the watch\n",
+           "\n  --set-the-rather-long-limit=VALUE\n" + column + "set the limit\n",
+           std::string("\nExit status: 0 done.\n"),
+       }) {
+    EXPECT_NE(text.find(expected), std::string::npos) << "lacks [" << expected << "]\n" << text;
+  }
+  std::string joined = text;
+  for (char& c : joined) c = c == '\n' ? ' ' : c;
+  EXPECT_NE(joined.find("prints \"Parameter error\" on standard output, and nothing else, and "
+                        "ends with status 1. "),
+            std::string::npos)
+      << text;
 }
 
 // Every backend of the table and every setting it reads has its line.

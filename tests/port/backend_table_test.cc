@@ -7,17 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "simport/sim_row.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-TEST(BackendTable, EveryBackendAndSettingIsInBothManualPages) {
+// The programs of the build (LPTDEMO_PROGRAMS, "thermopanel marquee").
+std::vector<std::string> Programs() {
+  std::vector<std::string> names;
+  std::istringstream words(LPTDEMO_PROGRAMS);
+  for (std::string name; words >> name;) names.push_back(name);
+  return names;
+}
+
+TEST(BackendTable, EveryBackendAndSettingIsInEveryProgramsManualPage) {
   // The table as a program's entry has it: with the simulated add-on.
   const lpt::BackendRegistration sim(simport::SimBackendRow());
-  for (const char* page : {"thermopanel.1", "marquee.1"}) {
+  ASSERT_FALSE(Programs().empty());
+  for (const std::string& program : Programs()) {
+    const std::string page = program + ".1";
     const std::string text = testsupport::ReadFile(std::string(LPTDEMO_SOURCE_DIR "/man/") + page);
     ASSERT_FALSE(text.empty()) << page;
     const auto backends = text.find(".B LPT_BACKEND\n");

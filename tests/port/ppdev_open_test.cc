@@ -140,10 +140,15 @@ TEST_F(PpdevOpenTest, MissingDeviceNamesItAndPointsToTheSimulator) {
   }
 }
 
+// Run as root, the child gives root up (root opens any file) and meets a
+// device of root's without access for others, like crw-rw---- root:lp. Run
+// as an ordinary user, it keeps its user and meets a device of its own that
+// grants nobody anything.
 TEST_F(PpdevOpenTest, DeviceTheUserMayNotOpenAsksAboutGroupLp) {
-  MakeFile(0, 0600);  // owned by root, no access for others: like crw-rw---- root:lp
-  const Attempt a = OpenInChild(paths_, 1, true);
-  if (a.skipped) GTEST_SKIP() << "cannot switch to uid " << kNobody << " to be refused";
+  const bool root = geteuid() == 0;
+  MakeFile(0, root ? 0600 : 0000);
+  const Attempt a = OpenInChild(paths_, 1, root);
+  if (a.skipped) GTEST_SKIP() << "as root, cannot switch to uid " << kNobody << " to be refused";
   ExpectRefused(a, Line(Device(0), "Permission denied (is the user in group lp?)"));
 }
 

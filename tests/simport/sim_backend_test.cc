@@ -27,6 +27,7 @@
 #include "simport/board_from_settings.h"
 #include "tests/support/child_run.h"
 #include "tests/support/json_value.h"
+#include "tests/support/scoped_term.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -97,7 +98,10 @@ TEST(SimBackend, WritesTheSnapshotAtTheEndOnlyWhileItLives) {
   EXPECT_EQ(SnapshotAfterChild(dir.File("gone.json"), 3, true), "");
 }
 
+// On a terminal that can place the cursor and put it back (TERM=xterm for
+// the test's own run: whoever runs it may have no TERM at all).
 TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
+  const testsupport::ScopedTerm term("xterm");
   int master = -1, slave = -1;
   winsize size{};
   size.ws_row = 24;

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "port/long_options.h"
-
-#include <cstring>
+#include "entry/long_options.h"
 
 #include "port/lpt.h"
 
-namespace lpt {
+namespace entry {
 namespace {
 
 // The option an argument names ("--name" or "--name=..."), or nullptr.
@@ -17,6 +15,10 @@ const LongOption* Named(std::string_view arg, std::span<const LongOption> table)
     if (name == option.name) return &option;
   }
   return nullptr;
+}
+
+std::string Dashed(const LongOption& option) {
+  return "--" + std::string(option.name);
 }
 
 }  // namespace
@@ -36,19 +38,20 @@ SplitCommandLine SplitLongOptions(int argc, char** argv, std::span<const LongOpt
         line.port_argument = argv[i];
         continue;
       }
-      ParameterError();
+      line.rejected = true;
+      return line;
     }
     GivenOption given{option, {}, std::string(arg)};
     const std::size_t equals = arg.find('=');
     if (equals != std::string_view::npos) {
-      if (!option->takes_value) {
-        line.misuse = "--" + std::string(option->name) + " takes no value";
+      if (option->value == nullptr) {
+        line.misuse = Dashed(*option) + " takes no value";
         return line;
       }
       given.value = arg.substr(equals + 1);
-    } else if (option->takes_value) {
+    } else if (option->value != nullptr) {
       if (i + 1 >= argc) {
-        line.misuse = "--" + std::string(option->name) + " needs a value";
+        line.misuse = Dashed(*option) + " needs a value";
         return line;
       }
       given.value = argv[++i];
@@ -56,7 +59,7 @@ SplitCommandLine SplitLongOptions(int argc, char** argv, std::span<const LongOpt
       given.text += given.value;
     }
     if (line.Find(option->name) != nullptr) {
-      line.misuse = "--" + std::string(option->name) + " given twice";
+      line.misuse = Dashed(*option) + " given twice";
       return line;
     }
     line.options.push_back(std::move(given));
@@ -76,4 +79,12 @@ void SelectPortOf(const SplitCommandLine& line, char* program_name) {
   PortSelect(line.port_argument != nullptr ? 2 : 1, args);
 }
 
-}  // namespace lpt
+std::string OptionLabel(const LongOption& option) {
+  std::string label;
+  if (option.short_name != '\0') label = std::string("-") + option.short_name + ", ";
+  label += Dashed(option);
+  if (option.value != nullptr) label += std::string("=") + option.value;
+  return label;
+}
+
+}  // namespace entry
