@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 
+#include "files/held_path.h"
 #include "simport/temperature_setting.h"
 
 namespace simport {
@@ -149,6 +151,15 @@ SimSettings SimSettings::FromEnvironment(std::vector<std::string>* problems,
       c.view = v;
     } else {
       Problem(problems, "LPTSIM_VIEW", v, "not auto, none or a terminal device path; using auto");
+    }
+  }
+  // A waveform or a snapshot written over the EEPROM file would destroy
+  // the set-points for good: that output is refused, the run goes on.
+  for (auto [name, path, instead] : {std::tuple{"LPTSIM_TRACE", &c.trace_path, "; no waveform"},
+                                     std::tuple{"LPTSIM_DUMP", &c.dump_path, "; no snapshot"}}) {
+    if (!path->empty() && !c.eeprom_path.empty() && files::SameFile(*path, c.eeprom_path)) {
+      Problem(problems, name, path->c_str(), std::string("the DS1620 EEPROM file") + instead);
+      path->clear();
     }
   }
   if (const char* v = Get("LPTSIM_LCD"); v != nullptr && *v != '\0') {
