@@ -58,12 +58,24 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
     // A private, non-blocking open of the terminal on standard output: the
     // panel's writes there must never wait, and O_NONBLOCK on descriptor 1
     // itself would change the description the shell and the console share.
+    errno = 0;
     const int fd = files::ReopenTerminalNonBlocking(STDOUT_FILENO);
     if (fd < 0) {
-      std::fprintf(stderr,
-                   "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
-                   "again without blocking; no panel\n",
-                   host::ProgramName());
+      // Refused by the device's permissions: a terminal of another user's
+      // (after su, the terminal stays its owner's), which the program may
+      // write on the descriptor it was given but not open anew.
+      const int err = errno;
+      if (err == EACCES || err == EPERM) {
+        std::fprintf(stderr,
+                     "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened again: "
+                     "%s (it is another user's); no panel\n",
+                     host::ProgramName(), std::strerror(err));
+      } else {
+        std::fprintf(stderr,
+                     "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
+                     "again without blocking; no panel\n",
+                     host::ProgramName());
+      }
       return nullptr;
     }
     return std::unique_ptr<SimPanel>(new SimPanel(fd, false, caps));
