@@ -53,6 +53,9 @@ bool KeyReader::KeyWaiting() {
     }
     if (key.count > 0) return true;
     Take(key);  // a sequence no key stands for: nobody's input
+    // A long reply is swallowed as far as it has come in one go, a read
+    // after a read while they give bytes, not one read per look.
+    if (open_ != DecodedKey::Open::kNothing && key.consumed > 0) polled = false;
   }
 }
 

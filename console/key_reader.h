@@ -17,7 +17,9 @@ class KeyReader {
 
   // kbhit: true when a key is waiting or the input has ended. Never waits;
   // reads what has come, with no wait: once, and again as long as a
-  // sequence whose wait is up finds more of itself.
+  // sequence whose wait is up finds more of itself, or a control string or
+  // overlong sequence being swallowed does (a reply of megabytes that has
+  // arrived is swallowed in one call).
   bool KeyWaiting();
   // getch: the next key code, waiting for it; -1 once the input has ended
   // and every key before the end has been taken.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A number too long to keep (a token of more than kMaxLineBytes, from a pipe
-// or a file), taken a byte at a time into a short text of the same value:
-// the number reader's memory stays a few kilobytes whatever the number's
-// length, and its value is the one strtof gives the whole text.
+// A number too long to keep as typed in a pending line (pending_line.h; from
+// a pipe or a file), taken a byte at a time into a short text of the same
+// value: the number reader's memory stays a few kilobytes whatever the
+// number's length, and its value is the one strtof gives the whole text.
 //
 // The grammar is the number scanner's (number_scanner.h): an optional sign,
 // digits with an optional decimal point, then an optional exponent. Of the

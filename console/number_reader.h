@@ -4,24 +4,27 @@
 // has not consumed of that line as its own pending text.
 //
 // It reads no further than that line: the input after it stays unread in the
-// stream (a pipe, a file) for whoever reads next. A line is at most
-// kMaxLineBytes, as a terminal's line is in line mode (Linux takes 4095
-// characters and the line end): a longer one (from a pipe or a file) is
-// taken in pieces of at most that size, each read as a line, and none of
-// them ends inside a token: the blanks before a token are dropped without
-// counting, a piece ends before a token it cannot hold whole, and a number
-// longer than the bound is read whole into a short text of its value
-// (long_number.h). A refused piece is discarded with the rest of its line.
+// stream (a pipe, a file) for whoever reads next. The whole line is taken,
+// however long (from a pipe or a file a line may be longer than a
+// terminal's), into a pending text that costs what it means (pending_line.h):
+// runs of blanks as one blank, numbers as short texts of their value, the
+// rest up to kMaxPendingBytes. So what follows a number on its line stays for
+// the next entry and the key reader never sees any of it. A line whose text
+// passes the bound keeps its text up to the bound; the rest of it is read
+// and dropped, and one line on standard error says so.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "console/input_buffer.h"
+#include "console/pending_line.h"
 #include "console/stream_mode.h"
 
 namespace console {
 
+// Keys typed ahead of an entry (on a terminal, in key mode) are looked at
+// for a line end this far, as a terminal's line holds no more.
 inline constexpr std::size_t kMaxLineBytes = 4096;
 
 class NumberReader {
@@ -36,21 +39,15 @@ class NumberReader {
  private:
   // Moves the next line of the buffer into line_; false at the end of input.
   bool TakeLine();
-  // Length of the line at the front of the buffer with its line end, 0 when
-  // there is no line end yet in its first kMaxLineBytes. The bytes before
-  // *scanned are known to hold none; *scanned moves on.
-  std::size_t FrontLineLength(std::size_t* scanned);
+  // Whatever the terminal holds from key mode comes in first, edited as the
+  // system would have edited it: after the switch to line mode it would come
+  // back raw, neither echoed nor edited.
+  void TakeTypedAhead();
+  // true when the buffer holds a line end within its first kMaxLineBytes.
+  bool LineEndBuffered() const;
   // Shows the unechoed ones of the first n bytes of the buffer, as the
   // system's echo would have.
   void ShowUnechoed(std::size_t n);
-  // For a front with no line end within the bound: its leading blanks, and
-  // the length of the whole tokens (with the blanks between them) that fit
-  // in the bound, 0 when the first token does not.
-  std::size_t LeadingBlanks() const;
-  std::size_t WholeTokensLength() const;
-  // Takes the number at the front, however long, and appends a short text
-  // of its value to line_.
-  void TakeLongNumber();
 
   InputBuffer& buffer_;
   StreamMode& mode_;
@@ -60,9 +57,6 @@ class NumberReader {
   // line.
   std::string line_;
   std::size_t line_front_ = 0;
-  // line_ is a piece of a longer line: the rest of it is still in the
-  // buffer or the stream.
-  bool line_cut_ = false;
 };
 
 }  // namespace console

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lptcheck::VcdReader reader(tokens, names);
   bool ok = reader.ReadHeader(&problem);
   if (ok) {
-    lptcheck::Decoder decoder(16, reader.header(), sim::kHd44780Below45V, &counter);
+    lptcheck::Decoder decoder(lptcheck::DecodeSettings{}, reader.header(), &counter);
     ok = reader.ReadBody(decoder, &problem);
   }
   std::uint64_t lines = 1;

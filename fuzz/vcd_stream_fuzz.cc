@@ -37,7 +37,7 @@ std::string Read(lptcheck::VcdTokens& tokens) {
   lptcheck::VcdProblem problem;
   Transcript transcript;
   if (reader.ReadHeader(&problem)) {
-    lptcheck::Decoder decoder(16, reader.header(), sim::kHd44780Below45V, &transcript);
+    lptcheck::Decoder decoder(lptcheck::DecodeSettings{}, reader.header(), &transcript);
     if (reader.ReadBody(decoder, &problem)) return transcript.text + "ok\n";
   }
   if (problem.what.empty() || problem.what.find('\n') != std::string::npos) std::abort();

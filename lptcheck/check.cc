@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/check.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "lptcheck/decoder.h"
@@ -35,9 +37,19 @@ int Check(int fd, const Options& options, std::FILE* out, std::FILE* err) {
   const std::unique_ptr<Report> report =
       options.json ? MakeJsonReport(out, options.quiet)
                    : MakeTextReport(out, options.quiet, reader.header().timescale);
-  Decoder decoder(options.columns, reader.header(), *options.lcd_timing, report.get());
+  const DecodeSettings settings{options.columns, options.lines, options.bus_bits,
+                                options.lcd_timing};
+  Decoder decoder(settings, reader.header(), report.get());
+  errno = 0;
   const bool ok = reader.ReadBody(decoder, &problem);
-  std::fflush(out);
+  // A report cut short is no report: the first write error's reason.
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  const int why = errno != 0 ? errno : EIO;
+  if (!written) {
+    std::fprintf(err, "lptcheck: %s: %s\n", out == stdout ? "standard output" : "the report",
+                 std::strerror(why));
+    return kExitNotWritten;
+  }
   if (!ok) {
     SayProblem(file, problem, err);
     return kExitUnreadable;

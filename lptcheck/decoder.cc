@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/decoder.h"
 
+#include <cstdio>
+
 #include "lptcheck/transfer_descriptions.h"
 
 namespace lptcheck {
 
-Decoder::Decoder(int lcd_columns, const VcdHeader& header,
-                 const sim::Hd44780WriteTiming& lcd_timing, Report* report)
+Decoder::Decoder(const DecodeSettings& settings, const VcdHeader& header, Report* report)
     : report_(report),
+      settings_(settings),
       resolution_(header.resolution),
-      lcd_column_(lcd_timing.column),
-      wires_(lcd_columns, header.resolution, lcd_timing, this) {}
+      devices_(header,
+               DeviceSettings{settings.columns, header.resolution, settings.lcd_timing,
+                              settings.bus_bits},
+               this) {}
 
 void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) {
-  wires_.OnPins(sim::PinsOfLevelWord(levels), sim::PinsOfLevelWord(known), t);
-  if (wires_.HasFindings()) TakeFindings(t);
+  devices_.OnLevels(levels, known, t);
+  if (devices_.HasFindings()) TakeFindings(t);
 }
 
 void Decoder::TakeFindings(sim::Picoseconds t) {
@@ -28,11 +32,11 @@ void Decoder::TakeFindings(sim::Picoseconds t) {
     e.detail = std::move(detail);
     report_->OnEvent(e);
   };
-  for (sim::Wires::Undecided& u : wires_.TakeUndecided()) {
+  for (CaptureDevices::Undecided& u : devices_.TakeUndecided()) {
     ++not_checked_;
     report(Event::Kind::kNotChecked, "", std::move(u.rule), std::move(u.why));
   }
-  for (sim::Violation& v : wires_.TakeViolations()) {
+  for (sim::Violation& v : devices_.TakeViolations()) {
     ++violations_;
     report(Event::Kind::kViolation, std::move(v.device), "", std::move(v.what));
   }
@@ -45,7 +49,7 @@ void Decoder::EndText() {
 }
 
 void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) {
-  const sim::Hd44780& lcd = wires_.lcd();
+  const sim::Hd44780& lcd = devices_.lcd();
   if (transfer.data && !transfer.ignored) {
     if (text_open_ &&
         (text_.detail.size() >= kMaxText || (text_.name == "CGRAM") != address_in_cgram_)) {
@@ -83,7 +87,26 @@ void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picosec
   address_in_cgram_ = lcd.state().address_in_cgram;
 }
 
-void Decoder::OnTransaction(const sim::WireTransaction& transaction, sim::Picoseconds t) {
+void Decoder::OnLcdRead(const LcdRead& read, sim::Picoseconds t) {
+  EndText();
+  Event e;
+  e.kind = Event::Kind::kRead;
+  e.t = t;
+  e.device = "lcd";
+  e.code = read.byte;
+  if (read.data) {
+    e.name = "data";
+  } else {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s, address 0x%02X", read.byte & 0x80 ? "busy" : "not busy",
+                  read.byte & 0x7F);
+    e.name = "busy flag";
+    e.detail = buf;
+  }
+  report_->OnEvent(e);
+}
+
+void Decoder::OnTransaction(const WireTransaction& transaction, sim::Picoseconds t) {
   EndText();
   Event e;
   e.kind = Event::Kind::kTransaction;
@@ -97,20 +120,49 @@ void Decoder::OnEnd(sim::Picoseconds t) {
   EndText();
   Summary s;
   s.end = t;
-  wires_.NoteDevicesNotSeen();
+  devices_.NoteDevicesNotSeen();
   TakeFindings(t);
   EndText();
-  const sim::Hd44780& lcd = wires_.lcd();
+  const sim::Hd44780& lcd = devices_.lcd();
   s.instructions = lcd.state().instructions;
   s.characters = lcd.state().characters;
-  s.transactions = wires_.thermometer().state().transactions;
-  s.lines[0] = lcd.VisibleCodes(0);
-  s.lines[1] = lcd.VisibleCodes(1);
-  s.lcd_column = lcd_column_;
+  s.transactions = devices_.thermometer().state().transactions;
+  s.lines = VisibleLines(lcd.state(), settings_.columns, settings_.lines);
+  s.lcd_column = settings_.lcd_timing->column;
   s.resolution = resolution_;
   s.violations = violations_;
   s.not_checked = not_checked_;
   report_->OnSummary(s);
+}
+
+std::vector<std::string> VisibleLines(const sim::Hd44780State& state, int columns, int lines) {
+  constexpr char kBlank = 0x20;
+  // Row r of the module: the controller's line and the first position.
+  auto row = [&](int line, int offset) {
+    std::string out;
+    for (int i = 0; i < columns; ++i) {
+      if (state.two_lines) {
+        out.push_back(static_cast<char>(state.ddram[static_cast<std::size_t>(
+            line)][static_cast<std::size_t>((state.shift + offset + i) % 40)]));
+      } else if (line == 0 && offset == 0) {
+        // One line: 80 positions, the second half in the second array.
+        const int p = (state.shift + i) % 80;
+        out.push_back(static_cast<char>(p < 40 ? state.ddram[0][static_cast<std::size_t>(p)]
+                                               : state.ddram[1][static_cast<std::size_t>(p - 40)]));
+      } else {
+        out.push_back(kBlank);  // a row the controller does not drive in one-line mode
+      }
+    }
+    return out;
+  };
+  std::vector<std::string> out;
+  out.push_back(row(0, 0));
+  if (lines >= 2) out.push_back(row(1, 0));
+  if (lines == 4) {
+    out.push_back(row(0, columns));
+    out.push_back(row(1, columns));
+  }
+  return out;
 }
 
 }  // namespace lptcheck

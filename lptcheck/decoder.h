@@ -1,29 +1,37 @@
 // SPDX-License-Identifier: MIT
-// Runs the level words of a capture through the board's models (sim/wires.h)
-// and turns what they saw into events: instructions, texts (consecutive
-// data writes joined), transactions, violations with their time, and each
-// rule the capture cannot decide, once.
+// Runs the level words of a capture through the devices' models
+// (capture_devices.h) and turns what they saw into events: instructions,
+// texts (consecutive data writes joined), reads, transactions, violations
+// with their time, and each rule the capture cannot decide, once. Every
+// event goes out through the one Report it is given.
 #pragma once
 
 #include <string>
 
+#include "lptcheck/capture_devices.h"
 #include "lptcheck/event.h"
 #include "lptcheck/vcd_reader.h"
-#include "sim/wires.h"
 
 namespace lptcheck {
 
-class Decoder : public VcdSink, public sim::Wires::Listener {
+// What the capture's devices are, beyond what its wires say.
+struct DecodeSettings {
+  int columns = 16;  // the LCD's geometry
+  int lines = 2;
+  int bus_bits = 0;  // the LCD's interface mode at the start: 4, 8, or 0 for power-up's
+  const sim::Hd44780WriteTiming* lcd_timing = &sim::kHd44780Below45V;
+};
+
+class Decoder : public VcdSink, public CaptureDevices::Listener {
  public:
-  // For a capture with `header`; the LCD judged by `lcd_timing`.
-  Decoder(int lcd_columns, const VcdHeader& header, const sim::Hd44780WriteTiming& lcd_timing,
-          Report* report);
+  Decoder(const DecodeSettings& settings, const VcdHeader& header, Report* report);
 
   void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) override;
   void OnEnd(sim::Picoseconds t) override;
 
   void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) override;
-  void OnTransaction(const sim::WireTransaction& transaction, sim::Picoseconds t) override;
+  void OnLcdRead(const LcdRead& read, sim::Picoseconds t) override;
+  void OnTransaction(const WireTransaction& transaction, sim::Picoseconds t) override;
 
   std::uint64_t violations() const { return violations_; }
 
@@ -32,9 +40,9 @@ class Decoder : public VcdSink, public sim::Wires::Listener {
   void TakeFindings(sim::Picoseconds t);
 
   Report* report_;
+  const DecodeSettings settings_;
   sim::Picoseconds resolution_;
-  const char* lcd_column_;
-  sim::Wires wires_;
+  CaptureDevices devices_;
   std::uint64_t violations_ = 0;
   std::uint64_t not_checked_ = 0;
 
@@ -46,5 +54,10 @@ class Decoder : public VcdSink, public sim::Wires::Listener {
   int address_ = 0;  // the LCD's address counter before the next transfer
   bool address_in_cgram_ = false;
 };
+
+// What an LCD of `columns` x `lines` shows of the controller's memory, line
+// by line (4-line modules are two lines of the controller, each shown as two
+// rows: the second row of each from `columns` on).
+std::vector<std::string> VisibleLines(const sim::Hd44780State& state, int columns, int lines);
 
 }  // namespace lptcheck

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim/timing.h"
 
@@ -14,6 +15,7 @@ struct Event {
   enum class Kind {
     kInstruction,  // an LCD instruction
     kText,         // consecutive LCD data writes
+    kRead,         // an LCD read (R/W high): the busy flag and address, or data
     kTransaction,  // a DS1620 transaction
     kViolation,    // a broken rule
     kNotChecked,   // a rule the capture cannot decide (once each)
@@ -21,7 +23,8 @@ struct Event {
   Kind kind = Kind::kInstruction;
   sim::Picoseconds t = 0;  // the falling edge of E, /RST falling, or when seen
   std::string device;      // "lcd", "ds1620" or "port"; "" for a rule not checked
-  std::string name;        // instruction or command name, memory ("DDRAM", "CGRAM"), rule
+  std::string name;        // instruction or command name, memory ("DDRAM", "CGRAM"), what was
+                           // read ("busy flag", "data"), rule
   std::string detail;      // the fields, the text written, the rule broken, or why not checked
   int code = -1;           // instruction byte, command byte, or start address of a text
   bool ignored = false;    // the LCD was busy and did not take it
@@ -42,7 +45,7 @@ struct Summary {
   std::uint64_t transactions = 0;
   std::uint64_t violations = 0;
   std::uint64_t not_checked = 0;
-  std::string lines[2];             // what the LCD shows: codes, one char each
+  std::vector<std::string> lines;   // what the LCD shows, row by row: codes, one char each
   std::string lcd_column;           // the HD44780 timing column judged by ("2.7-4.5 V")
   sim::Picoseconds resolution = 0;  // 0: exact times, else the sample period
 };

@@ -10,7 +10,7 @@ namespace {
 // One object per line:
 //   {"t_ps": 15000000, "time": "0.000015", "event": "instruction", "device": "lcd", ...}
 // Events: "instruction" (code, name, fields), "text" (memory, address, text),
-// "transaction" (code, name, value, hex, celsius, detail), "violation"
+// "read" (code, name, fields), "transaction" (code, name, value, hex, celsius, detail), "violation"
 // (device, rule), "not_checked" (rule), and last "summary".
 class JsonReport : public Report {
  public:
@@ -37,6 +37,13 @@ class JsonReport : public Report {
         Number("address", e.code);
         Field("text", e.detail);
         Flag("ignored", e.ignored);
+        break;
+      case Event::Kind::kRead:
+        String("read");
+        Field("device", e.device);
+        Number("code", e.code);
+        Field("name", e.name);
+        if (!e.detail.empty()) Field("fields", e.detail);
         break;
       case Event::Kind::kTransaction:
         String("transaction");
@@ -87,9 +94,10 @@ class JsonReport : public Report {
     Number("not_checked", s.not_checked);
     Field("lcd_timing", s.lcd_column);
     line_ += ", \"lcd\": [";
-    sim::AppendJsonString(&line_, s.lines[0]);
-    line_ += ", ";
-    sim::AppendJsonString(&line_, s.lines[1]);
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+      if (i > 0) line_ += ", ";
+      sim::AppendJsonString(&line_, s.lines[i]);
+    }
     line_ += "]}\n";
     std::fputs(line_.c_str(), out_);
   }

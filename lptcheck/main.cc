@@ -14,6 +14,21 @@
 #include "lptcheck/check.h"
 #include "lptcheck/options.h"
 
+namespace {
+
+// Standard output written out to the end, or one line on standard error
+// saying why not (a full disk, a closed pipe): a report cut short is no
+// report, whatever the capture held.
+bool Flushed() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "lptcheck: standard output: %s\n",
+               errno != 0 ? std::strerror(errno) : "write error");
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   lptcheck::Options options;
   const std::string problem = lptcheck::ParseOptions(argc, argv, &options);
@@ -24,11 +39,11 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(lptcheck::kUsage, stdout);
     host::PrintHelpEnding(stdout);
-    return 0;
+    return Flushed() ? 0 : lptcheck::kExitNotWritten;
   }
   if (options.version) {
     host::PrintVersion(stdout, "lptcheck");
-    return 0;
+    return Flushed() ? 0 : lptcheck::kExitNotWritten;
   }
   int fd = 0;
   if (options.file != "-") {

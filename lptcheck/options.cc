@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/options.h"
 
-#include <getopt.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace lptcheck {
 
 const char kUsage[] =
-    "usage: lptcheck [--quiet] [--json] [--map NAME=CAPTURE_NAME,...] [--columns N]\n"
-    "                [--vcc VOLTS] [--sample-rate HZ | --exact] FILE\n"
-    "Checks a VCD capture of the add-on's wires (E, RS_DQ, RST, CLK, D0-D7) against the\n"
-    "HD44780's and the DS1620's rules and decodes what they carried; FILE - reads standard\n"
-    "input. Exit status: 0 no rule broken, 1 a rule broken, 2 the file cannot be read.\n"
+    "Usage: lptcheck [OPTION]... FILE\n"
+    "Checks a VCD capture of an HD44780 LCD's wires (E, RS, RW, D0-D7 or D4-D7), a\n"
+    "DS1620's (DQ, CLK, RST) or both (the add-on's E, RS_DQ, RST, CLK, D0-D7) against\n"
+    "the chips' rules and decodes what they carried; FILE - reads standard input.\n"
+    "Exit status: 0 no rule broken, 1 a rule broken (or the report could not be\n"
+    "written), 2 the file cannot be read.\n"
     "  -q, --quiet          only violations, rules not checked and the summary\n"
     "      --json           one JSON object per line\n"
     "      --map LIST       NAME=CAPTURE_NAME,...: E=D8, CLK=tb.board.CLK (scopes by . or /),\n"
-    "                       E=ctl[0] (a bit of a vector), D=bus (the D0-D7 vector)\n"
-    "      --columns N      the LCD's width: 16 (default), 20, 24 or 40\n"
+    "                       E=ctl[0] (a bit of a vector), D=bus (the D0-D7 vector),\n"
+    "                       D0=- (not in the capture); names found by themselves:\n"
+    "                       E/EN, RS, RW/R_W, DQ, RS_DQ, CLK, RST, D0-D7/DB0-DB7, D/DB\n"
+    "      --columns N      the LCD's width: 8, 16 (default), 20, 24 or 40\n"
+    "      --lines N        its rows: 1, 2 (default) or 4\n"
+    "      --bus 4|8        its interface mode when the capture begins (default: the\n"
+    "                       power-up state, 8-bit)\n"
     "      --vcc VOLTS      the LCD's supply: above 4.5 judges by the 4.5-5.5 V figures,\n"
     "                       else (default) by the 2.7-4.5 V ones\n"
     "      --sample-rate HZ the capture is sampled at HZ (12000000, 12M, 24M, 500k)\n"
@@ -28,19 +33,21 @@ const char kUsage[] =
 
 namespace {
 
-enum Long { kJson = 256, kMap, kColumns, kVcc, kSampleRate, kExact, kVersion };
+enum Id { kQuiet, kJson, kMap, kColumns, kLines, kBus, kVcc, kSampleRate, kExact, kHelp, kVersion };
 
-const option kLongOptions[] = {
-    {"quiet", no_argument, nullptr, 'q'},
-    {"json", no_argument, nullptr, kJson},
-    {"map", required_argument, nullptr, kMap},
-    {"columns", required_argument, nullptr, kColumns},
-    {"vcc", required_argument, nullptr, kVcc},
-    {"sample-rate", required_argument, nullptr, kSampleRate},
-    {"exact", no_argument, nullptr, kExact},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+struct LongOption {
+  const char* name;
+  bool takes_value;
+  Id id;
+};
+
+constexpr LongOption kLongOptions[] = {
+    {"quiet", false, kQuiet},     {"json", false, kJson},
+    {"map", true, kMap},          {"columns", true, kColumns},
+    {"lines", true, kLines},      {"bus", true, kBus},
+    {"vcc", true, kVcc},          {"sample-rate", true, kSampleRate},
+    {"exact", false, kExact},     {"help", false, kHelp},
+    {"version", false, kVersion},
 };
 
 // "12000000", "12M", "24MHz", "500k", "1.5e6": hertz; 0 when it is none.
@@ -62,76 +69,124 @@ double ParseRate(const std::string& text) {
   return hz > 0 && hz <= 1e12 ? hz : 0;
 }
 
+// What one option sets; "" or why it cannot.
+std::string Apply(Id id, const std::string& v, Options* o, bool* exact, bool* rate) {
+  switch (id) {
+    case kQuiet:
+      o->quiet = true;
+      break;
+    case kJson:
+      o->json = true;
+      break;
+    case kHelp:
+      o->help = true;
+      break;
+    case kVersion:
+      o->version = true;
+      break;
+    case kMap: {
+      const std::string problem = o->names.ApplyMap(v);
+      if (!problem.empty()) return "--map: " + problem;
+      break;
+    }
+    case kColumns:
+      o->columns = std::atoi(v.c_str());
+      if (v.find_first_not_of("0123456789") != std::string::npos ||
+          (o->columns != 8 && o->columns != 16 && o->columns != 20 && o->columns != 24 &&
+           o->columns != 40)) {
+        return "--columns " + v + ": the LCD has 8, 16, 20, 24 or 40 columns";
+      }
+      break;
+    case kLines:
+      if (v != "1" && v != "2" && v != "4") return "--lines " + v + ": the LCD has 1, 2 or 4 lines";
+      o->lines = v[0] - '0';
+      break;
+    case kBus:
+      if (v != "4" && v != "8") return "--bus " + v + ": the HD44780's interface is 4 or 8 bits";
+      o->bus_bits = v[0] - '0';
+      break;
+    case kVcc: {
+      char* end = nullptr;
+      const double volts = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || volts < 2.7 || volts > 5.5) {
+        return "--vcc " + v + ": the HD44780 runs from 2.7 to 5.5 V";
+      }
+      o->lcd_timing = volts > 4.5 ? &sim::kHd44780At5V : &sim::kHd44780Below45V;
+      break;
+    }
+    case kSampleRate:
+      o->time_base.sample_rate_hz = ParseRate(v);
+      if (o->time_base.sample_rate_hz == 0) {
+        return "--sample-rate " + v + ": no rate in hertz (12000000, 12M, 500k)";
+      }
+      *rate = true;
+      break;
+    case kExact:
+      o->time_base.exact = true;
+      *exact = true;
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string ParseOptions(int argc, char** argv, Options* o) {
   bool exact = false;
   bool rate = false;
-  optind = 0;  // from the start, also when called again (tests)
-  opterr = 0;  // the problem is said here, in one line
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":qh", kLongOptions, nullptr);
-    if (c == -1) break;
-    const std::string v = optarg ? optarg : "";
-    // The word getopt_long stopped at, for a problem's line.
-    const std::string arg = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-    switch (c) {
-      case 'q':
-        o->quiet = true;
-        break;
-      case kJson:
-        o->json = true;
-        break;
-      case 'h':
-        o->help = true;
-        break;
-      case kVersion:
-        o->version = true;
-        break;
-      case kMap: {
-        const std::string problem = o->names.ApplyMap(v);
-        if (!problem.empty()) return "--map: " + problem;
-        break;
-      }
-      case kColumns:
-        o->columns = std::atoi(v.c_str());
-        if (o->columns != 16 && o->columns != 20 && o->columns != 24 && o->columns != 40) {
-          return "--columns " + v + ": the LCD has 16, 20, 24 or 40 columns";
-        }
-        break;
-      case kVcc: {
-        char* end = nullptr;
-        const double volts = std::strtod(v.c_str(), &end);
-        if (end == v.c_str() || *end != '\0' || volts < 2.7 || volts > 5.5) {
-          return "--vcc " + v + ": the HD44780 runs from 2.7 to 5.5 V";
-        }
-        o->lcd_timing = volts > 4.5 ? &sim::kHd44780At5V : &sim::kHd44780Below45V;
-        break;
-      }
-      case kSampleRate:
-        o->time_base.sample_rate_hz = ParseRate(v);
-        if (o->time_base.sample_rate_hz == 0) {
-          return "--sample-rate " + v + ": no rate in hertz (12000000, 12M, 500k)";
-        }
-        rate = true;
-        break;
-      case kExact:
-        o->time_base.exact = true;
-        exact = true;
-        break;
-      case ':':
-        return arg.substr(0, arg.find('=')) + " needs a value";
-      default:
-        return "unknown option " + arg;
+  std::vector<std::string> files;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
     }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string problem;
+    if (arg.compare(0, 2, "--") == 0) {
+      const std::size_t eq = arg.find('=');
+      const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      const LongOption* found = nullptr;
+      for (const LongOption& l : kLongOptions) {
+        if (name == l.name) found = &l;
+      }
+      if (found == nullptr) return "unknown option --" + name;
+      std::string value;
+      if (eq != std::string::npos) {
+        if (!found->takes_value) return "--" + name + " takes no value";
+        value = arg.substr(eq + 1);
+      } else if (found->takes_value) {
+        if (i + 1 >= argc) return "--" + name + " needs a value";
+        value = argv[++i];
+      }
+      problem = Apply(found->id, value, o, &exact, &rate);
+    } else {
+      // Short options, alone or together (-qh).
+      for (std::size_t k = 1; k < arg.size() && problem.empty(); ++k) {
+        if (arg[k] == 'q') {
+          problem = Apply(kQuiet, "", o, &exact, &rate);
+        } else if (arg[k] == 'h') {
+          problem = Apply(kHelp, "", o, &exact, &rate);
+        } else {
+          return std::string("unknown option -") + arg[k];
+        }
+      }
+    }
+    if (!problem.empty()) return problem;
   }
   if (exact && rate) return "--exact and --sample-rate contradict each other";
   if (o->help || o->version) return "";
-  if (optind >= argc) return "no FILE given; - reads standard input";
-  if (optind + 1 < argc) {
-    return std::string("one FILE only (") + argv[optind] + " and " + argv[optind + 1] + ")";
+  if (o->columns == 40 && o->lines == 4) {
+    return "--columns 40 --lines 4: a 40x4 module has two controllers, each with its own E; "
+           "check each half on its own (--map E=E1, then --map E=E2)";
   }
-  o->file = argv[optind];
+  if (files.empty()) return "no FILE given; - reads standard input";
+  if (files.size() > 1) return "one FILE only (" + files[0] + " and " + files[1] + ")";
+  o->file = files[0];
   return "";
 }
 

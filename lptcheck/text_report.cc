@@ -56,6 +56,11 @@ class TextReport : public Report {
                      e.name == "CGRAM" ? "CGRAM data" : "text", QuoteCodes(e.detail).c_str(),
                      e.code, e.ignored ? ", ignored: the controller was busy" : "");
         return;
+      case Event::Kind::kRead:
+        if (quiet_) return;
+        std::fprintf(out_, "%s s  lcd     read %s%s%s (0x%02X)\n", when.c_str(), e.name.c_str(),
+                     e.detail.empty() ? "" : ": ", e.detail.c_str(), e.code);
+        return;
       case Event::Kind::kTransaction: {
         if (quiet_) return;
         std::string value;
@@ -101,8 +106,9 @@ class TextReport : public Report {
         static_cast<unsigned long long>(s.transactions),
         static_cast<unsigned long long>(s.violations),
         static_cast<unsigned long long>(s.not_checked), s.lcd_column.c_str(), times.c_str());
-    std::fprintf(out_, "LCD line 1: %s\nLCD line 2: %s\n", QuoteCodes(s.lines[0]).c_str(),
-                 QuoteCodes(s.lines[1]).c_str());
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+      std::fprintf(out_, "LCD line %zu: %s\n", i + 1, QuoteCodes(s.lines[i]).c_str());
+    }
   }
 
  private:

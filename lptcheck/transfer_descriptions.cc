@@ -65,7 +65,7 @@ std::string BitsInOrder(std::uint32_t value, int count) {
 
 }  // namespace
 
-void NameTransaction(const sim::WireTransaction& x, Event* e) {
+void NameTransaction(const WireTransaction& x, Event* e) {
   char buf[96];
   e->code = x.command;
   if (x.command_bits < 8) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lptcheck/capture_devices.h"
 #include "lptcheck/event.h"
-#include "sim/wires.h"
 
 namespace lptcheck {
 
@@ -17,6 +17,6 @@ void NameInstruction(std::uint8_t byte, Event* event);
 // A DS1620 transaction: the command's name, the data in hex and, for
 // temperatures, in degrees C; a transaction cut short says so in detail
 // and keeps the bits it got in event->bits.
-void NameTransaction(const sim::WireTransaction& transaction, Event* event);
+void NameTransaction(const WireTransaction& transaction, Event* event);
 
 }  // namespace lptcheck

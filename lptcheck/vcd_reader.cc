@@ -3,16 +3,35 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
 #include <vector>
 
+#include "lptcheck/capture_kinds.h"
+
 namespace lptcheck {
 namespace {
 
 using sim::Picoseconds;
+
+// The level a value character gives a wire: 0 or 1, kKeep for a value that
+// leaves it where it was (Verilog's x and z, std_logic's U X Z W -), and
+// kNoValue for a character that is no value at all.
+constexpr int kKeep = -1;
+constexpr int kNoValue = -2;
+struct LevelTable {
+  int level[256];
+  constexpr LevelTable() : level{} {
+    for (int& l : level) l = kNoValue;
+    for (unsigned char c : {'0', 'L'}) level[c] = 0;
+    for (unsigned char c : {'1', 'H'}) level[c] = 1;
+    for (unsigned char c : {'x', 'X', 'z', 'Z', 'U', 'W', '-'}) level[c] = kKeep;
+  }
+};
+constexpr LevelTable kLevelOf;
 
 // One bit of a variable that carries a wire: its place in a value as
 // written (0: the last character) and the wire.
@@ -47,7 +66,8 @@ struct Declaration {
 struct NamePattern {
   std::vector<std::string> path;
   int bit = -1;
-  bool bus = false;  // a bit of the bus D, not a wire's own name
+  bool bus = false;       // a bit of the bus D, not a wire's own name
+  bool any_case = false;  // a usual name, matched whatever its case
 };
 
 struct Malformed {
@@ -105,7 +125,17 @@ std::string FullName(const Declaration& d) {
 // The pattern's components are the last ones of the declaration's path.
 bool PathMatches(const Declaration& d, const NamePattern& pattern) {
   if (pattern.path.empty() || pattern.path.size() > d.path.size()) return false;
-  return std::equal(pattern.path.rbegin(), pattern.path.rend(), d.path.rbegin());
+  if (!pattern.any_case) {
+    return std::equal(pattern.path.rbegin(), pattern.path.rend(), d.path.rbegin());
+  }
+  return std::equal(pattern.path.rbegin(), pattern.path.rend(), d.path.rbegin(),
+                    [](const std::string& a, const std::string& b) {
+                      return a.size() == b.size() &&
+                             std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                               return std::tolower(static_cast<unsigned char>(x)) ==
+                                      std::tolower(static_cast<unsigned char>(y));
+                             });
+                    });
 }
 
 // Where a declared bit index is in a written value; -1 when the declaration
@@ -147,7 +177,9 @@ class VcdReader::Reader {
   void Var();
   void Comment();
   void ResolveWires();
-  void Resolve(int wire, const std::vector<NamePattern>& patterns);
+  bool Resolve(int wire, const std::vector<NamePattern>& patterns, bool bus);
+  static NamePattern Usual(const std::string& name);
+  bool Taken(const Declaration& d) const;
   void Body();
   void Time(std::string_view w);
   void Scalar(char value, std::string_view id);
@@ -172,7 +204,14 @@ class VcdReader::Reader {
   std::vector<std::string> scopes_;
   std::vector<Declaration> declarations_;
   std::vector<Variable> vars_;
-  std::array<int, 128> one_char_;  // identifiers of one character: index into vars_
+  std::vector<NamePattern> taken_;  // the capture names a map gave
+  struct Carrier {
+    int var = -1;
+    int place = 0;
+    bool operator==(const Carrier&) const = default;
+  };
+  std::array<Carrier, kWires> carrier_{};  // what carries each wire found
+  std::array<int, 128> one_char_;          // identifiers of one character: index into vars_
   std::unordered_map<std::string, int, IdHash, std::equal_to<>> longer_;
   Picoseconds stated_period_ = 0;  // from an analyser's comment
   std::string vector_value_;       // a vector's value while its identifier is read
@@ -375,71 +414,118 @@ void VcdReader::Reader::Header() {
   }
 }
 
-// Each wire by its name, or the bus's bit of its index: one declaration (or
-// several of one identifier) must carry it. A one-bit wire of the wire's
-// own name comes before a bus bit.
+// Each wire by the name a map gave it, else by its usual names (any case),
+// else as the bus's bit of its index: one declaration (or several of one
+// identifier) must carry it. A one-bit wire of the wire's own name comes
+// before a bus bit. Which wires were found says what kind of capture it is.
 void VcdReader::Reader::ResolveWires() {
-  const NamePattern bus = ParsePattern(names_.bus);
+  for (const std::string& m : names_.mapped) taken_.push_back(ParsePattern(m));
+  std::vector<NamePattern> bus_patterns;
+  if (names_.bus.empty()) {
+    for (const std::string& n : UsualBusNames()) bus_patterns.push_back(Usual(n));
+  } else if (names_.bus != kNotCaptured) {
+    bus_patterns.push_back(ParsePattern(names_.bus));
+  }
+  std::uint16_t found = 0;
   for (int i = 0; i < kWires; ++i) {
-    std::vector<NamePattern> patterns;
     const std::string& own = names_.wire[static_cast<std::size_t>(i)];
     if (own == kNotCaptured) continue;  // it never has a level
-    if (!own.empty()) patterns.push_back(ParsePattern(own));
-    if (i >= kFirstDataWire && !names_.bus.empty() && names_.bus != kNotCaptured && bus.bit < 0) {
-      NamePattern bit = bus;
-      bit.bit = i - kFirstDataWire;
-      bit.bus = true;
-      patterns.push_back(bit);
+    std::vector<NamePattern> patterns;
+    if (!own.empty()) {
+      patterns.push_back(ParsePattern(own));
+    } else {
+      for (const std::string& n : UsualNames(i)) patterns.push_back(Usual(n));
     }
-    Resolve(i, patterns);
-  }
-}
-
-void VcdReader::Reader::Resolve(int wire, const std::vector<NamePattern>& patterns) {
-  for (const NamePattern& pattern : patterns) {
-    struct Candidate {
-      const Declaration* d;
-      int place;
-    };
-    std::vector<Candidate> found;
-    for (const Declaration& d : declarations_) {
-      if (d.width == 0 || !PathMatches(d, pattern)) continue;
-      int place = -1;
-      if (pattern.bit >= 0) {
-        // A one-bit wire declared without a range is a bit of nothing.
-        if (d.has_range || d.width > 1) place = PlaceOf(d, pattern.bit);
-      } else if (d.width == 1) {
-        place = 0;  // "E" and "E [0]" alike
+    bool got = Resolve(i, patterns, false);
+    if (!got && i >= kFirstDataWire && own.empty()) {
+      std::vector<NamePattern> bits;
+      for (const NamePattern& bus : bus_patterns) {
+        if (bus.bit >= 0) continue;
+        NamePattern bit = bus;
+        bit.bit = i - kFirstDataWire;
+        bit.bus = true;
+        bits.push_back(bit);
       }
-      if (place < 0) continue;
-      const bool same = std::any_of(found.begin(), found.end(), [&](const Candidate& c) {
-        return c.d->id == d.id && c.place == place;
-      });
-      if (!same) found.push_back({&d, place});
+      got = Resolve(i, bits, true);
     }
-    if (found.size() > 1) {
-      std::string list;
-      for (const Candidate& c : found) {
-        list += (list.empty() ? "" : ", ") + FullName(*c.d);
-        if (pattern.bit >= 0) list += "[" + std::to_string(pattern.bit) + "]";
-      }
-      const char* name = kWireNames[static_cast<std::size_t>(wire)];
-      // A bus bit is chosen by choosing the bus.
-      throw Malformed{std::string(name) + " is ambiguous: " + list + "; choose one with --map " +
-                          (pattern.bus ? "D" : name) + "=SCOPE.NAME",
+    if (got) {
+      found |= Bit(i);
+    } else if (!own.empty()) {
+      throw Malformed{std::string("no signal for ") + kWireNames[static_cast<std::size_t>(i)] +
+                          " (looked for '" + own + "'); name it with --map",
                       false, true};
     }
-    if (found.size() == 1) {
-      const int index = Lookup(found[0].d->id);
-      vars_[static_cast<std::size_t>(index)].Add({found[0].place, wire});
-      return;
-    }
   }
-  const std::string& want = names_.wire[static_cast<std::size_t>(wire)];
-  throw Malformed{std::string("no signal for ") + kWireNames[static_cast<std::size_t>(wire)] +
-                  (want.empty() ? std::string() : " (looked for '" + want + "'") +
-                  (wire >= kFirstDataWire ? " or the bus '" + names_.bus + "'" : std::string()) +
-                  (want.empty() ? "" : ")") + "; name it with --map"};
+  header_.wires = ClassifyCapture(found);
+  if (!header_.wires.refusal.empty()) throw Malformed{header_.wires.refusal, false, true};
+  header_.found = found;
+  header_.rs_is_dq = (found & Bit(kRs)) && (found & Bit(kDq)) && carrier_[kRs] == carrier_[kDq];
+}
+
+NamePattern VcdReader::Reader::Usual(const std::string& name) {
+  NamePattern p;
+  p.path.push_back(name);
+  p.any_case = true;
+  return p;
+}
+
+bool VcdReader::Reader::Taken(const Declaration& d) const {
+  return std::any_of(taken_.begin(), taken_.end(),
+                     [&](const NamePattern& t) { return PathMatches(d, t); });
+}
+
+// All the patterns together must give one candidate: two usual names of
+// one wire on two signals (E and EN) are as ambiguous as one name in two
+// scopes. A usual name in its own case comes before the same in another
+// (RS_DQ before a module's port rs).
+bool VcdReader::Reader::Resolve(int wire, const std::vector<NamePattern>& patterns, bool bus) {
+  struct Candidate {
+    const Declaration* d;
+    int place;
+    int bit;
+  };
+  std::vector<Candidate> found;
+  for (const bool any_case : {false, true}) {
+    for (NamePattern pattern : patterns) {
+      if (any_case && !pattern.any_case) continue;
+      const bool usual = pattern.any_case;
+      pattern.any_case = any_case;
+      for (const Declaration& d : declarations_) {
+        if (d.width == 0 || !PathMatches(d, pattern)) continue;
+        if (usual && Taken(d)) continue;
+        int place = -1;
+        if (pattern.bit >= 0) {
+          // A one-bit wire declared without a range is a bit of nothing.
+          if (d.has_range || d.width > 1) place = PlaceOf(d, pattern.bit);
+        } else if (d.width == 1) {
+          place = 0;  // "E" and "E [0]" alike
+        }
+        if (place < 0) continue;
+        const bool same = std::any_of(found.begin(), found.end(), [&](const Candidate& c) {
+          return c.d->id == d.id && c.place == place;
+        });
+        if (!same) found.push_back({&d, place, pattern.bit});
+      }
+    }
+    if (!found.empty()) break;
+  }
+  if (found.size() > 1) {
+    std::string list;
+    for (const Candidate& c : found) {
+      list += (list.empty() ? "" : ", ") + FullName(*c.d);
+      if (c.bit >= 0) list += "[" + std::to_string(c.bit) + "]";
+    }
+    const char* name = kWireNames[static_cast<std::size_t>(wire)];
+    // A bus bit is chosen by choosing the bus.
+    throw Malformed{std::string(name) + " is ambiguous: " + list + "; choose one with --map " +
+                        (bus ? "D" : name) + "=SCOPE.NAME",
+                    false, true};
+  }
+  if (found.empty()) return false;
+  const int index = Lookup(found[0].d->id);
+  vars_[static_cast<std::size_t>(index)].Add({found[0].place, wire});
+  carrier_[static_cast<std::size_t>(wire)] = {index, found[0].place};
+  return true;
 }
 
 void VcdReader::Reader::Flush() {
@@ -470,9 +556,11 @@ inline void VcdReader::Reader::Time(std::string_view w) {
 }
 
 inline void VcdReader::Reader::Apply(int wire, char c) {
-  if (c != '0' && c != '1') return;  // x and z: the wire keeps its level
+  // 0 and L low, 1 and H high; x, z, U, W and -: the wire keeps its level.
+  const int level_of = kLevelOf.level[static_cast<unsigned char>(c)];
+  if (level_of < 0) return;
   const std::uint16_t bit = static_cast<std::uint16_t>(1u << wire);
-  const bool level = c == '1';
+  const bool level = level_of == 1;
   if ((known_ & bit) && ((levels_ & bit) != 0) == level) return;
   // A second change of a wire at one time: the first state was there, if
   // only for no time at all.
@@ -487,7 +575,7 @@ inline void VcdReader::Reader::Scalar(char value, std::string_view id) {
   if (index == kUnknown) Refuse("unknown identifier '", id, "'");
   // A scalar value to a vector: the value in bit 0, zeros above (x or z
   // all through).
-  const char above = value == '0' || value == '1' ? '0' : value;
+  const char above = kLevelOf.level[static_cast<unsigned char>(value)] >= 0 ? '0' : value;
   const Variable& v = vars_[static_cast<std::size_t>(index)];
   for (int i = 0; i < v.count; ++i) {
     const Carried& c = v.bits[static_cast<std::size_t>(i)];
@@ -501,7 +589,8 @@ void VcdReader::Reader::Vector(std::string_view value, std::string_view id) {
   // Bits are written most significant first; missing leading bits are 0,
   // or x or z when the first one written is.
   const std::size_t n = value.size();
-  const char fill = n > 0 && value[0] != '0' && value[0] != '1' ? value[0] : '0';
+  const char fill =
+      n > 0 && kLevelOf.level[static_cast<unsigned char>(value[0])] < 0 ? value[0] : '0';
   const Variable& v = vars_[static_cast<std::size_t>(index)];
   for (int i = 0; i < v.count; ++i) {
     const Carried& c = v.bits[static_cast<std::size_t>(i)];
@@ -517,19 +606,17 @@ void VcdReader::Reader::Body() {
     const char c = w[0];
     if (c == '#') {
       Time(w);
-    } else if (c == '0' || c == '1' || c == 'x' || c == 'X' || c == 'z' || c == 'Z') {
+    } else if (kLevelOf.level[static_cast<unsigned char>(c)] != kNoValue) {
       if (w.size() < 2) Refuse("value change '", w, "' has no identifier");
-      const char v = c == 'X' ? 'x' : c == 'Z' ? 'z' : c;
-      Scalar(v, w.substr(1));
+      Scalar(c, w.substr(1));
     } else if (c == 'b' || c == 'B') {
       // The value is kept while the identifier is read: reading may move
       // the buffer it was in.
       vector_value_.assign(w.substr(1));
-      for (char& d : vector_value_) {
-        if (d == 'X') d = 'x';
-        if (d == 'Z') d = 'z';
-        if (d != '0' && d != '1' && d != 'x' && d != 'z') {
-          Refuse("vector value 'b", w.substr(1), "' has a digit other than 0 1 x z");
+      for (const char d : vector_value_) {
+        if (kLevelOf.level[static_cast<unsigned char>(d)] == kNoValue) {
+          Refuse("vector value 'b", w.substr(1),
+                 "' has a digit other than 0 1 x z (or U X 0 1 Z W L H -)");
         }
       }
       Vector(vector_value_, Word("a vector value change"));

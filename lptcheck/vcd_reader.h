@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "lptcheck/capture_kinds.h"
 #include "lptcheck/vcd_tokens.h"
 #include "lptcheck/wire_names.h"
 #include "sim/timing.h"
@@ -38,6 +39,10 @@ struct VcdHeader {
   // else the sample period of an analyser (the file's comment "Acquisition
   // ... at 24 MHz", or the rate given), or the timescale when coarser.
   sim::Picoseconds resolution = 0;
+  // The wires found (bit per wire of wire_names.h) and what they make.
+  std::uint16_t found = 0;
+  CaptureWires wires;
+  bool rs_is_dq = false;  // RS and DQ are one signal (the add-on's pin 14)
 };
 
 class VcdSink {

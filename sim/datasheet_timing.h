@@ -7,8 +7,8 @@
 
 namespace sim {
 
-// HD44780 write cycle (R/W low): the minimums of one supply column of the
-// bus timing table.
+// HD44780 bus timing: the write cycle's minimums (R/W low) and the read
+// cycle's data delay and hold (R/W high), of one supply column.
 struct Hd44780WriteTiming {
   const char* column;  // the supply range the figures are for
   Picoseconds tcyc_e;  // E cycle, rise to rise
@@ -17,17 +17,19 @@ struct Hd44780WriteTiming {
   Picoseconds t_ah;    // RS hold after E falls
   Picoseconds t_dsw;   // data set-up before E falls
   Picoseconds t_h;     // data hold after E falls
+  Picoseconds t_ddr;   // read: E rising to data valid, at most
+  Picoseconds t_dhr;   // read: data held after E falls, at least
 };
 
 // VCC 2.7-4.5 V: the slower figures, the ones a module of unknown make and
 // supply must be given.
 inline constexpr Hd44780WriteTiming kHd44780Below45V = {
-    "2.7-4.5 V",   1000 * kPsPerNs, 450 * kPsPerNs, 60 * kPsPerNs,
-    20 * kPsPerNs, 195 * kPsPerNs,  10 * kPsPerNs};
+    "2.7-4.5 V",    1000 * kPsPerNs, 450 * kPsPerNs, 60 * kPsPerNs, 20 * kPsPerNs,
+    195 * kPsPerNs, 10 * kPsPerNs,   360 * kPsPerNs, 5 * kPsPerNs};
 // VCC 4.5-5.5 V.
 inline constexpr Hd44780WriteTiming kHd44780At5V = {"4.5-5.5 V",   500 * kPsPerNs, 230 * kPsPerNs,
                                                     40 * kPsPerNs, 10 * kPsPerNs,  80 * kPsPerNs,
-                                                    10 * kPsPerNs};
+                                                    10 * kPsPerNs, 160 * kPsPerNs, 5 * kPsPerNs};
 
 // HD44780 execution times at a 270 kHz oscillator.
 constexpr Picoseconds kHd44780ShortExecution = 37 * kPsPerUs;

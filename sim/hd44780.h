@@ -62,6 +62,12 @@ class Hd44780 {
   // 2.7-4.5 V column unless told.
   void SetWriteTiming(const Hd44780WriteTiming& timing) { timing_ = timing; }
   const Hd44780WriteTiming& write_timing() const { return timing_; }
+  // The interface mode the controller is in when the pins start: a capture
+  // that begins after a program set 4-bit mode (power-up is 8-bit).
+  void SetEightBit(bool eight_bit) { s_.eight_bit = eight_bit; }
+  // A host read the busy flag clear at t: the controller has finished,
+  // whatever the model's execution times say.
+  void BusyFlagReadClear() { busy_until_ = 0; }
 
   // Display data memory of line 0 or 1, position 0-39.
   std::uint8_t ddram(int line, int position) const;

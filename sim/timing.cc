@@ -15,6 +15,7 @@ std::string FormatDuration(Picoseconds d) {
 }
 
 std::string FormatMeasured(Picoseconds d) {
+  if (d == 0) return "0 ns";  // two edges at one time: no interval at all
   if (d % kPsPerUs == 0 || d < kPsPerNs) return FormatDuration(d);
   std::string frac = std::to_string(d % kPsPerNs);
   frac.insert(0, 3 - frac.size(), '0');

@@ -18,7 +18,9 @@
 #include "console/key_decoder.h"
 #include "console/key_stream.h"
 #include "console/number_reader.h"
+#include "console/pending_line.h"
 #include "host/clock.h"
+#include "host/program_name.h"
 #include "host/screen_events.h"
 #include "tests/console/scan_checks.h"
 #include "tests/support/scoped_term.h"
@@ -204,11 +206,39 @@ TEST_F(ConsoleScripted, SequencesSplitAcrossAPassOfWork) {
   }
 }
 
-// A reply longer than one read (4096 bytes), sent in one write, is read a
-// piece between passes: none of it is a key.
-TEST_F(ConsoleScripted, AReplyLongerThanOneReadIsSwallowedAcrossPasses) {
-  Typed("\x1bP1+r" + std::string(20000, '6') + "\x1b\\" + "k");
-  EXPECT_EQ(KeysBetweenPasses(111000, 12), std::vector<int>{'k'});
+// A reply far longer than one read (4096 bytes) costs what it weighs: what
+// has arrived of it is swallowed in one go, so a key typed after it is seen
+// at the first look, not a read per pass later. None of it is a key; a
+// reply whose rest has not come yet is swallowed as far as it has come.
+TEST_F(ConsoleScripted, ALongReplyIsSwallowedInOneGo) {
+  const std::size_t mb = 1 << 20;
+  struct Case {
+    const char* what;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"OSC 11 reply of 1 MiB", "\x1b]11;rgb:" + std::string(mb, 'f') + "\x07"},
+      {"DCS reply of 10 MiB", "\x1bP1+r" + std::string(10 * mb, '6') + "\x1b\\"},
+      {"overlong CSI sequence of 1 MiB", "\x1b[" + std::string(mb, '1') + "~"},
+  };
+  for (const Case& c : cases) {
+    Typed(c.reply + "k");
+    EXPECT_NE(kbhit(), 0) << c.what << ": the key after the reply is there at the first look";
+    EXPECT_EQ(getch(), 'k') << c.what;
+    EXPECT_EQ(keys_->unread(), 0u) << c.what;
+
+    // Half of it now, the rest and the key a second later.
+    const std::uint64_t t0 = host::NowMicros();
+    Arrivals()
+        .At(t0, c.reply.substr(0, c.reply.size() / 2))
+        .At(t0 + kSecond, c.reply.substr(c.reply.size() / 2) + "k");
+    EXPECT_EQ(kbhit(), 0) << c.what;
+    EXPECT_EQ(keys_->unread(), c.reply.size() - c.reply.size() / 2 + 1)
+        << c.what << ": what had arrived was read at the first look";
+    host::AdvanceVirtualClock(kSecond);
+    EXPECT_NE(kbhit(), 0) << c.what;
+    EXPECT_EQ(getch(), 'k') << c.what;
+  }
 }
 
 TEST_F(ConsoleScripted, AStringLeftOpenEndsAfterTheWait) {
@@ -323,17 +353,71 @@ TEST_F(ConsoleScripted, ANumberEntryReadsNoFurtherThanItsLine) {
   EXPECT_EQ(keys_->unread(), 0u);
 }
 
-// A line longer than kMaxLineBytes is read as lines of that size: blanks
-// are skipped across them, and a refused one is discarded with the rest of
-// its line, none of which is left for the keys.
-TEST_F(ConsoleScripted, ALineLongerThanTheBoundIsReadInPieces) {
-  Typed(std::string(10000, ' ') + "7\n" + std::string(console::kMaxLineBytes + 10, 'x') + "\n5\nk");
-  ASSERT_TRUE(ReadsNumber(7.0f));
-  EXPECT_TRUE(ReadsNoNumber(0));  // after 7's line end, the first kMaxLineBytes x
-  console::DiscardPendingLine();
-  EXPECT_TRUE(ReadsNumber(5.0f)) << "the rest of the refused line was read as a line";
-  console::DiscardPendingLine();
-  EXPECT_EQ(getch(), 'k');
+// What follows a number on its line stays pending for the next entry,
+// however long the line: runs of blanks cost nothing, numbers are kept at
+// any length, other text up to kMaxPendingBytes; beyond the bound the rest of
+// that line is dropped with one line on standard error. None of the line is
+// ever a key: after each entry the next key is the one on the next line.
+TEST_F(ConsoleScripted, TextAfterANumberStaysPendingHoweverLongItsLine) {
+  const std::size_t bound = console::kMaxPendingBytes;
+  const std::string big = "1" + std::string(6000, '0');
+  const std::string dropped = std::string(host::ProgramName()) +
+                              ": an input line longer than 4096 characters (runs of blanks "
+                              "counting as one): the rest of it was dropped\n";
+  struct Case {
+    std::string what;
+    std::string line;            // after the key '1', before the key '2' on the next line
+    std::vector<float> numbers;  // the entries that follow, one after each key
+    bool no_number_after;        // then an entry that meets text that is no number
+    bool said_dropped;
+  };
+  const Case cases[] = {
+      {"5000 blanks between two numbers",
+       " 30 " + std::string(5000, ' ') + " 5\n",
+       {30, 5},
+       false,
+       false},
+      {"a million blanks and tabs",
+       "30" + std::string(1000000, ' ') + std::string(1000000, '\t') + "5 \t\n",
+       {30, 5},
+       false,
+       false},
+      {"10000 blanks before the first number",
+       std::string(10000, ' ') + "7 8\n",
+       {7, 8},
+       false,
+       false},
+      {"a number of 6001 digits after one",
+       "30 " + big + " 5\n",
+       {30, std::strtof(big.c_str(), nullptr), 5},
+       false,
+       false},
+      {"text up to the bound", "30 " + std::string(bound - 3, 'x') + "\n", {30}, true, false},
+      {"text past the bound", "30 " + std::string(bound - 2, 'x') + " 5\n", {30}, true, true},
+      {"ten million bytes of text", "30 " + std::string(10000000, 'x') + " 5\n", {30}, true, true},
+      {"text past the bound, then CR LF",
+       "30 " + std::string(2 * bound, 'x') + "\r\n",
+       {30},
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    Typed("1" + c.line + "2k");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(getch(), '1') << c.what;
+    ASSERT_TRUE(ReadsNumber(c.numbers[0])) << c.what;
+    EXPECT_NE(kbhit(), 0) << c.what;
+    EXPECT_EQ(getch(), '2') << c.what << ": a key of the number's line reached the menu";
+    for (std::size_t i = 1; i < c.numbers.size(); ++i) {
+      EXPECT_TRUE(ReadsNumber(c.numbers[i])) << c.what;
+    }
+    if (c.no_number_after) {
+      EXPECT_TRUE(ReadsNoNumber(0)) << c.what;
+      console::DiscardPendingLine();
+    }
+    EXPECT_EQ(getch(), 'k') << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said_dropped ? dropped : "") << c.what;
+  }
 }
 
 // The number reader's value for a text: the C library's strtof on the
@@ -342,9 +426,9 @@ float LibraryValue(const std::string& number) {
   return std::strtof(number.c_str(), nullptr);
 }
 
-// No number is split by the line bound: the blanks before it do not count
-// against the bound, a piece never ends inside a token, and a number longer
-// than the bound is read whole, to the value of its whole text.
+// No number is split by the bound of the pending text: the blanks before
+// it do not count against the bound, and a number longer than the bound is
+// read whole, to the value of its whole text.
 TEST_F(ConsoleScripted, ANumberIsNeverSplitByTheLineBound) {
   const std::size_t bound = console::kMaxLineBytes;
   const std::string zeros(6000, '0');

@@ -67,13 +67,15 @@ std::string Capture::Vcd() const {
 
 Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names,
                const lptcheck::TimeBase& time_base, const sim::Hd44780WriteTiming& lcd_timing,
-               lptcheck::ByteSource* source) {
+               lptcheck::ByteSource* source, const lptcheck::DecodeSettings& decode) {
   Decoded out;
   Recorder recorder(&out);
   lptcheck::VcdTokens tokens = source ? lptcheck::VcdTokens(source) : lptcheck::VcdTokens(vcd);
   lptcheck::VcdReader reader(tokens, names, time_base);
   if (!reader.ReadHeader(&out.problem)) return out;
-  lptcheck::Decoder decoder(16, reader.header(), lcd_timing, &recorder);
+  lptcheck::DecodeSettings settings = decode;
+  settings.lcd_timing = &lcd_timing;
+  lptcheck::Decoder decoder(settings, reader.header(), &recorder);
   out.ok = reader.ReadBody(decoder, &out.problem);
   return out;
 }

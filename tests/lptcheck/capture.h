@@ -49,10 +49,11 @@ struct Decoded {
   lptcheck::VcdProblem problem;
 };
 
-// From `source` when given (the file's bytes in pieces), else from memory.
+// From `source` when given (the file's bytes in pieces), else from memory;
+// the LCD's geometry and mode from `decode` (its timing from lcd_timing).
 Decoded Decode(const std::string& vcd, const lptcheck::SignalNames& names = {},
                const lptcheck::TimeBase& time_base = {},
                const sim::Hd44780WriteTiming& lcd_timing = sim::kHd44780Below45V,
-               lptcheck::ByteSource* source = nullptr);
+               lptcheck::ByteSource* source = nullptr, const lptcheck::DecodeSettings& decode = {});
 
 }  // namespace lptcheck_test

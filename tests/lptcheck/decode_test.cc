@@ -73,7 +73,7 @@ TEST(LptcheckDecode, TransactionsCarryTheirValue) {
       {0x55, 0, 0, "unknown command"},
   };
   for (const auto& k : kTransactions) {
-    sim::WireTransaction x;
+    lptcheck::WireTransaction x;
     x.command = k.command;
     x.command_bits = 8;
     x.data = k.data;
@@ -233,11 +233,13 @@ TEST(LptcheckDecode, LongIdentifiersNestedScopesAndBitSelects) {
 TEST(LptcheckDecode, MapNamingAnotherWiresDefaultTakesItAway) {
   lptcheck::SignalNames names;
   ASSERT_EQ(names.ApplyMap("E=D0,D0=D8"), "");
-  EXPECT_EQ(names.wire[0], "D0");
-  EXPECT_EQ(names.wire[4], "D8");
+  EXPECT_EQ(names.wire[lptcheck::kE], "D0");
+  EXPECT_EQ(names.wire[lptcheck::kD0], "D8");
   lptcheck::SignalNames other;
   ASSERT_EQ(other.ApplyMap("E=D0"), "");
-  EXPECT_EQ(other.wire[4], "") << "the board's D0 is no longer the analyser's D0";
+  EXPECT_EQ(other.wire[lptcheck::kD0], "") << "the board's D0 is found by its usual names";
+  EXPECT_EQ(other.mapped, std::vector<std::string>{"D0"})
+      << "but no longer as the analyser's D0, which the map gave to E";
   EXPECT_NE(other.ApplyMap("X=D3"), "");
   EXPECT_NE(other.ApplyMap("E"), "");
   ASSERT_EQ(other.ApplyMap("D=DATA"), "");

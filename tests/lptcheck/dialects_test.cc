@@ -303,10 +303,17 @@ TEST(LptcheckDialects, TheDs1620AloneWithTheBusNotCaptured) {
                                             "the HD44780's rules and what it was given"}));
   EXPECT_EQ(d.summary.violations, 0u);
   EXPECT_EQ(d.summary.not_checked, 1u);
-  // Without the map the missing bus is refused, naming what to do.
-  const Decoded refused = Decode(vcd);
-  ASSERT_FALSE(refused.ok);
-  EXPECT_NE(refused.problem.what.find("no signal for D0"), std::string::npos);
+  // Without the map the capture was refused once ("no signal for D0"); E,
+  // RS_DQ, RST and CLK make a DS1620 capture by themselves now, and the
+  // LCD that lacks its bus is said to be not checked for that reason.
+  const Decoded unmapped = Decode(vcd);
+  ASSERT_TRUE(unmapped.ok) << unmapped.problem.what;
+  seen.clear();
+  for (const Event& e : unmapped.events) seen.push_back(e.name);
+  EXPECT_EQ(seen, (std::vector<std::string>{"start conversion",
+                                            "the HD44780's rules and what it was given"}));
+  EXPECT_EQ(unmapped.events.back().detail, "the capture has no E, RS and D0-D7 or D4-D7");
+  EXPECT_EQ(unmapped.summary.violations, 0u);
 }
 
 }  // namespace

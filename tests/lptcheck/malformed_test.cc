@@ -45,10 +45,12 @@ TEST(LptcheckMalformed, EachDamageIsNamedWithItsLine) {
        "unknown identifier '?'"},
       {"time going back", kHeader + "#0\n0!\n#20\n1!\n#10\n0!\n", 14,
        "time goes back from #20 to #10"},
+      // E, RS_DQ and D0-D7 without CLK were refused once; they make an LCD
+      // capture now (capture_kinds.h). Without RS nothing is left.
       {"a missing signal",
-       "$timescale 1 us $end\n$var wire 1 ! E $end\n$var wire 1 \" RS_DQ $end\n"
+       "$timescale 1 us $end\n$var wire 1 ! E $end\n"
        "$var wire 1 # RST $end\n$var wire 8 % D [7:0] $end\n$enddefinitions $end\n",
-       6, "no signal for CLK"},
+       5, "no signal for RS"},
       {"a timescale of 3 ns", "$timescale 3 ns $end\n" + kHeader.substr(21), 1,
        "timescale '3ns' is not 1, 10 or 100"},
       {"a value without identifier", kHeader + "#0\n1\n", 11, "value change '1' has no identifier"},

@@ -59,11 +59,25 @@ TEST(LptcheckOptions, EachOptionSetsWhatItSays) {
   }
   const Parsed map = Parse({"--map", "CLK=tb.board.CLK", "--map=E=ctl[0],D=tb/bus", "f"});
   ASSERT_EQ(map.problem, "");
-  EXPECT_EQ(map.options.names.wire[3], "tb.board.CLK");
-  EXPECT_EQ(map.options.names.wire[0], "ctl[0]");
+  EXPECT_EQ(map.options.names.wire[lptcheck::kClk], "tb.board.CLK");
+  EXPECT_EQ(map.options.names.wire[lptcheck::kE], "ctl[0]");
   EXPECT_EQ(map.options.names.bus, "tb/bus");
   EXPECT_TRUE(Parse({"--version"}).options.version);
   EXPECT_TRUE(Parse({"-h"}).options.help);
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+  // The LCD's geometry and interface mode.
+  const Parsed geometry = Parse({"--columns=8", "--lines", "1", "--bus=4", "f"});
+  ASSERT_EQ(geometry.problem, "");
+  EXPECT_EQ(geometry.options.columns, 8);
+  EXPECT_EQ(geometry.options.lines, 1);
+  EXPECT_EQ(geometry.options.bus_bits, 4);
+  const Parsed defaults = Parse({"f"});
+  EXPECT_EQ(defaults.options.columns, 16);
+  EXPECT_EQ(defaults.options.lines, 2);
+  EXPECT_EQ(defaults.options.bus_bits, 0) << "the controller's power-up state";
+  const Parsed joined = Parse({"-qh"});
+  EXPECT_TRUE(joined.options.quiet);
+  EXPECT_TRUE(joined.options.help);
 }
 
 TEST(LptcheckOptions, ARefusedLineSaysWhyInOneLine) {
@@ -76,12 +90,25 @@ TEST(LptcheckOptions, ARefusedLineSaysWhyInOneLine) {
       {{"--bogus", "f"}, "unknown option --bogus"},
       {{"-x", "f"}, "unknown option -x"},
       {{"f", "--columns"}, "--columns needs a value"},
-      {{"--columns", "17", "f"}, "--columns 17: the LCD has 16, 20, 24 or 40 columns"},
+      {{"--columns", "17", "f"}, "--columns 17: the LCD has 8, 16, 20, 24 or 40 columns"},
       {{"--vcc", "6", "f"}, "--vcc 6: the HD44780 runs from 2.7 to 5.5 V"},
       {{"--sample-rate", "fast", "f"},
        "--sample-rate fast: no rate in hertz (12000000, 12M, 500k)"},
       {{"--exact", "--sample-rate", "1M", "f"}, "--exact and --sample-rate contradict each other"},
       {{"--map", "CLK", "f"}, "--map: 'CLK' is not NAME=CAPTURE_NAME"},
+      // A short option is named as such, not as the word it came in.
+      {{"-x.vcd"}, "unknown option -x"},
+      {{"-qx", "f"}, "unknown option -x"},
+      // Long options are taken whole: an abbreviation is no option.
+      {{"--qui", "f"}, "unknown option --qui"},
+      {{"--col=20", "f"}, "unknown option --col"},
+      {{"--quiet=yes", "f"}, "--quiet takes no value"},
+      {{"--columns", "16x", "f"}, "--columns 16x: the LCD has 8, 16, 20, 24 or 40 columns"},
+      {{"--lines", "3", "f"}, "--lines 3: the LCD has 1, 2 or 4 lines"},
+      {{"--bus", "16", "f"}, "--bus 16: the HD44780's interface is 4 or 8 bits"},
+      {{"--columns", "40", "--lines", "4", "f"},
+       "--columns 40 --lines 4: a 40x4 module has two controllers, each with its own E; check "
+       "each half on its own (--map E=E1, then --map E=E2)"},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.problem);

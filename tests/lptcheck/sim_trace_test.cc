@@ -94,15 +94,18 @@ bool SigrokCopy(const std::string& sigrok, const std::string& in, const std::str
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Every line but the rules not checked (which depend on the resolution)
+// Every line but the rules not checked and their count (which depend on
+// the resolution: the copy's DQ changes in the sample its CLK falls in)
 // and the summary's time (the copy runs 1 us longer).
 std::vector<std::string> Comparable(const Lptcheck& r) {
   std::vector<std::string> out;
   static const std::regex kTime(
       "^\\{\"t_ps\": [0-9]+, \"time\": \"[0-9.]+\", \"event\": \"summary\"");
+  static const std::regex kNotChecked("\"not_checked\": [0-9]+");
   for (const std::string& line : r.lines) {
     if (line.find("\"event\": \"not_checked\"") != std::string::npos) continue;
-    out.push_back(std::regex_replace(line, kTime, "{\"event\": \"summary\""));
+    out.push_back(std::regex_replace(std::regex_replace(line, kTime, "{\"event\": \"summary\""),
+                                     kNotChecked, "\"not_checked\": N"));
   }
   return out;
 }
@@ -211,13 +214,15 @@ TEST_F(LptcheckOnSimTraces, ExitStatusAndErrorLines) {
   std::ofstream(bad) << "$timescale 1 us $end\n$var wire 1 ! E $end\n$enddefinitions $end\n";
   Lptcheck r = RunLptcheck({bad});
   EXPECT_EQ(r.status, 2);
+  // Once "no signal for RS_DQ": E alone makes no capture of either device.
   EXPECT_EQ(r.errors, "lptcheck: " + bad +
-                          ":3: no signal for RS_DQ (looked for 'RS_DQ'); name it with --map\n");
+                          ": no signal for RS, D0-D7 (an LCD capture needs E, RS and D0-D7 or "
+                          "D4-D7, a DS1620 capture DQ, CLK and RST); name it with --map\n");
   r = RunLptcheck({"--columns", "17", bad});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.errors,
-            "lptcheck: --columns 17: the LCD has 16, 20, 24 or 40 columns (lptcheck --help for the "
-            "usage)\n");
+            "lptcheck: --columns 17: the LCD has 8, 16, 20, 24 or 40 columns (lptcheck --help for "
+            "the usage)\n");
   r = RunLptcheck({dir_.File("missing.vcd")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.errors, "lptcheck: " + dir_.File("missing.vcd") + ": No such file or directory\n");

@@ -186,7 +186,7 @@ const Case kCases[] = {
        c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(3000, "RS_DQ", 1).Set(3000, "CLK", 1);
        c.Set(4000, "RST", 0);
        return std::vector<Expected>{
-           {"DQ changed 0 us before CLK rose, set-up time is 35 ns (tDC)", 3000},
+           {"DQ changed 0 ns before CLK rose, set-up time is 35 ns (tDC)", 3000},
            {"transaction ended after 1 of 8 command bits", 4000}};
      }},
     {"DQ held shorter than tCDH",
@@ -237,25 +237,40 @@ TEST(LptcheckViolations, CorrectCyclesBreakNothing) {
 
 // Sampled at 1 MHz, a pulse seen as one sample long lasted anywhere from 0
 // to 2 us: the 450 ns minimum is neither held nor broken. It is named once
-// however often it recurs, and a pulse of 3 samples is held.
+// however often it recurs, and a pulse of 3 samples is held. A sample
+// period above the shortest E and CLK pulses the rules allow means such
+// pulses may fall between samples: said once, from the start.
 TEST(LptcheckViolations, RuleTheResolutionCannotDecideIsNamedOnceAndNotCounted) {
   Capture c("1 us");
   c.Set(5, "D", 0x0C).Set(10, "E", 1).Set(11, "E", 0).Set(100, "E", 1).Set(101, "E", 0);
   c.Set(200, "E", 1).Set(203, "E", 0);
   const Decoded d = Decode(c.Vcd(), {}, lptcheck::TimeBase{false, 1e6});
   ASSERT_TRUE(d.ok);
-  int named = 0;
+  std::vector<std::pair<std::string, sim::Picoseconds>> named;
   for (const Event& e : d.events) {
     EXPECT_NE(e.kind, Event::Kind::kViolation) << e.detail;
-    if (e.kind == Event::Kind::kNotChecked) {
-      ++named;
-      EXPECT_EQ(e.name, "E high for at least 450 ns");
-      EXPECT_EQ(e.t, 11 * 1000 * kPsPerNs);
+    if (e.kind == Event::Kind::kNotChecked) named.emplace_back(e.name, e.t);
+  }
+  const std::vector<std::pair<std::string, sim::Picoseconds>> expected = {
+      {"every E pulse seen (E high at least 450 ns)", 0},
+      {"every CLK pulse seen (CLK high and low at least 285 ns)", 0},
+      {"E high for at least 450 ns", 11 * 1000 * kPsPerNs},
+  };
+  EXPECT_EQ(named, expected);
+  EXPECT_EQ(d.summary.not_checked, 3u);
+  EXPECT_EQ(d.summary.violations, 0u);
+  // At 4 MHz (250 ns) neither a 450 ns E pulse nor a 285 ns CLK pulse can
+  // hide between samples.
+  Capture clean("1 ns");
+  clean.LcdWrite(1000, false, 0x0C);
+  const Decoded fine = Decode(clean.Vcd(), {}, lptcheck::TimeBase{false, 4e6});
+  std::vector<std::string> fine_named;
+  for (const Event& e : fine.events) {
+    if (e.kind == Event::Kind::kNotChecked && e.name.rfind("every", 0) == 0) {
+      fine_named.push_back(e.name);
     }
   }
-  EXPECT_EQ(named, 1);
-  EXPECT_EQ(d.summary.not_checked, 1u);
-  EXPECT_EQ(d.summary.violations, 0u);
+  EXPECT_EQ(fine_named, std::vector<std::string>{});
 }
 
 // A comment with the analyser's sample rate makes the resolution coarser
@@ -273,8 +288,10 @@ TEST(LptcheckViolations, SampleRateCommentSetsTheResolution) {
   for (const Event& e : d.events) {
     if (e.kind == Event::Kind::kNotChecked) named.push_back(e.name);
   }
-  EXPECT_EQ(named, (std::vector<std::string>{"E high for at least 450 ns",
-                                             "data stable from 195 ns before E falls"}));
+  EXPECT_EQ(named, (std::vector<std::string>{
+                       "every E pulse seen (E high at least 450 ns)",
+                       "every CLK pulse seen (CLK high and low at least 285 ns)",
+                       "E high for at least 450 ns", "data stable from 195 ns before E falls"}));
 }
 
 // The rules on what the DS1620 sends and on its conversion time. Each

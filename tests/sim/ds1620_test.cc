@@ -318,7 +318,7 @@ const Breach kBreaches[] = {
        w.WriteBits(0x22, 8);
        w.ResetLow();
      },
-     "/RST low for 0 us between transactions, shorter than 125 ns (tCWH)"},
+     "/RST low for 0 ns between transactions, shorter than 125 ns (tCWH)"},
     {"DQ set with the CLK rise that samples it (tDC)",
      [](WirePins& w) {
        w.ResetHigh();
@@ -333,7 +333,7 @@ const Breach kBreaches[] = {
        }
        w.ResetLow();
      },
-     "DQ changed 0 us before CLK rose, set-up time is 35 ns (tDC)"},
+     "DQ changed 0 ns before CLK rose, set-up time is 35 ns (tDC)"},
 };
 
 TEST(ChipBreaches, EachIsRecordedOnce) {

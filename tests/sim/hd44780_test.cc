@@ -269,7 +269,7 @@ const Breach kBreaches[] = {
        p.SetE(true);
        p.SetE(false);
      },
-     "E pulse of 0 us"},
+     "E pulse of 0 ns"},
     {"RS set-up before E rises",
      [](LcdPins& p) {
        p.SetData(0x41);
@@ -308,7 +308,7 @@ const Breach kBreaches[] = {
        p.SetE(false);
        p.SetData(0x42);
      },
-     "data changed 0 us after E fell"},
+     "data changed 0 ns after E fell"},
     {"RS hold after E falls",
      [](LcdPins& p) {
        p.SetData(0x41);
@@ -318,7 +318,7 @@ const Breach kBreaches[] = {
        p.SetE(false);
        p.SetRs(true);
      },
-     "RS changed 0 us after E fell"},
+     "RS changed 0 ns after E fell"},
 };
 
 TEST(LcdBreaches, EachIsRecordedOnce) {

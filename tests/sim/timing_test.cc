@@ -50,4 +50,14 @@ TEST(Timing, DurationsInTheirWholeUnit) {
   EXPECT_EQ(sim::FormatDuration(20), "20 ps");
 }
 
+// A measured interval as measured: two edges at one time are "0 ns" (not
+// "0 us", which reads as a microsecond clock's rounding), and a figure one
+// unit short of a limit never reads as the limit.
+TEST(Timing, MeasuredIntervalsAsMeasured) {
+  EXPECT_EQ(sim::FormatMeasured(0), "0 ns");
+  EXPECT_EQ(sim::FormatMeasured(3 * kPsPerUs), "3 us");
+  EXPECT_EQ(sim::FormatMeasured(450 * kPsPerNs - 1), "449.999 ns");
+  EXPECT_EQ(sim::FormatMeasured(20), "20 ps");
+}
+
 }  // namespace

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// The devices of a capture driven from its wires' levels: the same HD44780
+// and DS1620 models and rules as the simulated board, for the wires of a
+// real one, whichever of the two the capture has (capture_kinds.h).
+//
+// The LCD: E, RS and D0-D7 (or D4-D7 alone, D0-D3 then read as 0, as the
+// controller reads unconnected inputs of a 4-bit wiring), and R/W when the
+// capture has it. An E pulse with R/W high is a read: the controller drives
+// the bus, nothing is written, and its data delay and hold (tDDR, tDHR) are
+// judged where the capture shows them; a busy flag read clear ends the
+// controller's execution time whatever the model assumed.
+//
+// The DS1620: DQ, CLK and /RST. What one wire cannot show: who drives DQ.
+// The PC and the chip both pull it; the capture has only the level. So the
+// model takes the level as the PC's while a command or a write is clocked in
+// and takes the PC as letting go while the chip sends (the chip's bits are
+// read off the wire instead of the model's); a fight over the line cannot
+// be seen and is listed as not checked. On the add-on RS and DQ are one pin,
+// so an E pulse while /RST is high writes the thermometer's bits to the LCD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lptcheck/vcd_reader.h"
+#include "sim/datasheet_timing.h"
+#include "sim/ds1620.h"
+#include "sim/eeprom_store.h"
+#include "sim/hd44780.h"
+#include "sim/shared_line.h"
+#include "sim/timing.h"
+#include "sim/violation.h"
+
+namespace lptcheck {
+
+// One DS1620 transaction as the wires carried it: the bits DQ held at each
+// rising edge of CLK between /RST rising and falling.
+struct WireTransaction {
+  sim::Picoseconds began = 0;  // /RST rose
+  std::uint8_t command = 0;    // the first eight bits, least significant first
+  int command_bits = 0;        // 0-8: fewer when /RST fell early
+  std::uint32_t data = 0;      // the bits after the command, first in bit 0
+  int data_bits = 0;           // how many (more than the command takes are kept up to 32)
+};
+
+// One read of the LCD (R/W high): both halves in 4-bit mode.
+struct LcdRead {
+  bool data = false;  // RS high: a data read; low: the busy flag and address
+  std::uint8_t byte = 0;
+};
+
+struct DeviceSettings {
+  int columns = 16;
+  sim::Picoseconds sample_period = 0;  // 0: exact times
+  const sim::Hd44780WriteTiming* lcd_timing = &sim::kHd44780Below45V;
+  int bus_bits = 0;  // the LCD's interface mode at the start: 4, 8, or 0 for power-up's 8
+};
+
+class CaptureDevices {
+ public:
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // The LCD was given a byte on the falling edge of E at t.
+    virtual void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) = 0;
+    // The host read the LCD; E fell at t.
+    virtual void OnLcdRead(const LcdRead& read, sim::Picoseconds t) = 0;
+    // /RST fell at t, ending a transaction.
+    virtual void OnTransaction(const WireTransaction& transaction, sim::Picoseconds t) = 0;
+  };
+
+  CaptureDevices(const VcdHeader& header, const DeviceSettings& settings, Listener* listener);
+
+  // The wires' levels from t on (bit per wire of wire_names.h), and which
+  // of them have had a level yet (a simulator starts its wires unknown).
+  // Each device starts at the first time all its wires are known, with the
+  // levels there have been since power-on: nothing is judged on a wire
+  // before it has a level. Times never go back.
+  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t);
+
+  const sim::Hd44780& lcd() const { return lcd_; }
+  const sim::Ds1620& thermometer() const { return ds_; }
+
+  // True when TakeViolations or TakeUndecided has something.
+  bool HasFindings() const {
+    return !log_.empty() || !undecided_.empty() || lcd_.HasUndecided() || ds_.HasUndecided();
+  }
+  // At the end of the capture: a device the capture lacks, or whose wires
+  // never all had a level, is listed as not checked.
+  void NoteDevicesNotSeen();
+  // Violations recorded since the last call (their time_us is the board's
+  // microsecond; the caller knows the finer time of the levels it gave).
+  sim::ViolationLog TakeViolations();
+  struct Undecided {
+    std::string rule;  // what the rule asks
+    std::string why;   // why the capture cannot tell
+  };
+  // Rules that the capture could not decide, each once, since the last call.
+  std::vector<Undecided> TakeUndecided();
+
+ private:
+  void OnLcdLevels(std::uint16_t levels, sim::Picoseconds t);
+  void OnRead(bool rs, std::uint8_t data, sim::Picoseconds t);
+  void JudgeReadHold(sim::Picoseconds t);
+  void Undecide(bool* noted, std::string rule, std::string why);
+  void OnDs1620Levels(std::uint16_t levels, sim::Picoseconds t);
+  void CheckChipBitTiming(bool dq, bool clk, bool rst, sim::Picoseconds t);
+
+  const VcdHeader header_;
+  const DeviceSettings settings_;
+  sim::ViolationLog log_;
+  // The captured chip's EEPROM is unknown: it starts as shipped, in memory.
+  sim::MemoryEepromStore eeprom_;
+  sim::Hd44780 lcd_;
+  sim::Ds1620 ds_;
+  sim::SharedLineCheck shared_line_;
+  Listener* listener_;
+  std::vector<Undecided> undecided_;
+  sim::Picoseconds period_ = 0;
+
+  std::uint16_t lcd_wires_ = 0;  // the wires the LCD needs known to start
+  std::uint16_t ds_wires_ = 0;
+  bool lcd_started_ = false;
+  bool ds_started_ = false;
+  bool shared_started_ = false;
+  bool lcd_fed_ = false;
+  bool ds_fed_ = false;
+  bool shared_fed_ = false;
+  std::uint16_t last_word_ = 0;
+
+  // The LCD's read cycles.
+  bool lcd_fed_before_ = false;
+  bool e_ = false;
+  bool read_cycle_ = false;  // R/W was high when E rose
+  sim::Picoseconds e_rose_ = 0;
+  bool e_rose_seen_ = false;
+  std::uint8_t data_ = 0;
+  bool data_changed_in_read_ = false;
+  sim::Picoseconds data_changed_ = 0;
+  bool read_ended_ = false;  // a read's E fell and the data has not changed since
+  sim::Picoseconds read_fell_ = 0;
+  bool read_high_nibble_next_ = true;
+  std::uint8_t read_high_nibble_ = 0;
+  bool read_delay_noted_ = false;
+  bool read_hold_noted_ = false;
+
+  // The DS1620's wires as last seen.
+  bool dq_ = false;
+  bool clk_ = false;
+  bool rst_ = false;
+  bool ds_seen_ = false;
+  // The chip's bit after a CLK fall, until DQ shows it (tCDD).
+  bool awaiting_chip_bit_ = false;
+  sim::Picoseconds chip_clk_fell_ = 0;
+  bool chip_bit_undecided_noted_ = false;
+  bool contention_noted_ = false;
+  WireTransaction open_;
+  bool open_seen_ = false;   // the open transaction's /RST rise was seen
+  bool chip_sends_ = false;  // the open transaction's command is a read
+};
+
+}  // namespace lptcheck
