@@ -2,14 +2,17 @@
 // Chooses the port backend from LPT_BACKEND, once per run. With raised
 // privileges only the default (ppdev) may be had: the others reach the
 // hardware directly (io) or write files the user names (sim).
+#include "port/backend_select.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/backend_table.h"
-#include "port/contract/port_backend.h"
+#include "port/ppdev/ppdev_backend.h"
 
 namespace lpt {
 void ForgetOpenPort();  // port_access.cc
@@ -19,6 +22,20 @@ namespace {
 std::unique_ptr<PortBackend>& Slot() {
   static std::unique_ptr<PortBackend> backend;
   return backend;
+}
+
+// The host's "about to wait", for the backend in use.
+void BeforeWait(void*, int wait_ms) {
+  if (Slot()) Slot()->BeforeWait(wait_ms);
+}
+
+void Install(std::unique_ptr<PortBackend> backend) {
+  Slot() = std::move(backend);
+  if (Slot()) {
+    host::OnIdleWait(BeforeWait, nullptr);
+  } else {
+    host::CancelIdleWait(BeforeWait, nullptr);
+  }
 }
 
 }  // namespace
@@ -50,14 +67,13 @@ std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
 }
 
 void SetPortBackend(std::unique_ptr<PortBackend> backend) {
-  Slot() = std::move(backend);
+  Install(std::move(backend));
   ForgetOpenPort();
 }
 
 PortBackend& ActivePortBackend() {
-  auto& slot = Slot();
-  if (!slot) slot = MakeBackendFromEnvironment();
-  return *slot;
+  if (!Slot()) Install(MakeBackendFromEnvironment());
+  return *Slot();
 }
 
 }  // namespace lpt

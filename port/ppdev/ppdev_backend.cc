@@ -217,4 +217,10 @@ std::unique_ptr<PortBackend> MakePpdevBackend() {
   return MakePpdevBackend(PpdevPaths{});
 }
 
+const BackendEntry& PpdevBackendRow() {
+  static const BackendEntry row{
+      "ppdev", "the kernel's ppdev driver, /dev/parport0 for /1", MakePpdevBackend, nullptr, {}};
+  return row;
+}
+
 }  // namespace lpt
