@@ -459,6 +459,28 @@ TEST(LptcheckViolations, ConversionAndEepromTimesToTheLastUnit) {
   }
 }
 
+// A sampled capture in which DQ changes in the very sample CLK fell in
+// cannot tell whether the chip's bit came before or after the fall: tCDD
+// is not checked there (an exact capture holds it: 0 ns after the fall).
+TEST(LptcheckViolations, ChipBitInTheSampleOfTheClockFallIsNotChecked) {
+  Capture c("1 ns");
+  Read(c, 1000, 0xA1, 0x032, 0);
+  const std::string tcdd = "DQ valid at most 150 ns after CLK falls while the DS1620 sends (tCDD)";
+  auto named = [&](const Decoded& d) {
+    int n = 0;
+    for (const Event& e : d.events) n += e.kind == Event::Kind::kNotChecked && e.name == tcdd;
+    return n;
+  };
+  const Decoded sampled = Decode(c.Vcd(), {}, lptcheck::TimeBase{false, 1e9});
+  ASSERT_TRUE(sampled.ok);
+  EXPECT_EQ(named(sampled), 1);
+  EXPECT_EQ(sampled.summary.violations, 0u);
+  const Decoded exact = Decode(c.Vcd());
+  ASSERT_TRUE(exact.ok);
+  EXPECT_EQ(named(exact), 0);
+  EXPECT_EQ(exact.summary.violations, 0u);
+}
+
 // A read cut short shows the bits it got, in the order they came.
 TEST(LptcheckViolations, ACutShortReadShowsTheBitsItGot) {
   Capture c("1 ns");
