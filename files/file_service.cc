@@ -13,6 +13,15 @@
 namespace files {
 namespace {
 
+// Root's replacement of a file that was not root's gives no one else the
+// right to write it: the group's and others' write bits go, with the set-ID
+// bits, and the owner's go with the owner (MayKeepOwner).
+mode_t ModeFor(const OldFile& old, bool keep_owner) {
+  mode_t mode = keep_owner ? old.mode : (old.mode & 0777);
+  if (geteuid() == 0 && old.uid != 0) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID | 022);
+  return mode;
+}
+
 bool MayKeepOwner(const OldFile& old, int dir_fd) {
   if (old.uid == geteuid()) return true;
   if (geteuid() != 0) return true;  // asked for, and refused by the kernel
@@ -85,7 +94,7 @@ Replacement FileService::Replace(const HeldPath& place, std::string_view bytes,
       return fail(Replacement::Step::kOwner, errno, true);
     }
     // A file that changes hands keeps no set-ID bit.
-    mode = keep_owner ? keep->mode : (keep->mode & 0777);
+    mode = ModeFor(*keep, keep_owner);
   }
   // The mode is set whatever the umask, which has no say here: a umask of
   // 0277 would make a file no later run could replace.
@@ -97,7 +106,12 @@ Replacement FileService::Replace(const HeldPath& place, std::string_view bytes,
   if (RenameAt(dir_fd, out.temporary, place.name) != 0) {
     return fail(Replacement::Step::kRename, errno, false);
   }
-  fsync(dir_fd);  // makes the rename itself durable
+  // The directory synced makes the rename itself durable (not possible
+  // where it may only be searched).
+  if (const int sync_fd = OpenForReading(place.dir); sync_fd >= 0) {
+    fsync(sync_fd);
+    close(sync_fd);
+  }
   return out;
 }
 

@@ -24,6 +24,10 @@
 // caller, or when the caller is root and the old file sat in a directory of
 // that same owner's; otherwise root makes the file its own (without set-ID
 // bits), and any other user who cannot keep the owner leaves the file alone.
+// Root never writes a file that keeps another user's right to write it:
+// replacing a file that was not root's, it drops the group's and others'
+// write bits. (The safe-path rule of held_path.h keeps root out of other
+// users' directories in the first place.)
 // A file is never handed to another user on the strength of a file someone
 // else put in a directory of theirs.
 #pragma once

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Files opened for writing so that no open blocks, follows a link planted
-// in the file's place or writes anything but what it names: every open is
-// non-blocking (a fifo with no reader fails at once), and what was opened
-// is checked before it is used; a regular file or a new one only, a
-// symbolic link never followed (O_NOFOLLOW), a new file made with O_EXCL and
-// mode 0666 less the user's umask. Failures come back as one line for the
-// user ("not a regular file (a fifo)", "a symbolic link, not followed", or
-// the system's words).
+// in the file's place or writes anything but what it names: the path must
+// be a safe one (held_path.h) and the file is opened in its held
+// directory; every open is non-blocking (a fifo with no reader fails at
+// once), and what was opened is checked before it is used; a regular file
+// or a new one only, a symbolic link in its place never followed, a new
+// file made with O_EXCL and mode 0666 less the user's umask. Root writes no
+// file of another user's in place: it makes a new one of its own. Failures come back as one line
+// for the user ("not a regular file (a fifo)", "a symbolic link, not followed", or the system's
+// words).
 #pragma once
 
 #include <sys/types.h>

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "files/directory_lock.h"
+#include "files/file_lock.h"
 #include "files/output_file.h"
 
 namespace files {
 namespace {
 
-// How long a replacement waits for another run's lock on the directory.
+// How long a replacement waits for another run's lock on the file.
 constexpr int kReplaceLockWaitMs = 2000;
 
 std::string Reason(const Replacement& r, const std::string& dir) {
@@ -26,11 +26,11 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes, FileSer
   const std::string dir = DirectoryOf(path);
   const HeldPath place = service.Hold(path, false);
   if (place.dir.fd() < 0) return place.error;
-  const DirectoryLock lock(place.dir.fd(), dir, kReplaceLockWaitMs);
+  const FileLock lock(place, kReplaceLockWaitMs);
   if (!lock.locked()) return lock.error();
   // Under the lock, the temporary files a killed run left go first. The
   // "tmp." keeps the user's own ".NAME.backup" and the like out of it.
-  RemoveStaleFiles(place.dir.fd(), TemporaryPrefix(place.name), kTemporarySuffix);
+  RemoveStaleFiles(place.dir, TemporaryPrefix(place.name), kTemporarySuffix);
   const Replacement r = service.Replace(place, bytes, std::nullopt, 0666 & ~UserUmask());
   return r.ok() ? "" : Reason(r, dir);
 }

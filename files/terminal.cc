@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "files/held_path.h"
+
 namespace files {
 
 int ReopenTerminalNonBlocking(int fd) {
@@ -27,21 +29,25 @@ int ReopenTerminalNonBlocking(int fd) {
 }
 
 OpenedFile OpenTerminalForWriting(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) {
-      return {-1, std::string("not a terminal (") + KindOf(st.st_mode) + ")"};
-    }
-    return {-1, std::strerror(err)};
+  const HeldPath place = HoldPath(path, false);
+  if (place.dir.fd() < 0) {
+    if (place.unsafe) return {-1, place.error};
+    const std::size_t colon = place.error.rfind(": ");
+    return {-1, colon == std::string::npos ? place.error : place.error.substr(colon + 2)};
   }
+  // What the name is, before anything is opened: opening some devices does
+  // something by itself.
+  struct stat st {};
+  if (fstatat(place.dir.fd(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return {-1, std::strerror(errno)};
+  }
+  if (!S_ISCHR(st.st_mode)) return {-1, std::string("not a terminal (") + KindOf(st.st_mode) + ")"};
+  const int fd = openat(place.dir.fd(), place.name.c_str(),
+                        O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {-1, std::strerror(errno)};
   if (isatty(fd) != 1) {
-    struct stat st {};
-    fstat(fd, &st);
     close(fd);
-    return {-1, S_ISCHR(st.st_mode) ? std::string("not a terminal")
-                                    : std::string("not a terminal (") + KindOf(st.st_mode) + ")"};
+    return {-1, "not a terminal"};
   }
   StopNonBlocking(fd);
   return {fd, ""};

@@ -18,7 +18,9 @@ int ReopenTerminalNonBlocking(int fd);
 
 // The terminal device at path opened for writing (not as the controlling
 // terminal), blocking; its reason when it is not a terminal: "not a
-// terminal (a fifo)".
+// terminal (a fifo)". The path must be a safe one (held_path.h), and what
+// it names is looked at before it is opened: nothing but a character
+// device is opened at all.
 OpenedFile OpenTerminalForWriting(const std::string& path);
 
 }  // namespace files

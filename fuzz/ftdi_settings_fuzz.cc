@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lpt::FtdiSettings settings;
   settings.device = Take(&rest);
   settings.channel = Take(&rest);
-  settings.pins = std::string(rest.c_str());
+  settings.lines = std::string(rest.c_str());
   std::string error;
   const std::optional<lpt::FtdiConfig> config = lpt::ParseFtdiSettings(settings, &error);
   if (!config) {

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string error_again;
     const std::optional<board::Wiring> w2 = lpt::ParseGpioWiring(again, &error_again);
-    if (!w2 || w2->line != w->line) std::abort();
+    if (!w2 || w2->pin != w->pin) std::abort();
   }
   const std::string chip(text.c_str());  // as the environment would hold it
   if (lpt::GpioChipPath(chip.c_str(), 1 + static_cast<int>(size % 4)).empty()) std::abort();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "simport/eeprom_file_store.h"
 
+#include "host/exit_hooks.h"
+
 namespace simport {
 
 sim::EepromContents FileEepromStore::Load(const sim::EepromContents& as_shipped) {
@@ -12,7 +14,12 @@ sim::EepromContents FileEepromStore::Load(const sim::EepromContents& as_shipped)
 }
 
 void FileEepromStore::Save(const sim::EepromContents& contents, unsigned written) {
-  if (!writable_) return;
+  // A value the chip took that did not reach the file the user named is a
+  // failure of the run, whatever the program goes on to do.
+  if (!writable_) {
+    host::FailAtEnd(1);
+    return;
+  }
   const EepromWrite w = WriteEepromRegisters(path_, contents, written, as_shipped_, service_);
   switch (w.outcome) {
     case EepromWrite::Outcome::kWritten:
@@ -22,10 +29,12 @@ void FileEepromStore::Save(const sim::EepromContents& contents, unsigned written
     case EepromWrite::Outcome::kLeftAlone:
       writable_ = false;
       Say(w.message + "; nothing more is saved this run");
+      host::FailAtEnd(1);
       break;
     case EepromWrite::Outcome::kFailed:
       if (!save_failed_) messages_.push_back("DS1620 EEPROM file not saved: " + w.message);
       save_failed_ = true;
+      host::FailAtEnd(1);
       break;
   }
 }

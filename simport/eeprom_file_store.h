@@ -19,7 +19,9 @@ namespace simport {
 // gives the factory values and is reported); Save changes the written
 // register in the file, never replaces a file that is not this simulator's
 // or is read-only (the chip is then volatile for the rest of the run, said
-// once), and reports the first of a run of failures.
+// once), and reports the first of a run of failures. A write that did not
+// reach the file makes the program exit with status 1 at its end
+// (host::FailAtEnd), once it has said why.
 class FileEepromStore : public sim::EepromStore {
  public:
   // Every read and write of the file goes through `service`.

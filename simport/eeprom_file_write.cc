@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "files/directory_lock.h"
+#include "files/file_lock.h"
 #include "simport/eeprom_file_read.h"
 
 namespace simport {
@@ -11,7 +11,7 @@ namespace {
 
 // How long a write waits for another run to finish its own: far above the
 // few milliseconds a write takes, short enough not to hang a program whose
-// directory someone keeps locked.
+// file another run keeps locked.
 constexpr int kLockWaitMs = 5000;
 
 EepromWrite Result(EepromWrite::Outcome outcome, std::string message = "") {
@@ -63,12 +63,11 @@ EepromWrite WriteEepromRegisters(const std::string& path, const sim::EepromConte
     if (place.dir.fd() < 0) return Result(EepromWrite::Outcome::kFailed, place.error);
   }
   // From here on everything goes through the held directory.
-  const files::DirectoryLock lock(place.dir.fd(), files::DirectoryOf(place.shown), kLockWaitMs);
+  const files::FileLock lock(place, kLockWaitMs);
   if (!lock.locked()) return Result(EepromWrite::Outcome::kFailed, lock.error());
   // Under the lock no temporary file of a live run exists: those found are
   // a killed run's.
-  files::RemoveStaleFiles(place.dir.fd(), files::TemporaryPrefix(place.name),
-                          files::kTemporarySuffix);
+  files::RemoveStaleFiles(place.dir, files::TemporaryPrefix(place.name), files::kTemporarySuffix);
 
   // Read again: another run may have written, or replaced the file, since.
   const EepromLoad now = LoadEepromFileAt(std::move(place));

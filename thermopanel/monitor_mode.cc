@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "files/write_all.h"
+#include "files/line_output.h"
 #include "host/ending_signals.h"
 #include "host/program_name.h"
 #include "thermopanel/monitoring.h"
@@ -37,31 +37,36 @@ class ChangeLog {
 
  private:
   // Straight to the descriptor, whole lines, no stdio buffer in between:
-  // each line is out when the pass that made it ends. A stop asked for
-  // while a stuck reader holds the write up ends the write.
+  // each line is out when the pass that made it ends, or dropped when the
+  // reader takes nothing now, so that no reader ever holds up a stop.
   void Write(const std::string& line) {
-    const std::string why = files::WriteAll(STDOUT_FILENO, line, StopWriting);
-    if (why.empty() || host::StopRequested() != 0) {
-      failing_ = why.empty() ? false : failing_;
+    const files::LineOutput::Outcome outcome = out_.Write(line);
+    if (outcome == files::LineOutput::Outcome::kWritten) {
+      failing_ = false;
       return;
     }
     if (!failing_) {
-      std::fprintf(stderr, "%s: standard output: %s; the monitoring goes on\n", host::ProgramName(),
-                   why.c_str());
+      const std::string why = outcome == files::LineOutput::Outcome::kDropped
+                                  ? "takes nothing now; lines are dropped until it does"
+                                  : std::string(std::strerror(out_.error()));
+      // Standard error is written without waiting too.
+      (void)errors_.Write(std::string(host::ProgramName()) + ": standard output: " + why +
+                          "; the monitoring goes on\n");
     }
     failing_ = true;
-  }
-
-  static bool StopWriting() {
-    host::EndIfSignalled();
-    return host::StopRequested() != 0;
   }
 
   DisplayScale scale_;
   bool logged_ = false;  // a line was made: last_ holds its readings
   Reading last_;
-  bool failing_ = false;
+  bool failing_ = false;  // the last line did not go out, and that was said
+  files::LineOutput out_{STDOUT_FILENO};
+  files::LineOutput errors_{STDERR_FILENO};
 };
+
+bool StopAsked() {
+  return host::StopRequested() != 0;
+}
 
 }  // namespace
 
@@ -76,7 +81,8 @@ int RunMonitor(const ThermopanelRequest& request, char* program_name) {
   entry::SelectPortOf(request.line, program_name);
   PanelState state;
   state.display_scale = request.scale;
-  StartPanel();
+  // A stop asked for while the first conversion is awaited ends the wait.
+  StartPanel(StopAsked);
   ChangeLog log(request.scale);
   // A stop asked for during a pass lets the pass end: no transaction or LCD
   // write is cut short.

@@ -156,7 +156,9 @@ TEST_F(EepromFileCases, AnUnreadableFileIsLeftAlone) {
   chmod(path_.c_str(), 0);
   ChipRun run;
   if (geteuid() == 0) {
-    chmod(dir_.path().c_str(), 0777);  // root reads anything: run as nobody
+    // Root reads anything: run as nobody, through a directory nobody may
+    // only search, which the walk takes as the kernel does.
+    chmod(dir_.path().c_str(), 0711);
     run = RunChipAs(kNobody, path_);
   } else {
     run = RunChip(path_);
@@ -218,44 +220,50 @@ TEST_F(EepromFileCases, PlantedLinksWriteNothing) {
 }
 
 // A replaced file keeps its mode and, when the process may give it, its
-// owner: root keeps another user's ownership for a file in a directory of
-// that user's, and makes the file its own (without set-ID bits) in a
-// directory of someone else's; a user who cannot keep the owner leaves the
-// file alone.
+// owner. Root walks no directory of another user's, and replacing another
+// user's file in its own directory makes the file its own, without set-ID
+// bits and without the group's and others' write bits; a user who cannot
+// keep the owner leaves the file alone.
 TEST_F(EepromFileCases, AnotherUsersFileKeepsItsOwnerAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
   WriteFile(path_, Ours(saved_));
   ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(path_.c_str(), 0664), 0);
   ASSERT_EQ(chown(dir_.path().c_str(), kNobody, kNobody), 0);  // nobody's directory
+  std::string before = ReadFile(path_);
   ChipRun run = RunChip(path_);
-  EXPECT_TRUE(run.messages.empty()) << Joined(run.messages);
+  ASSERT_EQ(run.messages.size(), 1u) << Joined(run.messages);
+  // In /tmp, sticky, the directory is refused as its next component.
+  const std::string name = dir_.path().substr(dir_.path().rfind('/') + 1);
+  EXPECT_NE(run.messages[0].find(": a sticky directory of user 0 that others may write, where " +
+                                 name + " is user 65534's: refused"),
+            std::string::npos)
+      << run.messages[0];
+  EXPECT_EQ(ReadFile(path_), before);
   struct stat st;
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kNobody);
-  EXPECT_EQ(st.st_gid, kNobody);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
-  EXPECT_EQ(simport::LoadEepromFile(path_).contents, (EepromContents{70, -20, 0}));
 
-  // nobody's file, set-user-ID, in root's directory: root's afterwards.
+  // nobody's file, set-user-ID and group-writable, in root's directory:
+  // root's afterwards, and writable by root alone.
   ASSERT_EQ(chown(dir_.path().c_str(), 0, 0), 0);
   WriteFile(path_, Ours(saved_));
   ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(chmod(path_.c_str(), 04664), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 04666), 0);
   run = RunChip(path_);
   EXPECT_TRUE(run.messages.empty()) << Joined(run.messages);
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u) << "handed to the user whose file it replaced";
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_EQ(simport::LoadEepromFile(path_).contents, (EepromContents{70, -20, 0}));
 
-  // Root's file, writable by all, in a directory all may write: nobody
-  // cannot make the new file root's, so it is not replaced.
+  // Root's file, writable by all, in a sticky directory all may write:
+  // nobody cannot make the new file root's, so it is not replaced.
   WriteFile(path_, Ours(saved_));
   ASSERT_EQ(chown(path_.c_str(), 0, 0), 0);
   ASSERT_EQ(chmod(path_.c_str(), 0666), 0);
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
-  const std::string before = ReadFile(path_);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 01777), 0);
+  before = ReadFile(path_);
   run = RunChipAs(kNobody, path_);
   ASSERT_EQ(run.messages.size(), 1u) << Joined(run.messages);
   EXPECT_NE(run.messages[0].find("its owner (user 0, group 0) cannot be kept: Operation not "
@@ -266,6 +274,17 @@ TEST_F(EepromFileCases, AnotherUsersFileKeepsItsOwnerAndMode) {
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"ds1620.eeprom"});
+
+  // The same directory, not sticky: nobody walks no directory others may
+  // write.
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+  run = RunChipAs(kNobody, path_);
+  ASSERT_EQ(run.messages.size(), 1u) << Joined(run.messages);
+  EXPECT_NE(run.messages[0].find(dir_.path() + ": a directory of user 0 that others may write "
+                                               "(not sticky): refused"),
+            std::string::npos)
+      << run.messages[0];
+  EXPECT_EQ(ReadFile(path_), before);
 }
 
 // Only temporary files of this pattern that are regular files of this user
