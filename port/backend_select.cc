@@ -40,7 +40,7 @@ void Install(std::unique_ptr<PortBackend> backend) {
 
 }  // namespace
 
-std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
+const BackendEntry* ChosenBackend() {
   if (host::RaisedPrivileges()) {
     // TrustedEnv hides the setting; the refusal names what was asked for.
     const char* asked = std::getenv("LPT_BACKEND");
@@ -51,7 +51,7 @@ std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
     }
   }
   const char* name = host::TrustedEnv("LPT_BACKEND");
-  if (name == nullptr || *name == '\0') return MakePpdevBackend();
+  if (name == nullptr || *name == '\0') return nullptr;
   const BackendEntry* entry = FindBackend(name);
   if (entry == nullptr) {
     std::fprintf(stderr, "%s: LPT_BACKEND=%s: unknown backend (use %s)\n", host::ProgramName(),
@@ -63,7 +63,12 @@ std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
                  entry->absent != nullptr ? entry->absent : "not available in this program");
     std::exit(1);
   }
-  return entry->make();
+  return entry;
+}
+
+std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
+  const BackendEntry* entry = ChosenBackend();
+  return entry == nullptr ? MakePpdevBackend() : entry->make();
 }
 
 void SetPortBackend(std::unique_ptr<PortBackend> backend) {

@@ -24,6 +24,10 @@ const std::vector<BackendEntry>& Backends();
 // The entry named `name`, or nullptr.
 const BackendEntry* FindBackend(std::string_view name);
 
+// The entry LPT_BACKEND names, nullptr for the default (ppdev), with the
+// refusals of MakeBackendFromEnvironment (port_backend.h): nothing is made.
+const BackendEntry* ChosenBackend();
+
 // "ppdev, io, gpio, ftdi or sim": the names a user may give.
 std::string BackendChoices();
 

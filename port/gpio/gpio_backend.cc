@@ -76,8 +76,11 @@ void ReleaseLines(int fd) {
 const char* OpenHint(int err) {
   switch (err) {
     case EACCES:
-    case EPERM:
       return "is the user in group gpio?";
+    // EPERM is a device cgroup's refusal (a systemd unit's DevicePolicy=),
+    // not the file's mode.
+    case EPERM:
+      return "refused by the device policy: a systemd unit's DeviceAllow= lacks char-gpiochip";
     case ENOENT:
     case ENXIO:
     case ENODEV:
