@@ -31,12 +31,16 @@ void ExpectGpioLifecycle(const std::string& log, const std::string& program) {
   EXPECT_GE(e2e_fake::LoggedTime(log, "first set") - e2e_fake::LoggedTime(log, "request"), 250000);
 }
 
-// Opened once, reset into MPSSE mode; the first command puts ADBUS at the
-// rest state (D0-D7 outputs at 0); at the end every pin an input, then
+// Opened once, the serial driver detached until the channel is released,
+// reset into MPSSE mode; the first command puts ADBUS at the rest state
+// (D0-D7 outputs at 0); at the end E let go first, then the other control
+// lines, then the data lines, the serial driver attached again, then
 // closed.
 void ExpectFtdiLifecycle(const std::string& log, const std::string&) {
-  ExpectInOrder(log, {"open 232H #0 channel A = ok", "reset", "bitmode reset", "bitmode MPSSE",
-                      "first set low 0x00/0xFF", "every pin an input", "close"});
+  ExpectInOrder(log, {"ftdi_sio detached until the channel is released",
+                      "open 232H #0 channel A = ok", "reset", "bitmode reset", "bitmode MPSSE",
+                      "first set low 0x00/0xFF", "let go E\n", "let go CLK\n", "let go D0\n",
+                      "let go D7\n", "every pin an input", "ftdi_sio attached again", "close"});
   EXPECT_EQ(log.find("open", log.find("open") + 1), std::string::npos)
       << "one open for the whole run:\n"
       << log;
@@ -108,7 +112,15 @@ const std::vector<LineBackend>& LineBackends() {
                 "ATTRS{idProduct}==\"6014\", GROUP=\"plugdev\", MODE=\"0660\" and the user in "
                 "group plugdev give it",
                 "LPT1 not available\n",
-                "open = EACCES"}}},
+                "open = EACCES"},
+        Refusal{"USB configuration not set",
+                {"FTDI_FAKE_REFUSE=config"},
+                {},
+                "FT232H/FT2232H adapter 1: cannot set its USB configuration (unable to set usb "
+                "configuration. Make sure the default FTDI driver is not in use): another driver "
+                "or program holds it (sudo rmmod ftdi_sio, or end the program that uses it)",
+                "LPT1 not available\n",
+                "channel A = unable to set usb configuration"}}},
 #endif
   };
   return rows;
