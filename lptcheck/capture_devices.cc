@@ -49,6 +49,12 @@ CaptureDevices::CaptureDevices(const VcdHeader& header, const DeviceSettings& se
   }
 }
 
+void CaptureDevices::SetSamplePeriod(Picoseconds period) {
+  period_ = period;
+  lcd_.SetSamplePeriod(period);
+  ds_.SetSamplePeriod(period);
+}
+
 void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Picoseconds t) {
   // Each device is given only the changes of its own wires: most level
   // words change one device's wires alone.

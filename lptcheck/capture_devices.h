@@ -79,6 +79,9 @@ class CaptureDevices {
   // before it has a level. Times never go back.
   void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t);
 
+  // Edge times known to within `period` from now on.
+  void SetSamplePeriod(sim::Picoseconds period);
+
   const sim::Hd44780& lcd() const { return lcd_; }
   const sim::Ds1620& thermometer() const { return ds_; }
 
