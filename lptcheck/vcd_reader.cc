@@ -544,6 +544,11 @@ void VcdReader::Reader::Flush() {
 inline void VcdReader::Reader::Time(std::string_view w) {
   std::uint64_t t = 0;
   const auto [p, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), t);
+  // Times are kept in the file's unit, at most 2^64 of it (213 days in
+  // picoseconds, 5 hours in femtoseconds), and in picoseconds for the models.
+  if (ec == std::errc::result_out_of_range && p == w.data() + w.size()) {
+    Refuse("time ", w, " is beyond 2^64 units of the timescale");
+  }
   if (ec != std::errc() || p != w.data() + w.size()) Refuse("time '", w, "' is no number");
   if (t > max_time_) Refuse("time ", w, " is beyond 213 days");
   if (time_seen_ && t < time_) {
