@@ -486,9 +486,17 @@ inline void VcdReader::Reader::Changes() {
       NewTime(t);
     } else {
       if (kLevelOf.level[static_cast<unsigned char>(c)] == kNoValue) break;
-      while (!IsSpace(*q)) ++q;
-      if (q == p + 1) break;
-      const int index = Lookup(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
+      int index;
+      const unsigned char id = static_cast<unsigned char>(*q);
+      if (!IsSpace(*q) && IsSpace(q[1]) && id < 128) {
+        // One character, as most writers give the first 94 signals.
+        index = one_char_[id];
+        ++q;
+      } else {
+        while (!IsSpace(*q)) ++q;
+        if (q == p + 1) break;
+        index = Lookup(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
+      }
       if (index == kUnknown) break;
       ScalarOf(c, index);
     }
