@@ -55,15 +55,13 @@ class JsonReport : public Report {
         Field("name", e.name);
         if (e.has_value) {
           Number("value", e.value);
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "0x%0*X", e.value_bits > 8 ? 3 : 2, e.value);
-          Field("hex", hex);
+          line_ += ", \"hex\": \"0x";
+          AppendHex(&line_, e.value, e.value_bits > 8 ? 3 : 2);
+          line_ += '"';
         }
         if (e.has_celsius) {
-          char c[32];
-          std::snprintf(c, sizeof c, "%.1f", e.celsius);
           line_ += ", \"celsius\": ";
-          line_ += c;
+          AppendOneDecimal(&line_, e.celsius);
         }
         if (!e.detail.empty()) Field("detail", e.detail);
         if (!e.bits.empty()) {

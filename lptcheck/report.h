@@ -31,5 +31,7 @@ void AppendSeconds(std::string* out, sim::Picoseconds t, int decimals);
 // string kept from event to event.
 void AppendDecimal(std::string* out, unsigned long long n);
 void AppendHex(std::string* out, unsigned v, int width);
+// x with one decimal, as printf's %.1f gives it.
+void AppendOneDecimal(std::string* out, double x);
 
 }  // namespace lptcheck

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cmath>
 #include <cstdio>
 
 #include "lptcheck/report.h"
@@ -48,6 +49,22 @@ void AppendHex(std::string* out, unsigned v, int width) {
   const int n = static_cast<int>(digits + sizeof digits - p);
   if (width > n) out->append(static_cast<std::size_t>(width - n), '0');
   out->append(p, digits + sizeof digits);
+}
+
+void AppendOneDecimal(std::string* out, double x) {
+  // Halves, as a DS1620 counts, are exact in a double and print without
+  // rounding; anything else goes to printf.
+  const double twice = x * 2;
+  if (std::isfinite(x) && std::fabs(x) < 1e15 && twice == std::floor(twice)) {
+    if (std::signbit(x)) *out += '-';
+    const auto halves = static_cast<unsigned long long>(std::fabs(twice));
+    AppendDecimal(out, halves / 2);
+    *out += halves % 2 != 0 ? ".5" : ".0";
+    return;
+  }
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.1f", x);
+  *out += buf;
 }
 
 void AppendSeconds(std::string* out, sim::Picoseconds t, int decimals) {
@@ -136,9 +153,9 @@ class TextReport : public Report {
           line_ += ": 0x";
           AppendHex(&line_, e.value, e.value_bits > 8 ? 3 : 2);
           if (e.has_celsius) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, " = %.1f C", e.celsius);
-            line_ += buf;
+            line_ += " = ";
+            AppendOneDecimal(&line_, e.celsius);
+            line_ += " C";
           }
         }
         if (!e.detail.empty()) {
