@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -455,6 +457,51 @@ void VcdReader::Reader::Vector(std::string_view value, std::string_view id) {
   }
 }
 
+// How many of the eight characters in x (the first in the lowest byte)
+// are decimal digits before the first that is not.
+static inline int LeadingDigits(std::uint64_t x) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  // A digit is 0x3N with N + 6 below 16; a carry out of a byte that is no
+  // digit only spoils the bytes after it.
+  const std::uint64_t bad =
+      ((x & kHigh) ^ kZeros) | (((x + 0x0606060606060606ull) & kHigh) ^ kZeros);
+  return bad == 0 ? 8 : std::countr_zero(bad) / 8;
+}
+
+// The value of the first n (1-8) characters of x, all digits.
+static inline std::uint64_t DigitsValue(std::uint64_t x, int n) {
+  x -= 0x3030303030303030ull;
+  x <<= 8 * (8 - n);  // leading zeros in place of the characters after them
+  x = x * 10 + (x >> 8);
+  return ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+          ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+         32;
+}
+
+// The digits at *q, eight at a time, when sixteen bytes can be read there
+// and the number has fewer than sixteen digits: *q moves past them. False
+// when the caller is to read them one by one.
+static inline bool EightDigitsAtOnce(const char** q, const char* end, std::uint64_t* t) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (end - *q < 16) return false;
+  std::uint64_t a, b;
+  std::memcpy(&a, *q, 8);
+  std::memcpy(&b, *q + 8, 8);
+  const int n = LeadingDigits(a);
+  if (n < 8) {
+    *t = n == 0 ? 0 : DigitsValue(a, n);
+    *q += n;
+    return true;
+  }
+  const int m = LeadingDigits(b);
+  if (m == 8) return false;
+  constexpr std::uint64_t kPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  *t = DigitsValue(a, 8) * kPow10[m] + (m == 0 ? 0 : DigitsValue(b, m));
+  *q += 8 + m;
+  return true;
+}
+
 // The common words of a body, time stamps of up to 19 digits and scalar
 // changes of a declared identifier, parsed in one pass over the buffer; it
 // stops at the first other word (or one that would be refused), which the
@@ -472,11 +519,13 @@ inline void VcdReader::Reader::Changes() {
     const char c = *p;
     const char* q = p + 1;
     if (c == '#') {
-      // limit is white space: no digit runs past it.
       std::uint64_t t = 0;
-      for (unsigned d; (d = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) <= 9;
-           ++q) {
-        t = t * 10 + d;
+      if (!EightDigitsAtOnce(&q, whole.end, &t)) {
+        // limit is white space: no digit runs past it.
+        for (unsigned d; (d = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) <= 9;
+             ++q) {
+          t = t * 10 + d;
+        }
       }
       const std::size_t digits = static_cast<std::size_t>(q - p - 1);
       if (digits == 0 || digits > 19 || !IsSpace(*q) || t > max_time_ ||

@@ -81,13 +81,14 @@ class VcdTokens {
   struct Whole {
     const char* begin;
     const char* limit;
+    const char* end;     // the buffer's end: bytes up to it may be read
     std::uint64_t line;  // the line at begin
   };
   Whole WholeWords() const {
     const char* const begin = data_ + pos_;
     const char* limit = data_ + size_;
     while (limit > begin && !vcd_detail::IsSpace(limit[-1])) --limit;
-    return {begin, limit > begin ? limit - 1 : begin, line_};
+    return {begin, limit > begin ? limit - 1 : begin, data_ + size_, line_};
   }
   // `p` in the buffer, at `line`; `word_line` the line of the last word
   // parsed in place.
