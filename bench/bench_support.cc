@@ -11,6 +11,7 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "lcd/lcd.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
 #include "simport/board_from_settings.h"

@@ -20,6 +20,7 @@
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
 #include "bench/monitoring_passes.h"
+#include "port/backend_select.h"
 #include "port/ftdi/ftdi_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"

@@ -17,6 +17,7 @@
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
 #include "bench/monitoring_passes.h"
+#include "port/backend_select.h"
 #include "port/gpio/gpio_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"

@@ -29,6 +29,7 @@
 #include "bench/bench_support.h"
 #include "bench/marquee_in_process.h"
 #include "host/clock.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"

@@ -12,6 +12,7 @@
 #include "console/key_stream.h"
 #include "host/clock.h"
 #include "marquee/marquee.h"
+#include "port/backend_select.h"
 
 namespace bench {
 namespace {

@@ -30,6 +30,8 @@ class TimedPort : public lpt::PortBackend {
   std::uint16_t Open(int n) override { return inner_->Open(n); }
   std::uint8_t Read(int reg) override { return inner_->Read(reg); }
   void Write(int reg, std::uint8_t value) override;
+  void BeforeWait(int wait_ms) override { inner_->BeforeWait(wait_ms); }
+  lpt::WriteArrival write_arrival() const override { return inner_->write_arrival(); }
 
   // The next write's time is kept; FirstWriteUs() gives 0 until it comes.
   void Arm() {

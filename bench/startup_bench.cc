@@ -26,6 +26,7 @@
 
 #include "console/key_stream.h"
 #include "host/clock.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
 #include "simport/board_from_settings.h"
@@ -56,6 +57,8 @@ class WatchedPort : public lpt::PortBackend {
     inner_->Write(reg, value);
     if (reg == lpt::kControlRegister) Watch(value);
   }
+  void BeforeWait(int wait_ms) override { inner_->BeforeWait(wait_ms); }
+  lpt::WriteArrival write_arrival() const override { return inner_->write_arrival(); }
 
  private:
   // Pin levels from the control bits: /RST is bit 2 as it stands; CLK

@@ -92,7 +92,9 @@ bool LongNumber::Take(char c) {
 std::string LongNumber::Text() const {
   std::string text = negative_ ? "-" : "";
   if (digits_.empty()) {
-    text += "0";
+    // With an exponent, as every text here: what follows the number ("."
+    // after "0.000", "e5" after "0e12345") can then never extend it.
+    text += "0e0";
   } else {
     text += digits_;
     std::int64_t scale = scale_;

@@ -6,16 +6,19 @@
 
 #include "entry/help.h"
 #include "host/standard_descriptors.h"
-#include "simport/register_sim_backend.h"
+#include "port/backend_table.h"
+#include "simport/sim_row.h"
 
 namespace entry {
 
 int Run(const Program& program, int argc, char** argv) {
   host::OpenClosedStandardDescriptors();  // before anything is opened
+  // LPT_BACKEND=sim: the simulated add-on, among the backends --help lists
+  // and the program may choose, while the program runs.
+  const lpt::BackendRegistration sim(simport::SimBackendRow());
   if (const std::optional<int> status = AnswerInfoOption(argc, argv, program, stdout)) {
     return *status;
   }
-  simport::RegisterSimBackend();  // LPT_BACKEND=sim: the simulated add-on
   return program.main(argc, argv);
 }
 

@@ -22,6 +22,7 @@
 
 #include "board/conventional_bases.h"
 #include "host/clock.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
 

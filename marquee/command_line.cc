@@ -7,13 +7,16 @@
 
 namespace {
 
-enum OptionId { kText, kScroll, kRate };
+enum OptionId { kText, kScroll, kRate, kCheckSettings };
 
 constexpr entry::LongOption kOptions[] = {
     {kText, "text", "TEXT", "show TEXT (its first 40 characters) and end, leaving it"},
     {kScroll, "scroll", "left|right",
      "then scroll it until SIGTERM, SIGINT or SIGHUP, and clear the LCD as key 0 does"},
     {kRate, "rate", "MS", "the pause after each step, 10 to 1000 ms (default 200)"},
+    {kCheckSettings, "check-settings", nullptr,
+     "with --text: check the command line and the port's settings (LPT_*) as a start would, "
+     "open nothing and end: status 0, or the status the start would end with"},
 };
 
 // A rate as the menu's rate prompt takes it: one number from 10 to 1000,
@@ -66,13 +69,19 @@ std::optional<MarqueeRequest> ReadMarqueeOptions(int argc, char** argv, std::str
         request.rate = *rate;
         break;
       }
+      case kCheckSettings:
+        request.check_settings = true;
+        break;
     }
   }
   const bool scroll = request.line.Find("scroll") != nullptr;
   if (request.line.Find("rate") != nullptr && !scroll) {
     *error = "--rate needs --scroll";
   } else if (request.line.Find("text") == nullptr) {
-    *error = std::string(scroll ? "--scroll" : "--rate") + " needs --text";
+    *error = std::string(scroll                                 ? "--scroll"
+                         : request.line.Find("rate") != nullptr ? "--rate"
+                                                                : "--check-settings") +
+             " needs --text";
   } else {
     return request;
   }

@@ -23,6 +23,9 @@ struct MarqueeRequest {
   std::string text;                    // at most 40 characters
   std::uint8_t shift_instruction = 0;  // 0: no scrolling
   std::int16_t rate = kDefaultScrollRate;
+  // --check-settings: the command line and the port's settings checked as a
+  // start would read them, and nothing run (port/settings_check.h).
+  bool check_settings = false;
 
   bool Menu() const { return !line.names_options; }
 };

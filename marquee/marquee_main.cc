@@ -24,6 +24,7 @@
 #include "marquee/text_mode.h"
 #include "marquee/texts.h"
 #include "port/lpt.h"
+#include "port/settings_check.h"
 
 namespace {
 
@@ -43,7 +44,15 @@ int MarqueeMain(int argc, char** argv) {
     return entry::kBadOptionStatus;
   }
   if (request->line.rejected) ParameterError();
-  if (!request->Menu()) return RunText(*request, argv[0]);
+  if (!request->Menu()) {
+    // A text for a service: no menu on standard output, refusals on
+    // standard error with the rest of its messages.
+    PortRefusalsToStandardError();
+    if (request->check_settings) {
+      return lpt::CheckStartSettings(request->line.port_argument, argv[0]);
+    }
+    return RunText(*request, argv[0]);
+  }
   PortSelect(argc, argv);
 
   char text[kMaxTextLength + 1];

@@ -2,14 +2,17 @@
 // Chooses the port backend from LPT_BACKEND, once per run. With raised
 // privileges only the default (ppdev) may be had: the others reach the
 // hardware directly (io) or write files the user names (sim).
+#include "port/backend_select.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/backend_table.h"
-#include "port/contract/port_backend.h"
+#include "port/ppdev/ppdev_backend.h"
 
 namespace lpt {
 void ForgetOpenPort();  // port_access.cc
@@ -21,9 +24,23 @@ std::unique_ptr<PortBackend>& Slot() {
   return backend;
 }
 
+// The host's "about to wait", for the backend in use.
+void BeforeWait(void*, int wait_ms) {
+  if (Slot()) Slot()->BeforeWait(wait_ms);
+}
+
+void Install(std::unique_ptr<PortBackend> backend) {
+  Slot() = std::move(backend);
+  if (Slot()) {
+    host::OnIdleWait(BeforeWait, nullptr);
+  } else {
+    host::CancelIdleWait(BeforeWait, nullptr);
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
+const BackendEntry* ChosenBackend() {
   if (host::RaisedPrivileges()) {
     // TrustedEnv hides the setting; the refusal names what was asked for.
     const char* asked = std::getenv("LPT_BACKEND");
@@ -34,7 +51,7 @@ std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
     }
   }
   const char* name = host::TrustedEnv("LPT_BACKEND");
-  if (name == nullptr || *name == '\0') return MakePpdevBackend();
+  if (name == nullptr || *name == '\0') return nullptr;
   const BackendEntry* entry = FindBackend(name);
   if (entry == nullptr) {
     std::fprintf(stderr, "%s: LPT_BACKEND=%s: unknown backend (use %s)\n", host::ProgramName(),
@@ -46,18 +63,22 @@ std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
                  entry->absent != nullptr ? entry->absent : "not available in this program");
     std::exit(1);
   }
-  return entry->make();
+  return entry;
+}
+
+std::unique_ptr<PortBackend> MakeBackendFromEnvironment() {
+  const BackendEntry* entry = ChosenBackend();
+  return entry == nullptr ? MakePpdevBackend() : entry->make();
 }
 
 void SetPortBackend(std::unique_ptr<PortBackend> backend) {
-  Slot() = std::move(backend);
+  Install(std::move(backend));
   ForgetOpenPort();
 }
 
 PortBackend& ActivePortBackend() {
-  auto& slot = Slot();
-  if (!slot) slot = MakeBackendFromEnvironment();
-  return *slot;
+  if (!Slot()) Install(MakeBackendFromEnvironment());
+  return *Slot();
 }
 
 }  // namespace lpt

@@ -34,9 +34,23 @@ constexpr std::uint8_t kControlIdle = board::kControlAtRest;
 
 // The common start-up step: picks the port from the first argument ("/1" to
 // "/4", default 1), or prints "Parameter error", "Invalid port number" or
-// "LPTn not available" on standard output and ends with exit(1). On success
+// "LPTn not available" on standard output (the last on standard error after
+// PortRefusalsToStandardError) and ends with exit(1). On success
 // waits 250 ms and runs PortInit.
 void PortSelect(int argc, char** argv);
+
+// Sends PortSelect's "LPTn not available" to standard error for the rest of
+// the run. For the modes whose standard output is data (a reading, the
+// monitor's lines, a service's journal): once their command line is
+// accepted, no refusal may land in what a script or a textfile collector
+// reads. "Parameter error" and "Invalid port number", refusals of the
+// command line itself, stay on standard output.
+void PortRefusalsToStandardError();
+
+// PortSelect's reading of its first argument alone: the port number (1 to
+// 4, 1 without an argument), or "Parameter error" or "Invalid port number"
+// on standard output and exit(1). Touches no port.
+std::int16_t PortNumber(int argc, char** argv);
 
 // PortSelect's refusal of an argument that is not a port: prints
 // "Parameter error" on standard output and ends with exit(1).

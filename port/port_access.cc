@@ -15,6 +15,7 @@
 
 #include "host/exit_hooks.h"
 #include "host/program_name.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
 

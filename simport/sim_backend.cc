@@ -18,8 +18,8 @@
 #include "host/screen_events.h"
 #include "sim/snapshot_json.h"
 #include "simport/board_from_settings.h"
-#include "simport/register_sim_backend.h"
 #include "simport/sim_panel.h"
+#include "simport/sim_row.h"
 
 namespace simport {
 namespace {
@@ -58,14 +58,12 @@ class SimBackend : public lpt::PortBackend {
   SimBackend(sim::Board& board, std::unique_ptr<sim::Board> owned, const SimSettings& settings)
       : owned_(std::move(owned)), board_(board), dump_(DumpWanted(settings.dump_path)) {
     host::AtProgramEnd(AtEnd, this);
-    host::OnIdleWait(OnIdleWait, this);
     PrintMessages(board_);
     panel_ = SimPanel::Make(settings.view);
     if (panel_) host::OnScreenCleared(OnScreenCleared, this);
   }
   ~SimBackend() override {
     host::CancelScreenCleared(OnScreenCleared, this);
-    host::CancelIdleWait(OnIdleWait, this);
     host::CancelAtProgramEnd(AtEnd, this);
     // A backend of the program's own goes only at its end, and may go before
     // the exit hooks run (static objects are destroyed in either order).
@@ -74,7 +72,7 @@ class SimBackend : public lpt::PortBackend {
 
   std::uint16_t Open(int n) override { return board_.Open(n); }
 
-  // The panel is brought up to date at the next wait (host/idle_wait.h), so
+  // The panel is brought up to date at the next wait (BeforeWait), so
   // that drawing it does not lengthen the driver's timings.
   std::uint8_t Read(int reg) override {
     const std::uint8_t value = board_.ReadRegister(reg, host::NowMicros());
@@ -88,6 +86,32 @@ class SimBackend : public lpt::PortBackend {
     panel_due_ = true;
   }
 
+  // The program is about to wait: the panel is brought up to date if the
+  // accesses since its last drawing may have changed it, and the waveform
+  // so far goes out (a failure to write it is told now). A run of short
+  // waits, such as the 1 ms ones inside a DS1620 transaction, writes the
+  // waveform out once every kShortWaitFlushUs rather than at each of them:
+  // a write(2) a millisecond would cost more than the waits' own wake-ups.
+  void BeforeWait(int wait_ms) override {
+    if (panel_ && panel_due_) {
+      panel_due_ = false;
+      panel_->Refresh(board_, false);
+      // A drawing its terminal did not take is tried again soon, also
+      // while the program waits for a key.
+      if (panel_->owes_drawing()) {
+        panel_due_ = true;
+        host::AnnounceAgainWithin(kPanelRetryMs);
+      }
+    }
+    const std::uint64_t now = host::NowMicros();
+    const bool long_wait = wait_ms == host::kUntilInput || wait_ms >= kLongWaitMs;
+    if (long_wait || now - flushed_us_ >= kShortWaitFlushUs) {
+      flushed_us_ = now;
+      board_.FlushTrace();
+      PrintMessages(board_);
+    }
+  }
+
  private:
   // At the program's end, however it ends: the rest of the waveform and the
   // snapshot.
@@ -97,33 +121,6 @@ class SimBackend : public lpt::PortBackend {
     backend.board_.EndTrace(host::NowMicros());
     if (!backend.dump_.empty()) WriteSnapshot(backend.board_, backend.dump_);
     PrintMessages(backend.board_);
-  }
-
-  // The program is about to wait: the panel is brought up to date if the
-  // accesses since its last drawing may have changed it, and the waveform
-  // so far goes out (a failure to write it is told now). A run of short
-  // waits, such as the 1 ms ones inside a DS1620 transaction, writes the
-  // waveform out once every kShortWaitFlushUs rather than at each of them:
-  // a write(2) a millisecond would cost more than the waits' own wake-ups.
-  static void OnIdleWait(void* self, int wait_ms) {
-    SimBackend& backend = *static_cast<SimBackend*>(self);
-    if (backend.panel_ && backend.panel_due_) {
-      backend.panel_due_ = false;
-      backend.panel_->Refresh(backend.board_, false);
-      // A drawing its terminal did not take is tried again soon, also
-      // while the program waits for a key.
-      if (backend.panel_->owes_drawing()) {
-        backend.panel_due_ = true;
-        host::AnnounceAgainWithin(kPanelRetryMs);
-      }
-    }
-    const std::uint64_t now = host::NowMicros();
-    const bool long_wait = wait_ms == host::kUntilInput || wait_ms >= kLongWaitMs;
-    if (long_wait || now - backend.flushed_us_ >= kShortWaitFlushUs) {
-      backend.flushed_us_ = now;
-      backend.board_.FlushTrace();
-      PrintMessages(backend.board_);
-    }
   }
 
   // How soon a drawing the panel's terminal did not take is tried again.
@@ -170,8 +167,10 @@ std::unique_ptr<lpt::PortBackend> MakeSimBackend(sim::Board& board) {
   return MakeSimBackend(board, quiet);
 }
 
-void RegisterSimBackend() {
-  lpt::RegisterBackend("sim", MakeSimBackendFromEnvironment);
+const lpt::BackendEntry& SimBackendRow() {
+  static const lpt::BackendEntry row{"sim", "the simulated add-on, drawn beside the menu",
+                                     MakeSimBackendFromEnvironment, nullptr, SimSettingList()};
+  return row;
 }
 
 }  // namespace simport

@@ -13,7 +13,7 @@ namespace simport {
 // A backend on `board`, timed by host::NowMicros(). The board is the
 // caller's: it must outlive the backend. While the backend lives it prints
 // the board's messages on standard error, draws the panel settings.view
-// asks for, flushes the waveform at every idle wait (host/idle_wait.h), and
+// asks for, flushes the waveform before the waits (BeforeWait), and
 // at the program's end (host::AtProgramEnd) flushes the
 // waveform and replaces settings.dump_path with the snapshot, whole or
 // not at all (files/replace_file.h). A dump path

@@ -28,10 +28,10 @@
 namespace simport {
 namespace {
 
-// A setting as the program may use it; secure_getenv hides every one when
-// the kernel marked the process AT_SECURE, whatever the caller says.
+// A setting of the list as the program may use it: nothing when the kernel
+// marked the process AT_SECURE, whatever the caller says.
 const char* Get(const char* name) {
-  return secure_getenv(name);
+  return lpt::ReadSetting(SimSettingList(), name);
 }
 
 struct FileSetting {
@@ -75,10 +75,23 @@ bool ParsePorts(std::string_view text, std::vector<int>* ports) {
 
 }  // namespace
 
+const std::vector<lpt::BackendSetting>& SimSettingList() {
+  static const std::vector<lpt::BackendSetting> list = {
+      {"LPTSIM_PORTS", "simulated ports present, e.g. 1,3 (default 1)"},
+      {"LPTSIM_TEMP", "drift (default), degrees Celsius, or file:PATH"},
+      {"LPTSIM_EEPROM", "the simulated DS1620's memory file, or none"},
+      {"LPTSIM_VIEW", "auto (default), none, or a terminal such as /dev/pts/3"},
+      {"LPTSIM_LCD", "columns of the simulated LCD: 16 (default), 20, 24, 40"},
+      {"LPTSIM_TRACE", "a VCD waveform file of the port's pins"},
+      {"LPTSIM_TRACE_BUS", "off (default), or on: the data lines also as one vector"},
+      {"LPTSIM_DUMP", "a JSON snapshot file of the board, written at the end"}};
+  return list;
+}
+
 std::string DefaultEepromPath() {
-  const char* state = Get("XDG_STATE_HOME");
+  const char* state = secure_getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/lptdemo/ds1620.eeprom";
-  const char* home = Get("HOME");
+  const char* home = secure_getenv("HOME");
   if (home != nullptr && home[0] == '/') {
     return std::string(home) + "/.local/state/lptdemo/ds1620.eeprom";
   }

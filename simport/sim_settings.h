@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/lcd_geometry.h"
+#include "port/contract/backend_row.h"
 
 namespace simport {
 
@@ -33,5 +34,10 @@ struct SimSettings {
 // $XDG_STATE_HOME/lptdemo/ds1620.eeprom, or ~/.local/state/lptdemo/ds1620.eeprom
 // when XDG_STATE_HOME is unset or not absolute; "" when neither is known.
 std::string DefaultEepromPath();
+
+// The settings FromEnvironment reads, each with its line of --help, in the
+// order --help lists them: the sim backend's row (sim_row.h) is made of them,
+// and FromEnvironment reads them through it.
+const std::vector<lpt::BackendSetting>& SimSettingList();
 
 }  // namespace simport

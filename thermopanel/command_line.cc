@@ -5,7 +5,7 @@
 
 namespace {
 
-enum OptionId { kMonitor, kRead, kJson, kPrometheus, kSetTh, kSetTl, kScale };
+enum OptionId { kMonitor, kRead, kJson, kPrometheus, kSetTh, kSetTl, kScale, kCheckSettings };
 
 constexpr entry::LongOption kOptions[] = {
     {kMonitor, "monitor", nullptr,
@@ -17,6 +17,9 @@ constexpr entry::LongOption kOptions[] = {
     {kSetTh, "set-th", "T", "write TH (-55.0 to 125.0 C) as the menu does"},
     {kSetTl, "set-tl", "T", "write TL (-55.0 to 125.0 C) as the menu does"},
     {kScale, "scale", "C|F", "the unit of the LCD, the lines, the reading and T (default C)"},
+    {kCheckSettings, "check-settings", nullptr,
+     "with a mode: check its command line and the port's settings (LPT_*) as a start would, "
+     "open nothing and end: status 0, or the status the start would end with"},
 };
 
 }  // namespace
@@ -73,6 +76,9 @@ std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
             SetpointOption{given.text, *value};
         break;
       }
+      case kCheckSettings:
+        request.check_settings = true;
+        break;
     }
   }
 
@@ -89,7 +95,8 @@ std::optional<ThermopanelRequest> ReadThermopanelOptions(int argc, char** argv,
                                                                   : request.set_th ? "--set-th"
                                                                                    : "--set-tl");
   } else if (!request.monitor && !request.read && !sets) {
-    *error = "--scale needs --monitor, --read, --set-th or --set-tl";
+    *error = std::string(request.line.Find("scale") != nullptr ? "--scale" : "--check-settings") +
+             " needs --monitor, --read, --set-th or --set-tl";
   } else {
     return request;
   }

@@ -8,6 +8,8 @@
 //     [--json | --prometheus]  one JSON object or the Prometheus text format)
 //   --set-th=T --set-tl=T write the trip points (may come with --read)
 //   --scale=C|F           the unit of the LCD, the lines, the reading and T
+//   --check-settings      with a mode: check its command line and the port's
+//                         settings as a start would, and run nothing
 //
 // A command line without any of them runs the menu, exactly as before.
 #pragma once
@@ -34,6 +36,7 @@ struct ThermopanelRequest {
   ReadFormat format = ReadFormat::kNumber;
   DisplayScale scale = kCelsius;
   std::optional<SetpointOption> set_th, set_tl;
+  bool check_settings = false;
 
   bool Menu() const { return !line.names_options; }
 };

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "host/program_name.h"
 #include "port/lpt.h"
+#include "port/settings_check.h"
 #include "thermopanel/command_line.h"
 #include "thermopanel/monitor_mode.h"
 #include "thermopanel/monitoring.h"
@@ -68,8 +69,15 @@ int ThermopanelMain(int argc, char** argv) {
     return entry::kBadOptionStatus;
   }
   if (request->line.rejected) ParameterError();
-  if (request->monitor) return RunMonitor(*request, argv[0]);
-  if (!request->Menu()) return RunOneShot(*request, argv[0]);
+  if (!request->Menu()) {
+    // From here on standard output is data: a reading, or the monitor's
+    // lines, which a script, a textfile collector or the journal reads.
+    PortRefusalsToStandardError();
+    if (request->check_settings) {
+      return lpt::CheckStartSettings(request->line.port_argument, argv[0]);
+    }
+    return request->monitor ? RunMonitor(*request, argv[0]) : RunOneShot(*request, argv[0]);
+  }
 
   PanelState state;
   PortSelect(argc, argv);

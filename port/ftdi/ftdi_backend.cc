@@ -29,7 +29,6 @@
 #include "board/register_lines.h"
 #include "board/signals.h"
 #include "host/clock.h"
-#include "host/idle_wait.h"
 #include "host/privilege.h"
 #include "host/program_name.h"
 #include "port/contract/held_device.h"
@@ -160,7 +159,6 @@ class FtdiBackend : public PortBackend {
       return 0;
     }
     held_.Hold(this, Release);
-    host::OnIdleWait(OnIdleWait, this);
     return board::ConventionalBase(n);
   }
 
@@ -184,6 +182,21 @@ class FtdiBackend : public PortBackend {
     }
     QueueLines();
   }
+
+  // A wait begins: what is queued goes out inside it (delay() has fixed its
+  // deadline already), and the next transfer waits for the wait's whole
+  // length after this one (on the real clock; the virtual clock of the
+  // tests has no real waits to keep).
+  void BeforeWait(int wait_ms) override {
+    const bool sent = !queue_.empty();
+    Send();
+    if (sent && wait_ms > 0 && !OnTheVirtualClock()) {
+      not_before_ns_ = host::MonotonicNanos() + static_cast<std::uint64_t>(wait_ms) * 1000000u;
+    }
+  }
+
+  // Writes are queued until the next wait or status read.
+  WriteArrival write_arrival() const override { return WriteArrival::kByTheNextWaitOrRead; }
 
  private:
   // -------------------------------------------------------------------------
@@ -478,7 +491,6 @@ class FtdiBackend : public PortBackend {
   static void Release(void* self) {
     FtdiBackend& b = *static_cast<FtdiBackend*>(self);
     b.releasing_ = true;
-    host::CancelIdleWait(OnIdleWait, self);
     if (!b.lost_ && b.Send()) {
       b.QueueRelease();
       b.Send();
@@ -494,19 +506,6 @@ class FtdiBackend : public PortBackend {
     ctx_ = nullptr;
     usb_open_ = false;
     queue_.clear();
-  }
-
-  // A wait begins: what is queued goes out inside it (delay() has fixed its
-  // deadline already), and the next transfer waits for the wait's whole
-  // length after this one (on the real clock; the virtual clock of the
-  // tests has no real waits to keep).
-  static void OnIdleWait(void* self, int wait_ms) {
-    FtdiBackend& b = *static_cast<FtdiBackend*>(self);
-    const bool sent = !b.queue_.empty();
-    b.Send();
-    if (sent && wait_ms > 0 && !OnTheVirtualClock()) {
-      b.not_before_ns_ = host::MonotonicNanos() + static_cast<std::uint64_t>(wait_ms) * 1000000u;
-    }
   }
 
   FtdiSettings settings_;
@@ -533,10 +532,11 @@ std::unique_ptr<PortBackend> MakeFtdiBackend(const FtdiSettings& settings) {
 }
 
 std::unique_ptr<PortBackend> MakeFtdiBackend() {
+  const std::vector<BackendSetting>& read = FtdiBackendRow().settings;
   FtdiSettings settings;
-  if (const char* v = host::TrustedEnv("LPT_FTDI_DEVICE")) settings.device = v;
-  if (const char* v = host::TrustedEnv("LPT_FTDI_CHANNEL")) settings.channel = v;
-  if (const char* v = host::TrustedEnv("LPT_FTDI_LINES")) settings.lines = v;
+  if (const char* v = ReadSetting(read, "LPT_FTDI_DEVICE")) settings.device = v;
+  if (const char* v = ReadSetting(read, "LPT_FTDI_CHANNEL")) settings.channel = v;
+  if (const char* v = ReadSetting(read, "LPT_FTDI_LINES")) settings.lines = v;
   return MakeFtdiBackend(settings);
 }
 

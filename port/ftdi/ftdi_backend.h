@@ -29,7 +29,7 @@
 //   status   a read sends what is queued, then "read data bits" and "send
 //            immediate", and waits for the byte: one USB round trip.
 // The commands of writes are queued and go out as one USB transfer at the
-// next status read, at the start of every wait (host/idle_wait.h: before
+// next status read, at the start of every wait (BeforeWait: before
 // delay() sleeps, before a key is waited for) and at the program's end;
 // the wires see them in program order, and a wait begins only once its
 // writes are out, so it is never shorter than its count.
@@ -42,6 +42,7 @@
 #include <memory>
 
 #include "port/contract/port_backend.h"
+#include "port/ftdi/ftdi_row.h"
 #include "port/ftdi/ftdi_settings.h"
 
 namespace lpt {

@@ -76,8 +76,11 @@ void ReleaseLines(int fd) {
 const char* OpenHint(int err) {
   switch (err) {
     case EACCES:
-    case EPERM:
       return "is the user in group gpio?";
+    // EPERM is a device cgroup's refusal (a systemd unit's DevicePolicy=),
+    // not the file's mode.
+    case EPERM:
+      return "refused by the device policy: a systemd unit's DeviceAllow= lacks char-gpiochip";
     case ENOENT:
     case ENXIO:
     case ENODEV:
@@ -264,10 +267,22 @@ std::unique_ptr<PortBackend> MakeGpioBackend(const GpioSettings& settings) {
 }
 
 std::unique_ptr<PortBackend> MakeGpioBackend() {
+  const std::vector<BackendSetting>& read = GpioBackendRow().settings;
   GpioSettings settings;
-  if (const char* chip = host::TrustedEnv("LPT_GPIO_CHIP")) settings.chip = chip;
-  if (const char* lines = host::TrustedEnv("LPT_GPIO_LINES")) settings.lines = lines;
+  if (const char* chip = ReadSetting(read, "LPT_GPIO_CHIP")) settings.chip = chip;
+  if (const char* lines = ReadSetting(read, "LPT_GPIO_LINES")) settings.lines = lines;
   return MakeGpioBackend(settings);
+}
+
+const BackendEntry& GpioBackendRow() {
+  static const BackendEntry row{
+      "gpio",
+      "the board on GPIO lines, /dev/gpiochip0 for /1",
+      MakeGpioBackend,
+      nullptr,
+      {{"LPT_GPIO_CHIP", "the GPIO chip: /dev/gpiochip4, gpiochip4 or 4"},
+       {"LPT_GPIO_LINES", "wiring, SIGNAL=LINE,...: D0=23,...,E=22,RS_DQ=27,..."}}};
+  return row;
 }
 
 }  // namespace lpt

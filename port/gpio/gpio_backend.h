@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "port/contract/backend_row.h"
 #include "port/contract/port_backend.h"
 
 namespace lpt {
@@ -45,5 +46,10 @@ struct GpioSettings {
 // A line ioctl that fails after the request ends the program with a message
 // on standard error.
 std::unique_ptr<PortBackend> MakeGpioBackend(const GpioSettings& settings);
+// The same with the settings of the environment, read through the row.
+std::unique_ptr<PortBackend> MakeGpioBackend();
+
+// LPT_BACKEND=gpio and its settings LPT_GPIO_CHIP and LPT_GPIO_LINES.
+const BackendEntry& GpioBackendRow();
 
 }  // namespace lpt

@@ -7,6 +7,8 @@
 // lockdown. Kernels with STRICT_DEVMEM read the BIOS data area as zeros; the
 // kernel's own list of ports (/proc/sys/dev/parport/parportN/base-addr) then
 // stands in for the table, LPT n being parport(n-1) as with ppdev.
+#include "port/io/io_backend.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -111,6 +113,12 @@ class DirectIoBackend : public PortBackend {
 
 std::unique_ptr<PortBackend> MakeDirectIoBackend() {
   return std::make_unique<DirectIoBackend>();
+}
+
+const BackendEntry& DirectIoBackendRow() {
+  static const BackendEntry row{
+      "io", "direct port I/O (x86, root only)", MakeDirectIoBackend, nullptr, {}};
+  return row;
 }
 
 }  // namespace lpt

@@ -111,8 +111,13 @@ int ClaimWithin(int fd, int timeout_ms) {
 const char* OpenHint(int err) {
   switch (err) {
     case EACCES:
-    case EPERM:
       return "is the user in group lp?";
+    // The file's mode gives EACCES; EPERM is a device cgroup's refusal, as
+    // a systemd unit's DevicePolicy= makes it: DeviceAllow=char-ppdev counts
+    // only when ppdev was loaded before the unit started.
+    case EPERM:
+      return "refused by the device policy: a systemd unit's DeviceAllow= lacks char-ppdev, "
+             "or the ppdev module was loaded after the unit started";
     case ENOENT:
     case ENXIO:
     case ENODEV:
@@ -215,6 +220,12 @@ std::unique_ptr<PortBackend> MakePpdevBackend(const PpdevPaths& paths) {
 
 std::unique_ptr<PortBackend> MakePpdevBackend() {
   return MakePpdevBackend(PpdevPaths{});
+}
+
+const BackendEntry& PpdevBackendRow() {
+  static const BackendEntry row{
+      "ppdev", "the kernel's ppdev driver, /dev/parport0 for /1", MakePpdevBackend, nullptr, {}};
+  return row;
 }
 
 }  // namespace lpt

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "port/contract/backend_row.h"
 #include "port/contract/parport_proc.h"
 #include "port/contract/port_backend.h"
 
@@ -41,5 +42,10 @@ struct PpdevPaths {
 // write to it does nothing, as on the hardware. A register ioctl that fails
 // ends the program with a message on standard error.
 std::unique_ptr<PortBackend> MakePpdevBackend(const PpdevPaths& paths);
+// Linux ppdev: LPT n is /dev/parport(n-1), claimed exclusively.
+std::unique_ptr<PortBackend> MakePpdevBackend();
+
+// LPT_BACKEND=ppdev, the default: no settings.
+const BackendEntry& PpdevBackendRow();
 
 }  // namespace lpt

@@ -20,11 +20,12 @@ def celsius(value):
 
 
 def describe_value(command, value, bits):
-    # "0x02F = 23.5 °C", or the configuration's flags.
+    # "0x02F = 23.5 °C", or the configuration's flags; and a short form
+    # ("23.5 °C", "0x08") for a narrow view.
     text = '0x%0*X' % (3 if bits > 8 else 2, value)
     name, _, _, degrees = f.COMMANDS[command]
     if degrees:
-        return text + ' = %.1f \u00b0C' % celsius(value), text
+        return text + ' = %.1f \u00b0C' % celsius(value), '%.1f \u00b0C' % celsius(value)
     if bits == 8:
         flags = ', '.join('%s %d' % (flag, 1 if value & mask else 0)
                           for mask, flag in f.CONFIG_BITS)

@@ -102,6 +102,7 @@ class Decoder(srd.Decoder):
         self.busy_from = None
         self.busy_needs = 0
         self.busy_what = ''
+        self.display_seen = False
 
     def metadata(self, key, value):
         if key == srd.SRD_CONF_SAMPLERATE:
@@ -291,6 +292,8 @@ class Decoder(srd.Decoder):
         long = '%s: %s (0x%02X)' % (name, fields, b) if fields else '%s (0x%02X)' % (name, b)
         self.put_ann(ss, es, A_INSTRUCTION, [long, '%s (0x%02X)' % (name, b), '0x%02X' % b])
         was_eight = self.lcd.eight_bit
+        if b & 0xF8 == 0x08:
+            self.display_seen = True
         problem = self.lcd.execute(b)
         if problem:
             self.warn(es, problem)
@@ -352,7 +355,9 @@ class Decoder(srd.Decoder):
         self.shown = shown
         lines = shown[0]
         joined = ' | '.join('"%s"' % line for line in lines)
-        off = '' if self.lcd.display else ' (display off)'
+        # Off only where a display control said so: a capture begun after
+        # the initialisation has not seen it.
+        off = ' (display off)' if self.display_seen and not self.lcd.display else ''
         self.put_ann(ss, es, A_DISPLAY, [joined + off, joined])
 
     # The loop.

@@ -500,6 +500,15 @@ TEST_F(ConsoleScripted, TheRestOfALongNumbersLineStaysPending) {
   EXPECT_TRUE(ReadsNumber(LibraryValue(big + ".25")));
   EXPECT_TRUE(ReadsNoNumber(0)) << "\"ex\" stays pending";
   console::DiscardPendingLine();
+  // A long zero: what follows it ("." then digits, "e" then digits) is a
+  // number of its own or none, never more of the zero.
+  const std::string zeros(6000, '0');
+  Typed("0." + zeros + ".5 -" + zeros + "e" + std::string(6000, '1') + "e-7\nk");
+  EXPECT_TRUE(ReadsNumber(0.0f));
+  EXPECT_TRUE(ReadsNumber(0.5f)) << "\".5\" after the long zero";
+  EXPECT_TRUE(ReadsNumber(-0.0f));
+  EXPECT_TRUE(ReadsNoNumber(0)) << "\"e-7\" stays pending";
+  console::DiscardPendingLine();
   EXPECT_EQ(getch(), 'k');
 }
 

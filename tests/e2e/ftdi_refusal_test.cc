@@ -39,7 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "ATTRS{idProduct}==\"6014\", GROUP=\"plugdev\", MODE=\"0660\" and the user in "
                  "group plugdev give it",
                  "LPT1 not available\n",
-                 "open = EACCES"}}),
+                 "open = EACCES"},
+         Refusal{"USB configuration not set",
+                 {"FTDI_FAKE_REFUSE=config"},
+                 {},
+                 "FT232H/FT2232H adapter 1: cannot set its USB configuration (unable to set usb "
+                 "configuration. Make sure the default FTDI driver is not in use): another driver "
+                 "or program holds it (sudo rmmod ftdi_sio, or end the program that uses it)",
+                 "LPT1 not available\n",
+                 "channel A = unable to set usb configuration"}}),
     e2e_fake::CaseName);
 
 }  // namespace

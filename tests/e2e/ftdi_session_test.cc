@@ -74,17 +74,25 @@ class FtdiSession : public ::testing::Test {
     return ftdi;
   }
 
-  // Opened once, reset into MPSSE mode; the first command puts ADBUS at the
-  // rest state (D0-D7 outputs at 0); at the end every pin an input, then
+  // Opened once, the serial driver detached until the channel is released,
+  // reset into MPSSE mode; the first command puts ADBUS at the rest state
+  // (D0-D7 outputs at 0); at the end E let go first, then the other control
+  // lines, then the data lines, the serial driver attached again, then
   // closed.
   void ExpectAdapterLifecycle() {
     const std::string log = testsupport::ReadFile(Log());
-    const std::string in_order[] = {"open 232H #0 channel A = ok",
+    const std::string in_order[] = {"ftdi_sio detached until the channel is released",
+                                    "open 232H #0 channel A = ok",
                                     "reset",
                                     "bitmode reset",
                                     "bitmode MPSSE",
                                     "first set low 0x00/0xFF",
+                                    "let go E\n",
+                                    "let go CLK\n",
+                                    "let go D0\n",
+                                    "let go D7\n",
                                     "every pin an input",
+                                    "ftdi_sio attached again",
                                     "close"};
     std::size_t at = 0;
     for (const std::string& line : in_order) {

@@ -600,24 +600,122 @@ TEST_F(ServiceModes, BadValuesEndWithStatusTwoNamingTheOption) {
   }
 }
 
-// The port argument beside an option is PortSelect's as ever.
-TEST_F(ServiceModes, ThePortArgumentKeepsItsMessages) {
+// The port argument beside an option is PortSelect's as ever: a command
+// line the program does not take is refused on standard output. A port
+// that cannot be had, once the command line is accepted, is refused on
+// standard error, so that the data stream (a reading, the monitor's lines)
+// never carries a message.
+TEST_F(ServiceModes, ThePortArgumentKeepsItsMessagesAndRefusalsOfThePortGoToStandardError) {
   struct Case {
     const char* program;
     std::vector<std::string> args;
     const char* out;
+    const char* err;
   };
   const Case cases[] = {
-      {"thermopanel", {"--read", "/5"}, "Invalid port number\n"},
-      {"thermopanel", {"/", "--monitor"}, "Invalid port number\n"},
-      {"thermopanel", {"--read", "/3"}, "LPT3 not available\n"},
-      {"marquee", {"--text=x", "/2x"}, "LPT2 not available\n"},
+      {"thermopanel", {"--read", "/5"}, "Invalid port number\n", ""},
+      {"thermopanel", {"/", "--monitor"}, "Invalid port number\n", ""},
+      {"thermopanel", {"--read", "x"}, "Parameter error\n", ""},
+      {"thermopanel", {"--read", "/3"}, "", "LPT3 not available\n"},
+      {"thermopanel", {"--read", "--json", "/3"}, "", "LPT3 not available\n"},
+      {"thermopanel", {"--read", "--prometheus", "/3"}, "", "LPT3 not available\n"},
+      {"thermopanel", {"--monitor", "/3"}, "", "LPT3 not available\n"},
+      {"thermopanel", {"--set-th=20", "/3"}, "", "LPT3 not available\n"},
+      {"marquee", {"--text=x", "/2x"}, "", "LPT2 not available\n"},
+      {"marquee", {"--text=x", "/7"}, "Invalid port number\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + ::testing::PrintToString(c.args));
     const Finished r = Run(c.program, c.args, Env({"LPTSIM_PORTS=1"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // The menu keeps "LPTn not available" on standard output.
+  for (const char* program : {"thermopanel", "marquee"}) {
+    const Finished r = Run(program, {"/3"}, Env({"LPTSIM_PORTS=1"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "LPT3 not available\n") << program;
+  }
+}
+
+// --check-settings reads what a start reads and opens nothing: a setting
+// that can never work gives the start's own status and line, a port that is
+// not there (it may come, or be freed) passes.
+TEST_F(ServiceModes, CheckSettingsTellsSettingsFromThePort) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string backend;  // LPT_BACKEND and what goes with it
+    int status;
+    const char* out;
+    const char* err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"thermopanel", {"--check-settings", "--monitor"}, "", 0, "", ""},
+      {"thermopanel", {"--monitor", "/3", "--check-settings"}, "", 0, "", ""},
+      {"thermopanel", {"--check-settings", "--read", "--prometheus"}, "", 0, "", ""},
+      {"marquee", {"--check-settings", "--text=a b", "--scroll=left", "/2"}, "", 0, "", ""},
+      {"thermopanel", {"--check-settings", "--monitor", "/9"}, "", 1, "Invalid port number\n", ""},
+      {"thermopanel", {"--check-settings", "--monitor", "1"}, "", 1, "Parameter error\n", ""},
+      {"marquee", {"--check-settings", "--text=x", "-x"}, "", 1, "Parameter error\n", ""},
+      {"thermopanel",
+       {"--check-settings", "--monitor", "--scale=K"},
+       "",
+       2,
+       "",
+       "thermopanel: --scale=K: not C or F\n"},
+      {"thermopanel", {"--check-settings"}, "", 2, "", "thermopanel: --check-settings needs "},
+      {"marquee", {"--check-settings"}, "", 2, "", "marquee: --check-settings needs --text\n"},
+      {"marquee",
+       {"--check-settings", "--text=x", "--rate=5", "--scroll=left"},
+       "",
+       2,
+       "",
+       "marquee: --rate=5: not a rate"},
+      {"thermopanel",
+       {"--check-settings", "--monitor"},
+       "xyz",
+       1,
+       "",
+       "thermopanel: LPT_BACKEND=xyz: unknown backend (use "},
+      {"marquee",
+       {"--check-settings", "--text=x"},
+       "gpio LPT_GPIO_LINES=D0=1,D1",
+       1,
+       "",
+       "marquee: LPT_GPIO_LINES: "},
+      {"thermopanel",
+       {"--check-settings", "--monitor"},
+       "gpio LPT_GPIO_CHIP=/dev/gpiochip9",
+       0,
+       "",
+       ""},
+      {"thermopanel",
+       {"--check-settings", "--monitor"},
+       "ftdi LPT_FTDI_CHANNEL=Q",
+       1,
+       "",
+       "thermopanel: LPT_"},  // the channel, or a build without libftdi1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + ::testing::PrintToString(c.args) + " " + c.backend);
+    std::filesystem::remove(Dump());
+    std::vector<std::string> env = Env({"LPTSIM_PORTS=1"});
+    if (!c.backend.empty()) {
+      env.erase(env.begin());  // LPT_BACKEND=sim
+      std::istringstream words(c.backend);
+      std::string word;
+      words >> word;
+      env.push_back("LPT_BACKEND=" + word);
+      while (words >> word) env.push_back(word);
+    }
+    const Finished r = Run(c.program, c.args, env);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Dump())) << "the port was opened";
   }
 }
 

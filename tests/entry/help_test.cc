@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "port/backend_table.h"
+#include "simport/sim_row.h"
 #include "tests/support/argv.h"
 
 namespace {
@@ -34,7 +35,9 @@ struct Answer {
   std::string text;
 };
 
+// The table as a program's entry has it: with the simulated add-on.
 Answer Ask(std::vector<std::string> args) {
+  const lpt::BackendRegistration sim(simport::SimBackendRow());
   testsupport::Argv command("thermopanel", std::move(args));
   char* buffer = nullptr;
   std::size_t size = 0;
@@ -78,6 +81,7 @@ TEST(Usage, HelpAndHNameThePortTheSettingsAndTheManualPage) {
                                "LPTSIM_VIEW",
                                "LPTSIM_LCD",
                                "LPTSIM_TRACE",
+                               "LPTSIM_TRACE_BUS",
                                "LPTSIM_DUMP",
                                "man thermopanel\n"}) {
       EXPECT_NE(a.text.find(needed), std::string::npos) << option << " lacks " << needed;
@@ -123,6 +127,8 @@ TEST(Usage, HelpListsEveryOptionWithItsHelp) {
 // Every backend of the table and every setting it reads has its line.
 TEST(Usage, HelpListsEveryBackendOfTheTableWithItsSettings) {
   const std::string text = Ask({"--help"}).text;
+  const lpt::BackendRegistration sim(simport::SimBackendRow());
+  ASSERT_NE(lpt::FindBackend("sim"), nullptr);
   for (const lpt::BackendEntry& b : lpt::Backends()) {
     EXPECT_NE(text.find(std::string("\n    ") + b.name + " "), std::string::npos) << b.name;
     for (const lpt::BackendSetting& s : b.settings) {

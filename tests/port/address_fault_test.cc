@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/port_access.h"
 #include "tests/support/param_name.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "simport/sim_row.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -24,6 +25,8 @@ std::vector<std::string> Programs() {
 }
 
 TEST(BackendTable, EveryBackendAndSettingIsInEveryProgramsManualPage) {
+  // The table as a program's entry has it: with the simulated add-on.
+  const lpt::BackendRegistration sim(simport::SimBackendRow());
   ASSERT_FALSE(Programs().empty());
   for (const std::string& program : Programs()) {
     const std::string page = program + ".1";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/exit_hooks.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/port_access.h"
 

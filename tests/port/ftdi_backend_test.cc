@@ -19,6 +19,7 @@
 #include "host/clock.h"
 #include "host/exit_hooks.h"
 #include "host/idle_wait.h"
+#include "port/backend_select.h"
 #include "port/lpt.h"
 #include "port/port_access.h"
 #include "tests/port/fake_device_support.h"
@@ -119,13 +120,13 @@ TEST_F(FtdiBackendTest, RegistersAsThePortPresentsThemQueuedUntilAWaitOrARead) {
     backend->Write(kControlRegister, c.written);
     EXPECT_EQ(backend->Read(kControlRegister), c.read_back) << int{c.written};
     EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes) << "queued until the wait";
-    host::AnnounceIdleWait(1);
+    backend->BeforeWait(1);
     EXPECT_EQ(board.control_register() & 0x0F, c.on_the_board) << int{c.written};
   }
   for (std::uint8_t data : {0xA5, 0x5A, 0xFF, 0x00, 0x81}) {
     backend->Write(kDataRegister, data);
     EXPECT_EQ(backend->Read(kDataRegister), data);
-    host::AnnounceIdleWait(host::kUntilInput);
+    backend->BeforeWait(host::kUntilInput);
     EXPECT_EQ(board.data_register(), data);
   }
   // Three writes, one wait: one transfer, a command for the bytes that
@@ -134,7 +135,7 @@ TEST_F(FtdiBackendTest, RegistersAsThePortPresentsThemQueuedUntilAWaitOrARead) {
   backend->Write(kDataRegister, 0x11);
   backend->Write(kControlRegister, 0x02);
   backend->Write(kDataRegister, 0x22);
-  host::AnnounceIdleWait(1);
+  backend->BeforeWait(1);
   EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes + 1);
   EXPECT_EQ(ftdi_fake::Transfers().bytes_out, before.bytes_out + 9);
   EXPECT_EQ(board.data_register(), 0x22);
@@ -149,7 +150,7 @@ TEST_F(FtdiBackendTest, RegistersAsThePortPresentsThemQueuedUntilAWaitOrARead) {
   EXPECT_EQ(ftdi_fake::Transfers().reads, read.reads + 1);
   EXPECT_EQ(backend->Read(kStatusRegister), board.status_register());
   backend->Write(kStatusRegister, 0x00);  // the status register takes no writes
-  host::AnnounceIdleWait(1);
+  backend->BeforeWait(1);
   EXPECT_EQ(ftdi_fake::Transfers().bytes_out, read.bytes_out + 3 + 2 + 2);
 }
 
@@ -241,7 +242,7 @@ TEST_F(FtdiBackendTest, TheEndLetsGoOfEFirstThenTheControlLinesThenTheData) {
       backend->Write(kDataRegister, 0x41);
       // E high, RS low (driven, so it has a pin to let go), /RST low, CLK high
       backend->Write(kControlRegister, 0x02);
-      host::AnnounceIdleWait(1);
+      backend->BeforeWait(1);
       ASSERT_TRUE(ftdi_fake::Board().pins().e) << lines;
       release = Log().size();
     }
@@ -424,7 +425,7 @@ TEST_F(FtdiBackendTest, AnAdapterUnpluggedUnderTheProgramEndsItWithOneLine) {
           if (c.read) {
             backend->Read(kStatusRegister);
           } else {
-            host::AnnounceIdleWait(1);
+            backend->BeforeWait(1);
           }
           ChildExit(0);
         },

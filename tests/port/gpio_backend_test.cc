@@ -19,6 +19,7 @@
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
 #include "host/exit_hooks.h"
+#include "port/backend_select.h"
 #include "port/gpio/gpio_wiring.h"
 #include "port/lpt.h"
 #include "port/port_access.h"

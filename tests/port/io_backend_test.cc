@@ -3,12 +3,12 @@
 // neither a BIOS table to read nor a kernel list of ports, every port is
 // absent, with one line saying where it looked. (The ioperm and inb/outb
 // path needs a port: not testable here.)
+#include "port/io/io_backend.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
-
-#include "port/contract/port_backend.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "host/clock.h"
 #include "host/idle_wait.h"
 #include "host/screen_events.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "sim/board.h"
 #include "simport/board_from_settings.h"
@@ -122,14 +123,15 @@ TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
   simport::SimSettings config = Quiet();
   config.view = name;
   sim::Board board = simport::MakeBoard(config);
-  auto backend = simport::MakeSimBackend(board, config);
-  backend->Open(1);
-  backend->Read(lpt::kStatusRegister);
+  lpt::SetPortBackend(simport::MakeSimBackend(board, config));  // it hears the waits
+  lpt::PortBackend& backend = lpt::ActivePortBackend();
+  backend.Open(1);
+  backend.Read(lpt::kStatusRegister);
   EXPECT_EQ(drain().find("\0337"), std::string::npos)
       << "drawn at the next wait, not between accesses";
   delay(1);  // the first drawing, at the start of the wait
   EXPECT_NE(drain().find("\0337"), std::string::npos);
-  backend->Read(lpt::kStatusRegister);
+  backend.Read(lpt::kStatusRegister);
   delay(1);
   EXPECT_EQ(drain(), "");  // nothing changed: nothing drawn
 
@@ -138,23 +140,23 @@ TEST(SimBackend, AClearedScreenRedrawsItsPanelUntilItGoes) {
   EXPECT_EQ(redrawn.rfind("\0337", 0), 0u) << redrawn;  // the panel, all of it again
   EXPECT_NE(redrawn.find("\0338"), std::string::npos);
 
-  backend.reset();
+  lpt::SetPortBackend(nullptr);
   host::AnnounceScreenCleared();  // no listener left: nothing runs, nothing drawn
   EXPECT_EQ(drain(), "");
   close(slave);
   close(master);
 }
 
-// A backend on a board that records its waveform, on the virtual clock,
-// port 1 open.
+// A backend on a board that records its waveform, on the virtual clock, in
+// use (it hears the waits announced), port 1 open.
 class TracedBackend : public ::testing::Test {
  protected:
-  TracedBackend()
-      : config_(Traced(dir_)),
-        board_(simport::MakeBoard(config_)),
-        backend_(simport::MakeSimBackend(board_, config_)) {
+  TracedBackend() : config_(Traced(dir_)), board_(simport::MakeBoard(config_)) {
+    lpt::SetPortBackend(simport::MakeSimBackend(board_, config_));
+    backend_ = &lpt::ActivePortBackend();
     backend_->Open(1);
   }
+  ~TracedBackend() override { lpt::SetPortBackend(nullptr); }
   static simport::SimSettings Traced(const testsupport::TempDir& dir) {
     host::UseVirtualClock();
     simport::SimSettings config = Quiet();
@@ -166,7 +168,7 @@ class TracedBackend : public ::testing::Test {
   testsupport::TempDir dir_;
   simport::SimSettings config_;
   sim::Board board_;
-  std::unique_ptr<lpt::PortBackend> backend_;
+  lpt::PortBackend* backend_ = nullptr;
 };
 
 TEST_F(TracedBackend, AnIdleWaitWritesTheWaveformOutUntilItGoes) {
@@ -177,7 +179,7 @@ TEST_F(TracedBackend, AnIdleWaitWritesTheWaveformOutUntilItGoes) {
 
   host::AdvanceVirtualClock(5);
   backend_->Write(lpt::kDataRegister, 0x01);  // D7 falls at 5 us
-  backend_.reset();
+  lpt::SetPortBackend(nullptr);
   const std::string before = Waveform();
   host::AnnounceIdleWait(host::kUntilInput);  // no listener left: nothing written
   EXPECT_EQ(Waveform(), before);

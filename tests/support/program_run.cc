@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "host/clock.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "simport/sim_backend.h"
 

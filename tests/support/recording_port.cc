@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/clock.h"
+#include "port/backend_select.h"
 #include "port/lpt.h"
 #include "port/port_access.h"
 

@@ -29,6 +29,8 @@ class RecordingPort : public lpt::PortBackend {
   std::uint16_t Open(int n) override { return inner_->Open(n); }
   std::uint8_t Read(int reg) override;
   void Write(int reg, std::uint8_t value) override;
+  void BeforeWait(int wait_ms) override { inner_->BeforeWait(wait_ms); }
+  lpt::WriteArrival write_arrival() const override { return inner_->write_arrival(); }
 
   std::vector<PortAccess> log;
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/clock.h"
+#include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
 #include "port/port_access.h"

@@ -386,7 +386,7 @@ int OpenPlugged(ftdi_context* ctx, int index) {
     ctx->type = p.chip->type;
     if (BoardOn(u, h)) u.board->Open(1);  // the snapshot's port, as the sim backend's
   }
-  u.LogResult(what, rc);
+  u.Log(what + " = " + (rc >= 0 ? "ok" : ctx->error_str));  // libftdi's own words
   return rc;
 }
 
