@@ -54,6 +54,7 @@ void clrscr() {
   if (isatty(STDOUT_FILENO) == 1) {
     const std::string& clear = console::TerminalCaps::FromEnvironment().clear();
     std::fputs(clear.empty() ? "\n" : clear.c_str(), stdout);
+    console::TerminalCleared();
   }
   host::AnnounceScreenCleared();
 }

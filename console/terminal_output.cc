@@ -25,6 +25,20 @@ struct TerminalOutput {
 
 TerminalOutput g_out;
 
+// The screen's text since the last clear, while it is known.
+std::string g_screen_text;
+bool g_screen_text_known = false;
+
+void Kept(const char* data, std::size_t n) {
+  if (!g_screen_text_known) return;
+  if (g_screen_text.size() + n > kKeptScreenText) {
+    g_screen_text_known = false;
+    g_screen_text.clear();
+    return;
+  }
+  g_screen_text.append(data, n);
+}
+
 // Descriptor 1 is still the terminal opened again (not pointed elsewhere).
 bool StillTheTerminal() {
   struct stat st {};
@@ -36,12 +50,16 @@ bool StillTheTerminal() {
 // negative count: stdio would take that for bytes written and call again.
 ssize_t WriteStandardOutput(void*, const char* data, size_t n) {
   if (!StillTheTerminal()) {
+    g_screen_text_known = false;
     const ssize_t wrote = write(STDOUT_FILENO, data, n);
     return wrote < 0 ? 0 : wrote;
   }
   for (;;) {
     const files::Written wrote = files::WriteWithoutWaiting(g_out.fd, {data, n});
-    if (wrote.count > 0) return static_cast<ssize_t>(wrote.count);
+    if (wrote.count > 0) {
+      Kept(data, wrote.count);
+      return static_cast<ssize_t>(wrote.count);
+    }
     host::EndIfSignalled();
     errno = wrote.error;
     if (wrote.error != EAGAIN) return 0;
@@ -74,6 +92,15 @@ void UseTerminalOutput() {
   g_out = {fd, out.st_rdev, out.st_ino};
   std::setvbuf(stream, nullptr, _IONBF, 0);
   stdout = stream;
+}
+
+void TerminalCleared() {
+  g_screen_text.clear();
+  g_screen_text_known = g_out.fd >= 0 && StillTheTerminal();
+}
+
+const std::string* TerminalTextSinceClear() {
+  return g_screen_text_known ? &g_screen_text : nullptr;
 }
 
 }  // namespace console

@@ -14,7 +14,16 @@
 // signal ends the program from. Once the program is ending, what the
 // terminal does not take at once is dropped. Standard output pointed
 // elsewhere later (a test capturing it) is written as before.
+//
+// It also keeps what it wrote since the screen was last cleared (clrscr), so
+// that the whole screen can be painted again after the terminal was
+// resized: a terminal multiplexer that rewraps its lines when it is narrowed
+// (tmux, screen) moves whatever stood past the new width, and a text known
+// from its start is the one way to put the console's text back as it stood.
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 namespace console {
 
@@ -22,5 +31,18 @@ namespace console {
 // when it is a terminal; leaves it unbuffered on the terminal as it is when
 // no second open can be had. Nothing for a pipe or a file.
 void UseTerminalOutput();
+
+// The screen was just cleared (clrscr): what is written from now on is the
+// screen's whole text.
+void TerminalCleared();
+
+// What went to the terminal since the last TerminalCleared: the menu, the
+// prompts, cgets' echo (not what the kernel echoes of a line being typed).
+// nullptr when it is not known: no clear yet, standard output not the
+// terminal's own open (or pointed elsewhere since), or more than
+// kKeptScreenText bytes since the clear.
+const std::string* TerminalTextSinceClear();
+
+constexpr std::size_t kKeptScreenText = 64 * 1024;
 
 }  // namespace console

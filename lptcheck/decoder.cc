@@ -14,7 +14,8 @@ Decoder::Decoder(const DecodeSettings& settings, const VcdHeader& header, Report
       devices_(header,
                DeviceSettings{settings.columns, header.resolution, settings.lcd_timing,
                               settings.bus_bits},
-               this) {}
+               this),
+      wants_lcd_(report->Wants(Event::Kind::kInstruction) || report->Wants(Event::Kind::kText)) {}
 
 void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) {
   devices_.OnLevels(levels, known, t);
@@ -49,7 +50,13 @@ void Decoder::EndText() {
 }
 
 void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) {
+  if (wants_lcd_) ReportTransfer(transfer, t);
   const sim::Hd44780& lcd = devices_.lcd();
+  address_ = lcd.state().address;
+  address_in_cgram_ = lcd.state().address_in_cgram;
+}
+
+void Decoder::ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) {
   if (transfer.data && !transfer.ignored) {
     if (text_open_ &&
         (text_.detail.size() >= kMaxText || (text_.name == "CGRAM") != address_in_cgram_)) {
@@ -83,11 +90,10 @@ void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picosec
     }
     report_->OnEvent(e);
   }
-  address_ = lcd.state().address;
-  address_in_cgram_ = lcd.state().address_in_cgram;
 }
 
 void Decoder::OnLcdRead(const LcdRead& read, sim::Picoseconds t) {
+  if (!report_->Wants(Event::Kind::kRead)) return;
   EndText();
   Event e;
   e.kind = Event::Kind::kRead;
@@ -107,6 +113,7 @@ void Decoder::OnLcdRead(const LcdRead& read, sim::Picoseconds t) {
 }
 
 void Decoder::OnTransaction(const WireTransaction& transaction, sim::Picoseconds t) {
+  if (!report_->Wants(Event::Kind::kTransaction)) return;
   EndText();
   Event e;
   e.kind = Event::Kind::kTransaction;

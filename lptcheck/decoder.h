@@ -38,11 +38,14 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
  private:
   void EndText();
   void TakeFindings(sim::Picoseconds t);
+  // The event of a transfer: a text joined, or an instruction.
+  void ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t);
 
   Report* report_;
   const DecodeSettings settings_;
   sim::Picoseconds resolution_;
   CaptureDevices devices_;
+  const bool wants_lcd_;  // instructions and texts are printed
   std::uint64_t violations_ = 0;
   std::uint64_t not_checked_ = 0;
 

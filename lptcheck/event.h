@@ -53,6 +53,12 @@ struct Summary {
 class Report {
  public:
   virtual ~Report() = default;
+  // Whether events of `kind` are printed: the decoder builds no event that
+  // would be thrown away (--quiet prints violations and rules not checked).
+  virtual bool Wants(Event::Kind kind) const {
+    (void)kind;
+    return true;
+  }
   virtual void OnEvent(const Event& event) = 0;
   virtual void OnSummary(const Summary& summary) = 0;
 };

@@ -16,6 +16,10 @@ class JsonReport : public Report {
  public:
   JsonReport(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
 
+  bool Wants(Event::Kind kind) const override {
+    return !quiet_ || kind == Event::Kind::kViolation || kind == Event::Kind::kNotChecked;
+  }
+
   void OnEvent(const Event& e) override {
     const bool always = e.kind == Event::Kind::kViolation || e.kind == Event::Kind::kNotChecked;
     if (quiet_ && !always) return;

@@ -41,7 +41,12 @@ class TextReport : public Report {
     for (sim::Picoseconds s = timescale; s >= 10 && decimals_ > 0; s /= 10) --decimals_;
   }
 
+  bool Wants(Event::Kind kind) const override {
+    return !quiet_ || kind == Event::Kind::kViolation || kind == Event::Kind::kNotChecked;
+  }
+
   void OnEvent(const Event& e) override {
+    if (!Wants(e.kind)) return;
     const std::string when = FormatSeconds(e.t, decimals_);
     switch (e.kind) {
       case Event::Kind::kInstruction:

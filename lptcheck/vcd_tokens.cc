@@ -3,13 +3,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace lptcheck {
 namespace {
 
+// Reads are of a block once the input shows it is large; the first is of
+// kFirstBlock, so that a small input (a test's, a fuzz input) takes a small
+// buffer.
 constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kFirstBlock = 64 << 10;
 // A word longer than this is no VCD any tool writes; refusing it keeps the
 // memory bounded.
 constexpr std::size_t kMaxWord = 16 << 20;
@@ -25,12 +30,21 @@ long FdSource::Read(char* into, std::size_t room) {
   }
 }
 
-VcdTokens::VcdTokens(ByteSource* source) : source_(source), storage_(kBlock) {
-  data_ = storage_.data();
+VcdTokens::VcdTokens(ByteSource* source)
+    : source_(source),
+      storage_(new char[kFirstBlock]),
+      capacity_(kFirstBlock),
+      block_(kFirstBlock) {
+  data_ = storage_.get();
 }
 
-VcdTokens::VcdTokens(int fd) : fd_source_(fd), source_(&fd_source_), storage_(kBlock) {
-  data_ = storage_.data();
+VcdTokens::VcdTokens(int fd)
+    : fd_source_(fd),
+      source_(&fd_source_),
+      storage_(new char[kFirstBlock]),
+      capacity_(kFirstBlock),
+      block_(kFirstBlock) {
+  data_ = storage_.get();
 }
 
 VcdTokens::VcdTokens(std::string_view text)
@@ -39,21 +53,28 @@ VcdTokens::VcdTokens(std::string_view text)
 bool VcdTokens::Refill(std::size_t keep) {
   if (at_end_) return false;
   const std::size_t kept = size_ - keep;
-  if (kept + kBlock > storage_.size()) {
+  // The input filled the buffer: larger reads from now on, up to a block.
+  if (size_ == capacity_ && block_ < kBlock) block_ = std::min(2 * block_, kBlock);
+  if (capacity_ - kept < block_ / 2 || (capacity_ < block_ && size_ == capacity_)) {
+    // A long word, or a larger block: a buffer with a block's room after it.
     if (kept >= kMaxWord) {
       error_ = "a word longer than 16 MiB";
       at_end_ = true;
       return false;
     }
-    storage_.resize(kept + kBlock);
+    std::unique_ptr<char[]> bigger(new char[kept + block_]);
+    std::memcpy(bigger.get(), storage_.get() + keep, kept);
+    storage_ = std::move(bigger);
+    capacity_ = kept + block_;
+  } else {
+    std::memmove(storage_.get(), storage_.get() + keep, kept);
   }
-  std::memmove(storage_.data(), storage_.data() + keep, kept);
   consumed_ += keep;
   pos_ -= keep;
   size_ = kept;
-  data_ = storage_.data();
+  data_ = storage_.get();
   for (;;) {
-    const long n = source_->Read(storage_.data() + size_, storage_.size() - size_);
+    const long n = source_->Read(storage_.get() + size_, capacity_ - size_);
     if (n > 0) {
       size_ += static_cast<std::size_t>(n);
       return true;

@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lptcheck {
 
@@ -92,7 +92,11 @@ class VcdTokens {
 
   FdSource fd_source_{-1};
   ByteSource* source_ = nullptr;
-  std::vector<char> storage_;
+  // Left uninitialised: a buffer of a block is touched only as far as the
+  // input fills it (a small capture or a fuzz input costs no zeroing).
+  std::unique_ptr<char[]> storage_;
+  std::size_t capacity_ = 0;
+  std::size_t block_ = 0;  // how much a read asks for, growing with the input
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t pos_ = 0;

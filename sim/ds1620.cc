@@ -53,6 +53,20 @@ Ds1620::Ds1620(EepromStore& eeprom, ViolationLog* log)
   s_.one_shot = (kept.config_bits & kDs1620OneShot) != 0;
 }
 
+namespace {
+
+// An interval in milliseconds, at least to the microsecond and to the
+// picosecond where it has one ("400.000 ms", "749.999999999 ms").
+std::string Milliseconds(Picoseconds d) {
+  constexpr Picoseconds kPsPerMs = 1000 * kPsPerUs;
+  std::string frac = std::to_string(d % kPsPerMs);
+  frac.insert(0, 9 - frac.size(), '0');
+  while (frac.size() > 3 && frac.back() == '0') frac.pop_back();
+  return std::to_string(d / kPsPerMs) + "." + frac + " ms";
+}
+
+}  // namespace
+
 void Ds1620::Log(std::uint64_t t_us, std::string what) {
   RecordViolation(log_, t_us, "ds1620", std::move(what));
 }
@@ -91,6 +105,13 @@ std::vector<Ds1620::Undecided> Ds1620::TakeUndecided() {
 void Ds1620::OnPinsPs(bool rst, bool clk, bool dq_from_pc, Picoseconds t) {
   // The bit on DQ is the PC's but while the chip sends.
   port_timing_.OnPins(rst, clk, dq_from_pc, !(rst_ && phase_ == Phase::kRead), t);
+  if (t < now_ps_) {
+    // A clock that went back: the finer times start again (AdvanceTo
+    // forgets the rest).
+    result_pending_ = false;
+    eeprom_ps_known_ = false;
+  }
+  now_ps_ = t;
   std::uint64_t t_us = t / kPsPerUs;
   AdvanceTo(t_us);
   t_us = now_us_;
@@ -112,7 +133,10 @@ void Ds1620::OnPinsPs(bool rst, bool clk, bool dq_from_pc, Picoseconds t) {
   if (rst_rises) BeginTransaction(t_us);
   if (clk_changed) {
     clk_ = clk;
-    if (!rst && !rst_) {
+    if (rst_rises || rst_falls) {
+      // A CLK edge at the very time /RST changes: the chip takes no bit
+      // (the port's timing logs it under tCC or tCCH).
+    } else if (!rst && !rst_) {
       Log(t_us, std::string("CLK ") + (clk ? "rose" : "fell") +
                     " while /RST is low (outside a transaction)");
       // With CPU clear the pin is CLK/CONV: a low pulse outside a
@@ -141,6 +165,7 @@ bool Ds1620::PullsDqLow() const {
 void Ds1620::BeginTransaction(std::uint64_t t_us) {
   ++s_.transactions;
   rst_rose_us_ = t_us;
+  rst_rose_ps_ = now_ps_;
   phase_ = Phase::kCommand;
   bits_ = 0;
   command_ = 0;
@@ -205,13 +230,16 @@ void Ds1620::Decode(std::uint64_t t_us) {
     phase_ = Phase::kWrite;
     bits_needed_ = nbits;
     data_in_ = 0;
-    if (s_.eeprom_written && rst_rose_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf,
-                    "EEPROM write started while one is in progress (/RST rose %llu us after the "
-                    "last write began; it takes 10 ms)",
-                    static_cast<unsigned long long>(rst_rose_us_ - s_.eeprom_started_us));
-      Log(t_us, buf);
+    // Measured to the picosecond from the /RST fall that began the last
+    // write to the /RST rise of this one.
+    const bool in_progress = eeprom_ps_known_
+                                 ? rst_rose_ps_ - eeprom_started_ps_ < ds1620_timing::kTwr
+                                 : rst_rose_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs;
+    if (s_.eeprom_written && in_progress) {
+      const Picoseconds after = eeprom_ps_known_ ? rst_rose_ps_ - eeprom_started_ps_
+                                                 : (rst_rose_us_ - s_.eeprom_started_us) * kPsPerUs;
+      Log(t_us, "EEPROM write started while one is in progress (/RST rose " +
+                    FormatMeasured(after) + " after the last write began; it takes 10 ms)");
     }
   };
   switch (command_) {
@@ -283,6 +311,8 @@ void Ds1620::FinishWrite(std::uint64_t t_us) {
 void Ds1620::StartEepromWrite(std::uint64_t t_us, unsigned written) {
   s_.eeprom_written = true;
   s_.eeprom_started_us = t_us;
+  eeprom_started_ps_ = now_ps_;
+  eeprom_ps_known_ = true;
   ++s_.eeprom_writes;
   eeprom_.Save(Nonvolatile(), written);
 }
@@ -290,13 +320,16 @@ void Ds1620::StartEepromWrite(std::uint64_t t_us, unsigned written) {
 // The temperature register holds the last finished conversion: a read
 // before the first one after a start gives an old or no temperature.
 void Ds1620::CheckConversionDone(std::uint64_t t_us) {
-  if (awaiting_result_) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf,
-                  "temperature read %.3f ms after the conversion started, before it can have "
-                  "ended (up to 750 ms, tTC)",
-                  static_cast<double>(t_us - conversion_started_us_) / 1000.0);
-    Log(t_us, buf);
+  // Judged to the picosecond: the model's conversions run on whole
+  // microseconds, which may end one a fraction of a microsecond early.
+  if (result_pending_ && now_ps_ - conversion_started_ps_ >= ds1620_timing::kTtc) {
+    result_pending_ = false;
+  }
+  if (awaiting_result_ || result_pending_) {
+    const Picoseconds after = result_pending_ ? now_ps_ - conversion_started_ps_
+                                              : (t_us - conversion_started_us_) * kPsPerUs;
+    Log(t_us, "temperature read " + Milliseconds(after) +
+                  " after the conversion started, before it can have ended (up to 750 ms, tTC)");
   } else if (!started_conversion_ && s_.conversions == 0) {
     if (!history_unknown_) {
       Log(t_us, "temperature read with no conversion started");
@@ -314,6 +347,8 @@ void Ds1620::StartConversion(std::uint64_t t_us) {
   started_conversion_ = true;
   awaiting_result_ = true;
   conversion_started_us_ = t_us;
+  conversion_started_ps_ = now_ps_ / kPsPerUs == t_us ? now_ps_ : t_us * kPsPerUs;
+  result_pending_ = true;
   s_.converting = true;
   s_.done = false;
   s_.conversion_end_us = t_us + kDs1620ConversionUs;

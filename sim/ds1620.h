@@ -138,6 +138,15 @@ class Ds1620 {
   bool started_conversion_ = false;  // a conversion has been started
   bool awaiting_result_ = false;     // started, and none finished since
   std::uint64_t conversion_started_us_ = 0;
+  // The same instants to the picosecond, for the pin calls that give them:
+  // the start of the conversion awaited, the last EEPROM write's start and
+  // the open transaction's /RST rise.
+  Picoseconds now_ps_ = 0;
+  Picoseconds conversion_started_ps_ = 0;
+  bool result_pending_ = false;  // no 750 ms yet since that start
+  Picoseconds eeprom_started_ps_ = 0;
+  bool eeprom_ps_known_ = false;
+  Picoseconds rst_rose_ps_ = 0;
   bool unstarted_read_noted_ = false;
   std::vector<Undecided> undecided_;
   Sensor sensor_;

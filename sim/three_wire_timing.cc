@@ -53,6 +53,9 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
   const bool clk_falls = !clk && clk_;
   const bool dq_changes = dq != dq_;
   const bool in_transaction = rst_ && rst;
+  // A CLK edge at the very time /RST rises or falls is no bit, but it is
+  // an edge of the transaction for tCC and tCCH: 0 ns from /RST.
+  const bool clk_in_transaction = rst_ || rst;
 
   if (rst_rises) {
     if (rst_fell_before_ && Shorter(rst_fell_, t, kTcwh, kRstInactive)) {
@@ -72,7 +75,7 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
     dq_changed_ = t;
     dq_changed_seen_ = true;
   }
-  if ((clk_rises || clk_falls) && in_transaction) {
+  if ((clk_rises || clk_falls) && clk_in_transaction) {
     if (rst_rose_seen_ && !clk_edge_seen_ && Shorter(rst_rose_, t, kTcc, kRstToClk)) {
       Log(t, "first CLK edge %s after /RST rose, set-up time is %s (tCC)", t - rst_rose_, kTcc);
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/terminal_output.h"
 #include "files/terminal.h"
 #include "files/write_all.h"
 #include "host/clock.h"
@@ -58,12 +59,24 @@ std::unique_ptr<SimPanel> SimPanel::Make(const std::string& view) {
     // A private, non-blocking open of the terminal on standard output: the
     // panel's writes there must never wait, and O_NONBLOCK on descriptor 1
     // itself would change the description the shell and the console share.
+    errno = 0;
     const int fd = files::ReopenTerminalNonBlocking(STDOUT_FILENO);
     if (fd < 0) {
-      std::fprintf(stderr,
-                   "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
-                   "again without blocking; no panel\n",
-                   host::ProgramName());
+      // Refused by the device's permissions: a terminal of another user's
+      // (after su, the terminal stays its owner's), which the program may
+      // write on the descriptor it was given but not open anew.
+      const int err = errno;
+      if (err == EACCES || err == EPERM) {
+        std::fprintf(stderr,
+                     "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened again: "
+                     "%s (it is another user's); no panel\n",
+                     host::ProgramName(), std::strerror(err));
+      } else {
+        std::fprintf(stderr,
+                     "%s: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
+                     "again without blocking; no panel\n",
+                     host::ProgramName());
+      }
       return nullptr;
     }
     return std::unique_ptr<SimPanel>(new SimPanel(fd, false, caps));
@@ -94,7 +107,7 @@ bool SimPanel::Send() {
   return pending_.empty();
 }
 
-bool SimPanel::Draw(const std::string& drawing) {
+bool SimPanel::Draw(const std::string& drawing, std::size_t panel_from) {
   const std::size_t wrote = WriteWithoutWaiting(fd_, drawing);
   if (wrote == drawing.size()) return true;
   // Cut short: what went out must not leave the terminal inside a sequence
@@ -104,7 +117,7 @@ bool SimPanel::Draw(const std::string& drawing) {
   // bytes go out before anything else of the panel's, as soon as the
   // terminal takes output again.
   pending_ = "\x18";
-  if (wrote >= codes_.save.size()) pending_ += codes_.restore;
+  if (wrote >= panel_from + codes_.save.size()) pending_ += codes_.restore;
   return false;
 }
 
@@ -113,6 +126,7 @@ SimPanel::SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps)
       own_terminal_(own_terminal),
       codes_{caps.save_cursor(), caps.restore_cursor(),
              [caps](int row, int col) { return caps.MoveTo(row, col); }},
+      clear_(caps.clear()),
       charset_(Utf8Locale() ? sim::PanelCharset::kUtf8 : sim::PanelCharset::kAscii) {}
 
 SimPanel::~SimPanel() {
@@ -136,7 +150,19 @@ bool SimPanel::ReadSize() {
 }
 
 void SimPanel::Refresh(const sim::Board& board, bool force) {
+  Update(board, force);
+  if (!tell_too_small_) return;
+  tell_too_small_ = false;
+  if (!own_terminal_) std::fflush(stdout);
+  std::fprintf(stderr,
+               "%s: LPTSIM_VIEW: terminal of %d columns and %d rows too small for the "
+               "simulated LCD; drawn once it is larger\n",
+               host::ProgramName(), cols_, rows_);
+}
+
+void SimPanel::Update(const sim::Board& board, bool force) {
   const bool size_due = !sized_ || host::MonotonicNanos() - size_checked_ns_ >= kSizeCheckNs;
+  const bool was_sized = sized_;
   const bool resized = (force || size_due) && ReadSize();
   const sim::PanelInputs inputs = sim::PanelInputsOf(board);
   if (!force && !resized && drawn_ && inputs == last_inputs_) return;
@@ -144,20 +170,32 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   const int width = sim::PanelWidth(board.lcd().columns());
   const sim::PanelPlace place =
       sim::PlacePanel(rows_, cols_, width, sim::kPanelHeight, own_terminal_);
-  if (!place.fits && !told_too_small_) {
-    told_too_small_ = true;
-    if (!own_terminal_) std::fflush(stdout);
-    std::fprintf(stderr,
-                 "%s: LPTSIM_VIEW: terminal of %d columns and %d rows too small for the "
-                 "simulated LCD; drawn once it is larger\n",
-                 host::ProgramName(), cols_, rows_);
-  }
+  // Said once the drawing is out, so that a repainted screen keeps it.
+  if (!place.fits && !told_too_small_) told_too_small_ = tell_too_small_ = true;
   // A cleared screen holds no panel; one that moved (or no longer fits)
   // leaves its old cells to blank, and is then drawn whole where it goes.
   if (force) shown_at_ = sim::PanelPlace{};
+  // Beside the console, after a resize: the terminal may have rewrapped its
+  // lines (tmux and screen split every line longer than a narrower width,
+  // and scroll what that pushes down), so the old panel's cells are no
+  // longer where they were drawn. The screen is cleared and the console's
+  // text written again, and the panel drawn on that. Without the text (the
+  // console has not cleared the screen, or wrote too much since), the old
+  // cells are blanked where they were, which is enough for a terminal that
+  // cuts its lines (xterm).
+  std::string drawing;
+  const std::string* text = nullptr;
+  if (!own_terminal_ && !clear_.empty() && ((resized && was_sized) || repaint_owed_)) {
+    text = console::TerminalTextSinceClear();
+  }
+  if (text != nullptr) {
+    drawing = clear_ + *text;
+    shown_at_ = sim::PanelPlace{};
+    last_.clear();
+  }
+  const std::size_t panel_from = drawing.size();
   const bool moved = shown_at_.fits && (!place.fits || place.row != shown_at_.row ||
                                         place.col != shown_at_.col || width != shown_width_);
-  std::string drawing;
   if (moved) {
     drawing = sim::PanelErasing(shown_at_, shown_width_, sim::kPanelHeight, rows_, cols_, codes_);
     last_.clear();
@@ -165,7 +203,7 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   std::string panel = sim::PanelDrawing(lines, place, codes_);
   last_inputs_ = inputs;
   drawn_ = true;
-  if (!force && !moved && panel == last_) return;
+  if (!force && !moved && text == nullptr && panel == last_) return;
   drawing += panel;
   if (drawing.empty()) {
     shown_at_ = place;
@@ -177,13 +215,15 @@ void SimPanel::Refresh(const sim::Board& board, bool force) {
   // stopped) gets no drawing: it is dropped, and drawn whole once the
   // terminal takes output again, so nothing ever waits for it. The old
   // panel, if this one moved, is then blanked on that try.
-  if (!Send() || !Draw(drawing)) {
+  if (!Send() || !Draw(drawing, panel_from)) {
     last_.clear();
     drawn_ = false;
     owed_ = true;
+    repaint_owed_ = repaint_owed_ || text != nullptr;
     return;
   }
   owed_ = false;
+  repaint_owed_ = false;
   shown_at_ = place;
   shown_width_ = width;
   last_ = std::move(panel);

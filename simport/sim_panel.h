@@ -10,7 +10,11 @@
 // one without save and restore) gets no panel, and one line on standard
 // error says so. Under a locale that is not UTF-8 the panel is plain ASCII.
 // When the terminal is resized, the panel is blanked where it was before it
-// is drawn where it now fits.
+// is drawn where it now fits; beside the console, where a terminal
+// multiplexer that rewraps its lines when narrowed (tmux, screen) may have
+// moved the old panel's cells anywhere, the whole screen is cleared and the
+// console's text since its last clear written again first
+// (console/terminal_output.h), when it is known.
 //
 // Nothing the panel writes ever waits for its terminal: it writes through
 // a non-blocking open of its own (of the device, or of standard output's
@@ -57,15 +61,19 @@ class SimPanel {
  private:
   SimPanel(int fd, bool own_terminal, const console::TerminalCaps& caps);
   bool ReadSize();
+  // Refresh's drawing, without the line that says the terminal is too small.
+  void Update(const sim::Board& board, bool force);
   // Writes what is pending; true once nothing is.
   bool Send();
   // Writes a drawing; false when the terminal did not take all of it (the
-  // bytes that end what went out are then pending).
-  bool Draw(const std::string& drawing);
+  // bytes that end what went out are then pending). The panel's own part
+  // begins at `panel_from` (its cursor save), after a repainted screen.
+  bool Draw(const std::string& drawing, std::size_t panel_from);
 
   int fd_;
   bool own_terminal_;
   sim::CursorCodes codes_;
+  std::string clear_;  // the terminal's code that homes the cursor and erases the screen
   sim::PanelCharset charset_;
   sim::PanelPlace shown_at_;  // where the panel on the screen is (fits: false, none)
   int shown_width_ = 0;
@@ -78,7 +86,9 @@ class SimPanel {
   std::string last_;     // the bytes of the last drawing
   std::string pending_;  // bytes still owed to the terminal, sent before any drawing
   bool told_too_small_ = false;
+  bool tell_too_small_ = false;  // told_too_small_ just set: the line is still to print
   bool owed_ = false;
+  bool repaint_owed_ = false;  // a repaint after a resize did not go out whole
 };
 
 }  // namespace simport

@@ -112,6 +112,9 @@ class Decoder(srd.Decoder):
         self.out_ann = self.register(srd.OUTPUT_ANN)
         self.timing = BUS_TIMING[self.options['supply']]
         columns, lines = int(self.options['columns']), int(self.options['lines'])
+        if columns not in (8, 16, 20, 24, 40) or lines not in (1, 2, 4):
+            raise Exception('%d columns and %d lines: modules have 8, 16, 20, 24 or 40 '
+                            'columns and 1, 2 or 4 lines' % (columns, lines))
         if columns == 40 and lines == 4:
             raise Exception('40x4 modules have two controllers and two E lines: '
                             'decode each half with its own E')
@@ -235,47 +238,59 @@ class Decoder(srd.Decoder):
         rs = pins[RS]
         b = self.bus(pins)
         kind = ('read ' if read else 'write ') + ('data' if rs else 'instruction')
+        what = 'data write' if rs else 'instruction'
         if self.lcd.eight_bit:
             self.put_ann(ss, es, A_TRANSFER, ['%s 0x%02X' % (kind, b), '0x%02X' % b])
-            self.byte(ss, es, es, rs, b, read)
+            if read:
+                self.end_text()
+                self.read(ss, es, rs, b)
+            elif not self.refused_while_busy(ss, es, rs, '%s 0x%02X' % (what, b)):
+                self.byte(ss, es, rs, b)
             return
         nibble = b >> 4
-        if self.high is None:
-            self.put_ann(ss, es, A_NIBBLE, ['%s, high nibble 0x%X' % (kind, nibble),
-                                            'high 0x%X' % nibble, '%X' % nibble])
-            self.high = (ss, es, rs, nibble)
+        half = 'high' if self.high is None else 'low'
+        self.put_ann(ss, es, A_NIBBLE, ['%s, %s nibble 0x%X' % (kind, half, nibble),
+                                        '%s 0x%X' % (half, nibble), '%X' % nibble])
+        # A busy controller does not take the transfer: the next one is
+        # the same half again.
+        if not read and self.refused_while_busy(
+                ss, es, rs, '%s %s nibble 0x%X' % (what, half, nibble)):
             return
-        first, first_fall, first_rs, high = self.high
+        if self.high is None:
+            self.high = (ss, rs, nibble)
+            return
+        first, first_rs, high = self.high
         self.high = None
-        self.put_ann(ss, es, A_NIBBLE, ['%s, low nibble 0x%X' % (kind, nibble),
-                                        'low 0x%X' % nibble, '%X' % nibble])
         if first_rs != rs:
             self.warn(es, 'RS differs between the two halves of a byte')
-        self.byte(first, first_fall, es, first_rs, (high << 4) | nibble, read)
-
-    def byte(self, ss, taken, es, rs, b, read):
-        # `taken`: the falling edge of E that began the byte (its first
-        # half on a 4-bit bus), which a busy controller would not take.
         if read:
             self.end_text()
-            self.read(ss, es, rs, b)
-            return
-        what = 'data write' if rs else 'instruction'
-        if self.busy_from is not None and self.judge is not None:
-            v = self.judge.at_least(taken - self.busy_from, self.busy_needs)
-            if v == BROKEN:
-                self.end_text()
-                self.warn(es, '%s 0x%02X while the last %s is still executing '
-                          '(%s after it, needs %s); ignored' % (
-                              what, b, self.busy_what,
-                              self.judge.measured(taken - self.busy_from),
-                              duration(self.busy_needs)), 'busy')
-                self.put_ann(ss, es, A_DATA_WRITE if rs else A_INSTRUCTION,
-                             ['%s 0x%02X ignored (busy)' % (what, b), '0x%02X ignored' % b])
-                return
-            if v == UNDECIDED:
-                self.not_checked(es, 'busy', 'the controller done executing before the next '
-                                 'transfer', 'finer than the capture resolves')
+            self.read(first, es, first_rs, (high << 4) | nibble)
+        else:
+            self.byte(first, es, first_rs, (high << 4) | nibble)
+
+    def refused_while_busy(self, ss, es, rs, what):
+        # True when the transfer came while the last byte still executed:
+        # the controller ignores it.
+        if self.busy_from is None or self.judge is None:
+            return False
+        v = self.judge.at_least(es - self.busy_from, self.busy_needs)
+        if v == UNDECIDED:
+            self.not_checked(es, 'busy', 'the controller done executing before the next '
+                             'transfer', 'finer than the capture resolves')
+        if v != BROKEN:
+            return False
+        self.end_text()
+        self.warn(es, '%s while the last %s is still executing (%s after it, needs %s); '
+                  'ignored' % (what, self.busy_what, self.judge.measured(es - self.busy_from),
+                               duration(self.busy_needs)), 'busy')
+        self.put_ann(ss, es, A_DATA_WRITE if rs else A_INSTRUCTION,
+                     ['%s ignored (busy)' % what, 'ignored'])
+        return True
+
+    def byte(self, ss, es, rs, b):
+        # A byte the controller took: it executes from the falling edge of
+        # E that completed it.
         self.busy_from = es
         if rs:
             self.busy_needs = SHORT_EXECUTION

@@ -4,10 +4,18 @@
 // saying why there is no panel; a locale that is not UTF-8 gets the panel in
 // ASCII; a resize moves the panel without leaving pieces of it; the shell's
 // prompt after the program starts on a new line.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -162,6 +170,70 @@ TEST_F(TerminalKinds, ShellPromptStartsOnANewLine) {
     EXPECT_EQ(s.screen().cursor_col(), 0) << s.screen().Text();
     EXPECT_EQ(s.screen().cursor_row(), choice_row + 1) << s.screen().Text();
   }
+}
+
+// A terminal of another user's, as after su: the program may write on the
+// descriptors it was given but not open the device anew, so there is no
+// panel, and the one line says the permission is why. Run as root, the
+// program runs as nobody on a terminal of root's.
+TEST_F(TerminalKinds, AnotherUsersTerminalSaysPermissionDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody on root's terminal";
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 30;
+  ws.ws_col = 100;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  ASSERT_EQ(fchown(slave, 0, 0), 0);
+  ASSERT_EQ(fchmod(slave, 0600), 0);
+  const std::string binary = testsupport::BinaryPath("thermopanel");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(master);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    if (slave > 2) close(slave);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
+    char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    char* const envp[] = {
+        const_cast<char*>("LPT_BACKEND=sim"), const_cast<char*>("LPTSIM_EEPROM=none"),
+        const_cast<char*>("LPTSIM_VIEW=auto"), const_cast<char*>("TERM=xterm"), nullptr};
+    execve(argv[0], argv, envp);
+    _exit(121);
+  }
+  close(slave);
+  std::string out;
+  const auto read_until = [&](const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (out.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out.find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(read_until(kChoice)) << out;
+  (void)!write(master, "0", 1);
+  int status = 0;
+  for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) read_until("\x01");
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << out;
+  if (WEXITSTATUS(status) == 120) GTEST_SKIP() << "could not become nobody";
+  if (WEXITSTATUS(status) == 121) GTEST_SKIP() << "nobody may not run " << binary;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("thermopanel: LPTSIM_VIEW=auto: standard output's terminal cannot be opened "
+                     "again: Permission denied (it is another user's); no panel\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\0337"), std::string::npos) << "no panel drawn: " << out;
 }
 
 }  // namespace

@@ -31,15 +31,15 @@ std::uint64_t Capture::LcdWrite(std::uint64_t t, bool rs, std::uint8_t byte) {
   return t + 1000;
 }
 
-std::uint64_t Capture::Ds1620(std::uint64_t t, std::uint32_t bits, int count,
-                              std::uint64_t* rise8) {
+std::uint64_t Capture::Ds1620(std::uint64_t t, std::uint32_t bits, int count, std::uint64_t* rise8,
+                              std::uint64_t unit) {
   Set(t, "RST", 1);
   for (int i = 0; i < count; ++i) {
-    const std::uint64_t fall = t + 1000 + 2000 * static_cast<std::uint64_t>(i);
-    Set(fall, "CLK", 0).Set(fall, "RS_DQ", (bits >> i) & 1).Set(fall + 1000, "CLK", 1);
-    if (i == 7 && rise8) *rise8 = fall + 1000;
+    const std::uint64_t fall = t + (1000 + 2000 * static_cast<std::uint64_t>(i)) * unit;
+    Set(fall, "CLK", 0).Set(fall, "RS_DQ", (bits >> i) & 1).Set(fall + 1000 * unit, "CLK", 1);
+    if (i == 7 && rise8) *rise8 = fall + 1000 * unit;
   }
-  const std::uint64_t end = t + 1000 + 2000 * static_cast<std::uint64_t>(count) + 500;
+  const std::uint64_t end = t + (1000 + 2000 * static_cast<std::uint64_t>(count) + 500) * unit;
   Set(end, "RST", 0);
   return end;
 }

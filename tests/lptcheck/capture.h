@@ -29,10 +29,11 @@ class Capture {
 
   // A DS1620 transaction from t: /RST high, `bits` (least significant
   // first, `count` of them) each set while CLK is low and sampled on its
-  // rising edge, one clock every 2000 time units; /RST low after. Returns
-  // the time /RST falls; *rise8, when given, the time of the 8th rise.
+  // rising edge, one clock every 2000 time units (times `unit`); /RST low
+  // after. Returns the time /RST falls; *rise8, when given, the time of the
+  // 8th rise.
   std::uint64_t Ds1620(std::uint64_t t, std::uint32_t bits, int count,
-                       std::uint64_t* rise8 = nullptr);
+                       std::uint64_t* rise8 = nullptr, std::uint64_t unit = 1);
 
   std::string Vcd() const;
 

@@ -81,6 +81,47 @@ TEST(LptcheckStreamedReader, PiecesOfAnySizeGiveTheAnswerOfTheWholeFile) {
   }
 }
 
+// The buffer starts small and grows with the input: a capture of several
+// megabytes read in large pieces, with words longer than the first reads
+// (a 300 KiB comment word) and one word longer than 16 MiB, which is
+// refused with one line whatever the pieces.
+TEST(LptcheckStreamedReader, LongWordsAndLargeInputsAcrossTheBuffersGrowth) {
+  const std::string capture = ReferenceCapture();
+  const std::string kEnd = "$enddefinitions $end\n";
+  const std::size_t body = capture.find(kEnd) + kEnd.size();
+  std::string vcd = capture.substr(0, body) + "$comment " + std::string(300 << 10, 'w') + " $end\n";
+  // The body again and again, each copy later than the last.
+  std::uint64_t shift = 0;
+  Capture later("1 ns");
+  for (int i = 0; i < 4000; ++i) {
+    std::uint64_t t = 1000 + shift;
+    for (char ch : std::string("0123456789")) {
+      t = later.LcdWrite(t, true, static_cast<std::uint8_t>(ch)) + 40000;
+    }
+    shift = t;
+  }
+  const std::string repeated = later.Vcd();
+  vcd += repeated.substr(repeated.find(kEnd) + kEnd.size());
+  ASSERT_GT(vcd.size(), 2u << 20);
+  const Decoded whole = Decode(vcd);
+  ASSERT_TRUE(whole.ok) << whole.problem.what;
+  EXPECT_EQ(whole.summary.characters, 40000u);
+  for (const std::vector<std::size_t>& pattern :
+       std::vector<std::vector<std::size_t>>{{1 << 20}, {65536, 1}, {100000}}) {
+    testsupport::ChunkedSource source(vcd, pattern);
+    const Decoded d = Decode(vcd, {}, {}, sim::kHd44780Below45V, &source);
+    ASSERT_TRUE(d.ok) << d.problem.what;
+    EXPECT_EQ(d.events.size(), whole.events.size());
+    EXPECT_EQ(d.summary.characters, 40000u);
+  }
+  const std::string huge = capture.substr(0, body) + "$comment " + std::string(17 << 20, 'w') +
+                           " $end\n" + capture.substr(body);
+  testsupport::ChunkedSource source(huge, {1 << 20});
+  const Decoded refused = Decode(huge, {}, {}, sim::kHd44780Below45V, &source);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_EQ(refused.problem.what, "a word longer than 16 MiB");
+}
+
 // Cut at every offset and read in pieces that shift with it: never a crash;
 // a cut in the header says so; a cut in the changes gives what came before
 // the cut, its summary, and "capture ends at #T in the middle of ..." with

@@ -166,6 +166,39 @@ const Case kCases[] = {
            {"/RST fell 20 ns after the last CLK edge, hold time is 40 ns (tCCH)", 3020},
            {"transaction ended after 1 of 8 command bits", 3020}};
      }},
+    // Edges on one time stamp are no interval at all.
+    {"a CLK edge with /RST rising",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(1000, "CLK", 0).Set(2000, "CLK", 1).Set(3000, "RST", 0);
+       return std::vector<Expected>{
+           {"first CLK edge 0 ns after /RST rose, set-up time is 100 ns (tCC)", 1000},
+           {"transaction ended after 1 of 8 command bits", 3000}};
+     }},
+    {"a CLK edge with /RST falling",
+     [](Capture& c) {
+       c.Set(1000, "RST", 1).Set(2000, "CLK", 0).Set(3000, "CLK", 1).Set(4000, "CLK", 0);
+       c.Set(5000, "CLK", 1).Set(5000, "RST", 0);
+       return std::vector<Expected>{
+           {"/RST fell 0 ns after the last CLK edge, hold time is 40 ns (tCCH)", 5000},
+           {"transaction ended after 1 of 8 command bits", 5000}};
+     }},
+    // The chip takes no bit on a CLK rise at the time /RST falls: the
+    // write lacks its last bit, and nothing is written.
+    {"a TH write cut by /RST on its last CLK rise",
+     [](Capture& c) {
+       const std::uint32_t bits = 0x01 | (60u << 8);  // write TH 30.0 C
+       c.Set(1000, "RST", 1);
+       std::uint64_t rise = 0;
+       for (int i = 0; i < 17; ++i) {
+         const std::uint64_t fall = 2000 + 2000 * static_cast<std::uint64_t>(i);
+         rise = fall + 1000;
+         c.Set(fall, "CLK", 0).Set(fall, "RS_DQ", (bits >> i) & 1).Set(rise, "CLK", 1);
+       }
+       c.Set(rise, "RST", 0);
+       return std::vector<Expected>{
+           {"/RST fell 0 ns after the last CLK edge, hold time is 40 ns (tCCH)", rise},
+           {"write TH (0x01) cut short after 8 of 9 data bits; nothing written", rise}};
+     }},
     {"/RST low shorter than tCWH between transactions",
      [](Capture& c) {
        const std::uint64_t end = c.Ds1620(1000, 0xEE, 8);
@@ -363,6 +396,89 @@ TEST(LptcheckViolations, WhatTheChipSendsAndTheConversionTime) {
     }
     EXPECT_EQ(not_checked, k.not_checked);
   }
+}
+
+// The start of a conversion and of an EEPROM write are judged to the
+// capture's own unit, wherever they fall: in a 1 ps capture whose starts
+// are not on a whole microsecond, one unit short of 750 ms or 10 ms is
+// broken and the figure itself held.
+TEST(LptcheckViolations, ConversionAndEepromTimesToTheLastUnit) {
+  constexpr std::uint64_t kNs = 1000;  // in the capture's 1 ps units
+  constexpr std::uint64_t kMs = 1000000 * kNs;
+  constexpr std::uint64_t kReadRise8 = 16000 * kNs;  // /RST rise to the 8th CLK rise
+  const struct {
+    const char* name;
+    std::int64_t off;  // units from the figure
+    std::vector<std::string> violations;
+  } kCases[] = {
+      {"read at 750 ms", 0, {}},
+      {"read 1 ps before 750 ms",
+       -1,
+       {"temperature read 749.999999999 ms after the conversion started, before it can have "
+        "ended (up to 750 ms, tTC)"}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    Capture c("1 ps");
+    std::uint64_t start = 0;
+    c.Ds1620(1000500, 0xEE, 8, &start, kNs);  // its 8th rise on no whole microsecond
+    const std::uint64_t read = start + 750 * kMs + static_cast<std::uint64_t>(k.off) - kReadRise8;
+    c.Ds1620(read, 0xAA, 17, nullptr, kNs);
+    const Decoded d = Decode(c.Vcd());
+    ASSERT_TRUE(d.ok) << d.problem.what;
+    std::vector<std::string> found;
+    for (const Event& e : d.events) {
+      if (e.kind == Event::Kind::kViolation) found.push_back(e.detail);
+    }
+    EXPECT_EQ(found, k.violations);
+  }
+  const struct {
+    const char* name;
+    std::int64_t off;
+    std::vector<std::string> violations;
+  } kWrites[] = {
+      {"second write 10 ms after", 0, {}},
+      {"second write 1 ps before 10 ms",
+       -1,
+       {"EEPROM write started while one is in progress (/RST rose 9999999.999 ns after the last "
+        "write began; it takes 10 ms)"}},
+  };
+  for (const auto& k : kWrites) {
+    SCOPED_TRACE(k.name);
+    Capture c("1 ps");
+    const std::uint64_t first_end = c.Ds1620(1000500, 0x01 | (60u << 8), 17, nullptr, kNs);
+    c.Ds1620(first_end + 10 * kMs + static_cast<std::uint64_t>(k.off), 0x02 | (40u << 8), 17,
+             nullptr, kNs);
+    const Decoded d = Decode(c.Vcd());
+    ASSERT_TRUE(d.ok) << d.problem.what;
+    std::vector<std::string> found;
+    for (const Event& e : d.events) {
+      if (e.kind == Event::Kind::kViolation) found.push_back(e.detail);
+    }
+    EXPECT_EQ(found, k.violations);
+  }
+}
+
+// A sampled capture in which DQ changes in the very sample CLK fell in
+// cannot tell whether the chip's bit came before or after the fall: tCDD
+// is not checked there (an exact capture holds it: 0 ns after the fall).
+TEST(LptcheckViolations, ChipBitInTheSampleOfTheClockFallIsNotChecked) {
+  Capture c("1 ns");
+  Read(c, 1000, 0xA1, 0x032, 0);
+  const std::string tcdd = "DQ valid at most 150 ns after CLK falls while the DS1620 sends (tCDD)";
+  auto named = [&](const Decoded& d) {
+    int n = 0;
+    for (const Event& e : d.events) n += e.kind == Event::Kind::kNotChecked && e.name == tcdd;
+    return n;
+  };
+  const Decoded sampled = Decode(c.Vcd(), {}, lptcheck::TimeBase{false, 1e9});
+  ASSERT_TRUE(sampled.ok);
+  EXPECT_EQ(named(sampled), 1);
+  EXPECT_EQ(sampled.summary.violations, 0u);
+  const Decoded exact = Decode(c.Vcd());
+  ASSERT_TRUE(exact.ok);
+  EXPECT_EQ(named(exact), 0);
+  EXPECT_EQ(exact.summary.violations, 0u);
 }
 
 // A read cut short shows the bits it got, in the order they came.

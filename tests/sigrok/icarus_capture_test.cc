@@ -255,7 +255,7 @@ TEST_F(DecodersOnIcarusCaptures, LptcheckGivesTheSameOnTheFourBitCapture) {
     const std::string kind = Text(e["event"]);
     if (kind == "instruction") {
       sigrok_test::AddItem(&checked, {'i', static_cast<int>(e["code"].number), ""});
-    } else if (kind == "text") {
+    } else if (kind == "text" && !e["ignored"].boolean) {
       sigrok_test::AddItem(&checked, {'t', 0, Text(e["text"])});
     }
   }
@@ -278,19 +278,124 @@ TEST_F(DecodersOnIcarusCaptures, ReadsOfTheBusyFlagAndAByteWhileBusy) {
             (std::vector<std::string>{"busy flag 1, address 0x00", "busy flag 0, address 0x00"}));
   // A read is never taken as a write, and "A" right after the flag showed
   // the controller done is no breach, though clear runs 1.52 ms; "B" 50 us
-  // after "A" is taken; "C" 1.6 us after "B" is ignored, and "D" right after
-  // "C" (which the controller never took) still finds "B" executing.
+  // after "A" is taken. The halves of "C" and "D", 1.6 us apart, come while
+  // "B" still executes: the controller takes none of them, so each finds it
+  // waiting for a high half again.
   const std::vector<Item> expected = {{'i', 0x30, ""}, {'i', 0x30, ""}, {'i', 0x30, ""},
                                       {'i', 0x20, ""}, {'i', 0x28, ""}, {'i', 0x0C, ""},
                                       {'i', 0x01, ""}, {'t', 0, "AB"}};
   EXPECT_EQ(sigrok_test::LcdItems(d.lines), expected) << testing::PrintToString(d.lines);
-  ASSERT_EQ(busy.size(), 2u) << testing::PrintToString(d.lines);
-  EXPECT_NE(busy[0].find("data write 0x43 while the last data write 0x42 is still executing"),
-            std::string::npos)
-      << busy[0];
-  EXPECT_NE(busy[1].find("data write 0x44 while the last data write 0x42"), std::string::npos)
-      << busy[1];
+  std::vector<std::string> refused;
+  for (const char* half : {"0x4 (1.6", "0x3 (3.2", "0x4 (4.8", "0x4 (6.4"}) {
+    refused.push_back(std::string("data write high nibble ") + half +
+                      " us after it, needs 37 us); ignored (busy)");
+  }
+  for (std::string& r : refused) {
+    r.replace(r.find(" ("), 2, " while the last data write 0x42 is still executing (");
+  }
+  EXPECT_EQ(busy, refused);
+
+  // lptcheck, where it reads the capture, gives the same reads, text and
+  // breaches.
+  const auto lptcheck = lptcheck_test::RunLptcheck({"--json", vcd});
+  if (lptcheck.status == 2) {
+    GTEST_SKIP() << "this lptcheck does not read 4-bit captures: " << lptcheck.errors;
+  }
+  std::string taken;
+  for (const auto* e : lptcheck_test::Of(lptcheck, "text")) {
+    if (!(*e)["ignored"].boolean) taken += Text((*e)["text"]);
+  }
+  EXPECT_EQ(taken, "AB");
+  EXPECT_EQ(lptcheck_test::Of(lptcheck, "violation").size(), busy.size());
 }
+
+// DS1620 transactions on a 1 us timescale (a conversion's 750 ms stays
+// short for sigrok-cli, which makes a sample of every unit): each bit set
+// as CLK falls (where the chip drives its bits too), 2 us a half period.
+// /RST rises 2 us before the first bit, so the eighth rising edge comes
+// 32 us after it and /RST falls 2 us after the last rising edge.
+const char kTransactionsBench[] = R"(`timescale 1us/1us
+module tb;
+  reg DQ, CLK, RST;
+  integer i;
+  task ds(input [31:0] bits, input integer n);
+    begin
+      RST = 1; #2;
+      for (i = 0; i < n; i = i + 1) begin
+        CLK = 0; DQ = bits[i]; #2 CLK = 1; #2;
+      end
+      RST = 0; #2;
+    end
+  endtask
+  initial begin
+    DQ = 1; CLK = 1; RST = 0;
+    $dumpfile(`DUMP); $dumpvars(1, DQ, CLK, RST);
+    #10 `SEQUENCE
+    #10 $finish;
+  end
+endmodule
+)";
+
+struct TransactionsCase {
+  const char* name;
+  const char* sequence;
+  std::vector<std::string> transactions;  // the Transactions row
+  std::vector<std::string> warnings;      // the Warnings row, rules not checked left out
+};
+
+class DecodedTransactions : public DecodersOnIcarusCaptures,
+                            public ::testing::WithParamInterface<TransactionsCase> {};
+
+TEST_P(DecodedTransactions, AsTheBenchSentThem) {
+  const TransactionsCase& c = GetParam();
+  const std::string vcd =
+      Simulate(std::string("`define SEQUENCE ") + c.sequence + "\n" + kTransactionsBench, c.name);
+  const std::string decoder = "ds1620:dq=DQ:clk=CLK:rst=RST:times=exact";
+  const auto d = sigrok_test::RunDecoder(vcd, decoder, "ds1620=transactions");
+  ASSERT_TRUE(d.ran) << d.errors;
+  EXPECT_EQ(d.lines, c.transactions);
+  const auto w = sigrok_test::RunDecoder(vcd, decoder, "ds1620=warnings");
+  ASSERT_TRUE(w.ran) << w.errors;
+  std::vector<std::string> warnings;
+  for (const std::string& line : w.lines) {
+    if (line.rfind("not checked: ", 0) != 0) warnings.push_back(line);
+  }
+  EXPECT_EQ(warnings, c.warnings);
+}
+
+const TransactionsCase kTransactionsCases[] = {
+    {"read_after_the_conversion",
+     "ds(8'hEE, 8); #760000 ds({9'h1E8, 8'hAA}, 17); ds({8'h8A, 8'hAC}, 16);",
+     {"start conversion (0xEE)", "read temperature (0xAA): 0x1E8 = -12.0 °C",
+      "read configuration (0xAC): 0x8A (DONE 1, THF 0, TLF 0, NVB 0, CPU 1, 1SHOT 0)"},
+     {}},
+    {"read_before_the_conversion_ended",
+     "ds(8'hEE, 8); #100000 ds({9'h032, 8'hAA}, 17);",
+     {"start conversion (0xEE)", "read temperature (0xAA): 0x032 = 25.0 °C"},
+     {"temperature read 100.036 ms after the conversion started, before it can have ended (up to "
+      "750 ms) (tTC)"}},
+    {"writes_10_ms_apart",
+     "ds({9'd60, 8'h01}, 17); #10000 ds({9'd40, 8'h02}, 17);",
+     {"write TH (0x01): 0x03C = 30.0 °C", "write TL (0x02): 0x028 = 20.0 °C"},
+     {}},
+    {"write_during_the_eeprom_write",
+     "ds({9'd60, 8'h01}, 17); #5000 ds({9'd40, 8'h02}, 17);",
+     {"write TH (0x01): 0x03C = 30.0 °C", "write TL (0x02): 0x028 = 20.0 °C"},
+     {"EEPROM write started while one is in progress (/RST rose 5.002 ms after the last write "
+      "began; it takes 10 ms) (tWR)"}},
+    {"incomplete_command",
+     "ds(8'h0D, 5);",
+     {"incomplete command: 5 of 8 command bits (10110, first sent first)"},
+     {"transaction ended after 5 of 8 command bits"}},
+    {"unknown_command", "ds(8'h55, 8);", {"unknown command (0x55)"}, {"unknown command 0x55"}},
+    {"write_cut_short",
+     "ds({9'd60, 8'h01}, 12);",
+     {"write TH (0x01): cut short after 4 of 9 data bits"},
+     {"write TH (0x01) cut short after 4 of 9 data bits; nothing written"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bench, DecodedTransactions, ::testing::ValuesIn(kTransactionsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TimingCase {
   const char* name;

@@ -61,7 +61,7 @@ std::vector<Item> LptcheckLcdItems(const lptcheck_test::Lptcheck& r) {
     const std::string kind = Text(e["event"]);
     if (kind == "instruction") {
       sigrok_test::AddItem(&items, {'i', static_cast<int>(e["code"].number), ""});
-    } else if (kind == "text") {
+    } else if (kind == "text" && !e["ignored"].boolean) {
       sigrok_test::AddItem(&items, {'t', 0, Text(e["text"])});
     }
   }
@@ -93,6 +93,45 @@ TEST_F(DecodersOnSimWaveforms, Hd44780GivesWhatLptcheckAndTheDriversGive) {
     // The programs keep every rule.
     ExpectNoWarning(trace, decoder, "hd44780=warnings");
   }
+}
+
+// What each geometry shows of marquee's start text, written from DDRAM
+// address 0 on: 40 positions a line; lines 3 and 4 of a 4-line module start
+// after the width (16x4: 0x10 and 0x50, 20x4: 0x14 and 0x54).
+TEST_F(DecodersOnSimWaveforms, Hd44780ShowsTheLinesOfEachGeometry) {
+  const std::string trace = Waveform("marquee", {}, {});
+  struct Geometry {
+    const char* options;
+    std::string shown;
+  };
+  const Geometry geometries[] = {
+      {"", "\"PC controlled LC\" | \"                \""},
+      {":columns=8:lines=1", "\"PC contr\""},
+      {":columns=16:lines=4",
+       "\"PC controlled LC\" | \"                \" | \"D demonstration \" | \"                \""},
+      {":columns=20:lines=4",
+       "\"PC controlled LCD de\" | \"                    \" | "
+       "\"monstration         \" | \"                    \""},
+      {":columns=40:lines=2",
+       "\"PC controlled LCD demonstration         \" | \"                                        "
+       "\""},
+  };
+  for (const Geometry& g : geometries) {
+    SCOPED_TRACE(g.options);
+    const auto d =
+        sigrok_test::RunDecoder(trace, std::string(kLcdChannels) + g.options, "hd44780=displays");
+    ASSERT_TRUE(d.ran) << d.errors;
+    bool found = false;
+    for (const std::string& line : d.lines) found = found || line == g.shown;
+    EXPECT_TRUE(found) << testing::PrintToString(d.lines);
+  }
+  // A 40x4 module has two controllers, each with its E: refused with the reason.
+  const auto refused =
+      sigrok_test::RunDecoder(trace, std::string(kLcdChannels) + ":columns=40:lines=4", "hd44780");
+  EXPECT_TRUE(refused.lines.empty()) << testing::PrintToString(refused.lines);
+  EXPECT_NE(refused.errors.find("40x4 modules have two controllers and two E lines"),
+            std::string::npos)
+      << refused.errors;
 }
 
 TEST_F(DecodersOnSimWaveforms, Ds1620GivesWhatLptcheckAndThermopanelGive) {

@@ -112,6 +112,9 @@ TEST(BoardPins, PinFourteenIsWired) {
   control(0x05);
   control(0x0D);  // bit 3: 1
   EXPECT_EQ(board.ReadRegister(kStatus, t) & 0x40, 0x40);
+  // CLK high first: a CLK edge in the very write that takes /RST low is
+  // 0 ns before it (tCCH).
+  control(0x05);
   control(0x01);  // /RST low ends it
   EXPECT_TRUE(board.violations().empty());
 }
