@@ -25,8 +25,8 @@
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/ftdi_fake/ftdi_fake.h"
-#include "thermopanel/monitoring.h"
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
+#include "thermopanel/refresh_pass.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ void MonitoringPasses(std::FILE* out, bool ftdi, int passes) {
   std::optional<sim::Board> board;
   if (!ftdi) board.emplace(simport::MakeBoard(Board()));
   bench::StartThermostatOn(Backend(board ? &*board : nullptr));
-  PanelState state;
-  MonitoringPass(state);  // the first: update and full redraw
+  LcdScreen state;
+  RefreshPass(state);  // the first: update and full redraw
   const ftdi_fake::Traffic before = ftdi_fake::Transfers();
   const std::vector<double> ms = bench::TimeMonitoringPasses(state, passes);
   const ftdi_fake::Traffic after = ftdi_fake::Transfers();

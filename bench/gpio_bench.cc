@@ -22,8 +22,8 @@
 #include "simport/board_from_settings.h"
 #include "simport/sim_backend.h"
 #include "tests/support/gpio_fake/gpio_fake.h"
-#include "thermopanel/monitoring.h"
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
+#include "thermopanel/refresh_pass.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ void MonitoringPasses(std::FILE* out, bool gpio, int passes) {
   std::optional<sim::Board> board;
   if (!gpio) board.emplace(simport::MakeBoard(Board()));
   bench::StartThermostatOn(Backend(board ? &*board : nullptr));
-  PanelState state;
-  MonitoringPass(state);  // the first: update and full redraw
+  LcdScreen state;
+  RefreshPass(state);  // the first: update and full redraw
   const gpio_fake::Counts before = gpio_fake::ValueCalls();
   const std::vector<double> ms = bench::TimeMonitoringPasses(state, passes);
   const gpio_fake::Counts after = gpio_fake::ValueCalls();

@@ -6,15 +6,15 @@
 
 #include "bench/marquee_in_process.h"
 #include "tests/support/fixed_waits.h"
-#include "thermopanel/monitoring.h"
+#include "thermopanel/refresh_pass.h"
 
 namespace bench {
 
-std::vector<double> TimeMonitoringPasses(PanelState& state, int passes) {
+std::vector<double> TimeMonitoringPasses(LcdScreen& state, int passes) {
   std::vector<double> ms;
   for (int i = 0; i < passes; ++i) {
     const std::uint64_t start = NowUs();
-    MonitoringPass(state);
+    RefreshPass(state);
     ms.push_back(static_cast<double>(NowUs() - start) / 1000.0);
   }
   std::sort(ms.begin(), ms.end());

@@ -39,8 +39,8 @@
 #include "bench/vcd_edges.h"
 #include "host/clock.h"
 #include "tests/support/pty_session.h"
-#include "thermopanel/monitoring.h"
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
+#include "thermopanel/refresh_pass.h"
 
 namespace {
 
@@ -122,13 +122,13 @@ struct PassWaits {
 PassWaits MeasurePassWaits() {
   host::UseVirtualClock();
   const bench::Thermostat thermostat("23.5");
-  PanelState state;
+  LcdScreen state;
   std::uint64_t t0 = host::NowMicros();
-  MonitoringPass(state);
+  RefreshPass(state);
   PassWaits w;
   w.first_ms = static_cast<double>(host::NowMicros() - t0) / 1000.0;
   t0 = host::NowMicros();
-  MonitoringPass(state);
+  RefreshPass(state);
   w.steady_ms = static_cast<double>(host::NowMicros() - t0) / 1000.0;
   return w;
 }

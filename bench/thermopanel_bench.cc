@@ -22,8 +22,8 @@
 
 #include "bench/bench_support.h"
 #include "host/clock.h"
-#include "thermopanel/monitoring.h"
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
+#include "thermopanel/refresh_pass.h"
 
 namespace {
 
@@ -87,9 +87,9 @@ double ProcessCpuSeconds() {
 void InProcessPasses(int passes) {
   const bench::Thermostat thermostat("23.5");
 
-  PanelState state;
+  LcdScreen state;
   const auto r0 = Clock::now();
-  MonitoringPass(state);  // the first: update and full redraw
+  RefreshPass(state);  // the first: update and full redraw
   const double first_ms = Seconds(Clock::now() - r0) * 1000.0;
 
   std::vector<double> ms;
@@ -97,7 +97,7 @@ void InProcessPasses(int passes) {
   const auto t0 = Clock::now();
   for (int i = 0; i < passes; ++i) {
     const auto start = Clock::now();
-    MonitoringPass(state);
+    RefreshPass(state);
     ms.push_back(Seconds(Clock::now() - start) * 1000.0);
   }
   const double wall = Seconds(Clock::now() - t0);

@@ -15,8 +15,8 @@
 
 #include "bench/bench_support.h"
 #include "host/clock.h"
-#include "thermopanel/monitoring.h"
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
+#include "thermopanel/refresh_pass.h"
 
 int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
@@ -25,15 +25,15 @@ int main(int argc, char** argv) {
   host::UseVirtualClock();
   const bench::Thermostat thermostat("drift");
 
-  PanelState state;
-  MonitoringPass(state);
+  LcdScreen state;
+  RefreshPass(state);
   long passes = 0;
   const std::uint64_t virtual0 = host::NowMicros();
   const auto start = Clock::now();
   const auto end = start + std::chrono::duration<double>(seconds);
   auto now = start;
   while (now < end) {
-    for (int i = 0; i < 100; ++i) MonitoringPass(state);
+    for (int i = 0; i < 100; ++i) RefreshPass(state);
     passes += 100;
     now = Clock::now();
   }

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "entry/long_options.h"
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
 
 enum class ReadFormat { kNumber, kJson, kPrometheus };
 

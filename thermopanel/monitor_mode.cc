@@ -13,9 +13,9 @@
 #include "files/line_output.h"
 #include "host/ending_signals.h"
 #include "host/program_name.h"
-#include "thermopanel/monitoring.h"
-#include "thermopanel/panel_lifecycle.h"
+#include "thermopanel/lcd_screen_lifecycle.h"
 #include "thermopanel/reading.h"
+#include "thermopanel/refresh_pass.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class ChangeLog {
   explicit ChangeLog(DisplayScale scale) : scale_(scale) {}
 
   // After a pass: a line when the readings differ from the last line's.
-  void After(const PanelState& state) {
+  void After(const LcdScreen& state) {
     const Reading now{state.temperature_count, state.th_count, state.tl_count, 0};
     if (logged_ && last_.temperature == now.temperature && last_.th == now.th &&
         last_.tl == now.tl) {
@@ -79,17 +79,17 @@ int RunMonitor(const ThermopanelRequest& request, char* program_name) {
   sigaction(SIGPIPE, &ignore, nullptr);
 
   entry::SelectPortOf(request.line, program_name);
-  PanelState state;
+  LcdScreen state;
   state.display_scale = request.scale;
   // A stop asked for while the first conversion is awaited ends the wait.
-  StartPanel(StopAsked);
+  StartLcdScreen(StopAsked);
   ChangeLog log(request.scale);
   // A stop asked for during a pass lets the pass end: no transaction or LCD
   // write is cut short.
   while (host::StopRequested() == 0) {
-    MonitoringPass(state);
+    RefreshPass(state);
     log.After(state);
   }
-  EndPanel();
+  EndLcdScreen();
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
 
 // The configuration/status register, bit 7 to 0: DONE THF TLF NVB 1 0 CPU 1SHOT.
 constexpr std::uint8_t kConfigDone = 0x80;     // no conversion running

@@ -27,7 +27,7 @@ void WriteSetpoint(Setpoint which, std::int16_t count) {
   DS1620CommandWrite(which == Setpoint::kHigh ? kDs1620WriteTH : kDs1620WriteTL, count);
 }
 
-void SetpointEntry(PanelState& state, Setpoint which) {
+void SetpointEntry(LcdScreen& state, Setpoint which) {
   const bool high = which == Setpoint::kHigh;
   std::printf(high ? "\nHigh setpoint (in degrees " : "\nLow setpoint (in degrees ");
   putch(state.display_scale == kFahrenheit ? 'F' : 'C');

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
 
 enum class Setpoint { kHigh, kLow };
 
@@ -27,4 +27,4 @@ void WriteSetpoint(Setpoint which, std::int16_t count);
 // with a number (dropped, so the next prompt waits for a new line) and the end
 // of input are refused with "\nError: Out of Range\a" and a 1000 ms wait,
 // and nothing is written.
-void SetpointEntry(PanelState& state, Setpoint which);
+void SetpointEntry(LcdScreen& state, Setpoint which);

@@ -10,11 +10,11 @@
 #include "port/lpt.h"
 #include "port/settings_check.h"
 #include "thermopanel/command_line.h"
+#include "thermopanel/lcd_screen.h"
+#include "thermopanel/lcd_screen_lifecycle.h"
 #include "thermopanel/monitor_mode.h"
-#include "thermopanel/monitoring.h"
 #include "thermopanel/one_shot_mode.h"
-#include "thermopanel/panel_lifecycle.h"
-#include "thermopanel/panel_state.h"
+#include "thermopanel/refresh_pass.h"
 #include "thermopanel/setpoint_entry.h"
 #include "thermopanel/thermopanel.h"
 
@@ -34,13 +34,13 @@ constexpr const char kMenu[] =
 // Keys 3 and 4: the temperature is written again in the new unit by the next
 // pass unless its count is 0, and the full redraw of that pass writes it all
 // the same. TL needs no reset, as TH forces the redraw.
-void ChooseScale(PanelState& state, DisplayScale scale) {
+void ChooseScale(LcdScreen& state, DisplayScale scale) {
   state.display_scale = scale;
   state.shown_temperature = 0;
   state.shown_th = kNotShown;
 }
 
-void Dispatch(PanelState& state, int key) {
+void Dispatch(LcdScreen& state, int key) {
   switch (key) {
     case '1':
       SetpointEntry(state, Setpoint::kHigh);
@@ -79,21 +79,21 @@ int ThermopanelMain(int argc, char** argv) {
     return request->monitor ? RunMonitor(*request, argv[0]) : RunOneShot(*request, argv[0]);
   }
 
-  PanelState state;
+  LcdScreen state;
   PortSelect(argc, argv);
-  StartPanel();
+  StartLcdScreen();
 
   int key;
   do {
     clrscr();
     std::printf("%s", kMenu);
     // A key typed during a pass is noticed when the pass ends.
-    while (!kbhit()) MonitoringPass(state);
+    while (!kbhit()) RefreshPass(state);
     key = getch();
     Dispatch(state, key);
   } while (key != '0');
 
-  EndPanel();
+  EndLcdScreen();
   return 0;
 }
 

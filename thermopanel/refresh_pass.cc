@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "thermopanel/monitoring.h"
+#include "thermopanel/refresh_pass.h"
 
 #include <cstring>
 
@@ -8,13 +8,13 @@
 
 namespace {
 
-void ReadThermometer(PanelState& state) {
+void ReadThermometer(LcdScreen& state) {
   state.temperature_count = CountFromRegister(DS1620CommandRead(kDs1620ReadTemperature));
   state.th_count = CountFromRegister(DS1620CommandRead(kDs1620ReadTH));
   state.tl_count = CountFromRegister(DS1620CommandRead(kDs1620ReadTL));
 }
 
-void ConvertReadings(PanelState& state) {
+void ConvertReadings(LcdScreen& state) {
   state.temperature = CountToCelsius(state.temperature_count);
   state.th = CountToCelsius(state.th_count);
   state.tl = CountToCelsius(state.tl_count);
@@ -27,7 +27,7 @@ void ConvertReadings(PanelState& state) {
 
 }  // namespace
 
-void TemperatureUpdate(PanelState& state) {
+void TemperatureUpdate(LcdScreen& state) {
   LCDLine2();
   TemperatureText(state.temperature, state.text);
   LCDString(state.text);
@@ -36,7 +36,7 @@ void TemperatureUpdate(PanelState& state) {
   state.line2_text_length = length;
 }
 
-void FullRedraw(PanelState& state) {
+void FullRedraw(LcdScreen& state) {
   state.shown_th = state.th_count;
   state.shown_tl = state.tl_count;
   LCDClear();
@@ -51,7 +51,7 @@ void FullRedraw(PanelState& state) {
   LCDString(TemperatureText(state.tl, state.text));
 }
 
-void MonitoringPass(PanelState& state) {
+void RefreshPass(LcdScreen& state) {
   ReadThermometer(state);
   ConvertReadings(state);
   if (state.temperature_count != state.shown_temperature) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// One monitoring pass: read the temperature, TH and TL from the DS1620 and
-// bring the LCD up to date, rewriting only what changed.
+// The menu's refresh pass (one monitoring pass, run again and again while
+// the menu waits for a key, and by --monitor): read the temperature, TH and
+// TL from the DS1620 and bring the LCD up to date, rewriting only what
+// changed.
 //
 // LCD after a full redraw (columns from 1):
 //   line 1: "Temp    TH=" then the TH text from column 12
@@ -9,17 +11,17 @@
 // so "TL=" stands under "TH=" except after a 3-character temperature text.
 #pragma once
 
-#include "thermopanel/panel_state.h"
+#include "thermopanel/lcd_screen.h"
 
 // Three command-and-read transactions (0xAA, 0xA1, 0xA2), the conversions of
 // all three, then the temperature update and, when TH or TL differs from
 // what was last drawn, the full redraw. Has no wait of its own: its pace is
 // the waits inside the transactions and the LCD writes.
-void MonitoringPass(PanelState& state);
+void RefreshPass(LcdScreen& state);
 
 // Writes the temperature text at the start of line 2, and spaces over
 // whatever is left of a longer text written there before.
-void TemperatureUpdate(PanelState& state);
+void TemperatureUpdate(LcdScreen& state);
 
 // Clears the LCD and writes both lines.
-void FullRedraw(PanelState& state);
+void FullRedraw(LcdScreen& state);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What thermopanel keeps for the whole run: the display scale, the counts it
-// last put on the LCD (which decide what a monitoring pass rewrites), and the
-// readings of the current pass. One instance, a local of the program's main.
+// thermopanel's LCD screen, as it keeps it for the whole run: the display
+// scale, the counts it last put on the LCD (which decide what a refresh
+// pass rewrites), and the readings of the current pass. One instance, a
+// local of the program's main. (The "panel" is something else: the
+// simulated LCD drawn on the terminal, simport/sim_panel.h.)
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,7 @@ enum DisplayScale : std::int16_t { kCelsius = 0, kFahrenheit = 1 };
 // of -0.5 C, and a reading of -0.5 C would then look as if already shown.
 constexpr std::int16_t kNotShown = INT16_MIN;
 
-struct PanelState {
+struct LcdScreen {
   DisplayScale display_scale = kCelsius;
 
   // Counts last written to the LCD: the temperature by the temperature

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "thermopanel/panel_lifecycle.h"
+#include "thermopanel/lcd_screen_lifecycle.h"
 
 #include "ds1620/ds1620.h"
 #include "host/clock.h"
@@ -28,12 +28,12 @@ void StartThermometer(bool (*stop_asked)()) {
 
 }  // namespace
 
-void StartPanel(bool (*stop_asked)()) {
+void StartLcdScreen(bool (*stop_asked)()) {
   LCDInit();
   StartThermometer(stop_asked);
 }
 
-void EndPanel() {
+void EndLcdScreen() {
   LCDLine2();
   LCDString("---- ");
 }
