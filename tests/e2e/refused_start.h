@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -68,7 +67,7 @@ inline RefusedRun RunWithoutTerminal(const char* program, const std::vector<std:
 // Runs `program` over `fake` as the case says and checks the refusal; the
 // fake's log holds none of `uses`.
 inline void ExpectRefused(const PreloadedFake& fake, const char* program, const Refusal& c,
-                          std::initializer_list<UseOfTheDevice> uses) {
+                          const std::vector<UseOfTheDevice>& uses) {
   const testsupport::TempDir dir("refused_start");
   ASSERT_FALSE(dir.path().empty()) << "no scratch directory";
   const std::string log = dir.File("fake.log");

@@ -33,15 +33,24 @@ using testsupport::kLcdLine2Ms;
 using testsupport::Ms;
 using testsupport::PortAccess;
 
-// The writes as "D38@0 C03@1 ...": register (D data, C control), value, ms.
+// The writes as the lines see them, with their times in ms: "data 0x38 @0"
+// for the bus, "E high RS low @2" for the two control lines the LCD owns
+// (control bits 0 and 1, inverted by the port; the other bits are held to
+// what was read by ExpectOnlyReadModifyWrites).
 std::string WriteTrace(const std::vector<PortAccess>& log) {
   std::string s;
   for (const PortAccess& a : log) {
     if (!a.write) continue;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%02X@", a.reg == lpt::kDataRegister ? 'D' : 'C', a.value);
-    if (!s.empty()) s += ' ';
-    s += buf + Ms(a.t_us);
+    if (!s.empty()) s += ", ";
+    if (a.reg == lpt::kDataRegister) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", a.value);
+      s += std::string("data ") + byte;
+    } else {
+      s += std::string("E ") + ((a.value & 0x01) ? "low" : "high") + " RS " +
+           ((a.value & 0x02) ? "low" : "high");
+    }
+    s += " @" + Ms(a.t_us);
   }
   return s;
 }
@@ -167,18 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, LcdByteWrite,
     ::testing::Values(
         // Idle lines after PortInit: E low, RS low.
-        ByteWriteCase{"cmd 0x38 from idle", LCDCmd, 0x38, 0x03, "D38@0 C03@1 C02@2 C03@3"},
-        ByteWriteCase{"data 'A' from idle", LCDData, 0x41, 0x03, "D41@0 C01@1 C00@2 C01@3"},
+        ByteWriteCase{"cmd 0x38 from idle", LCDCmd, 0x38, 0x03,
+                      "data 0x38 @0, E low RS low @1, E high RS low @2, E low RS low @3"},
+        ByteWriteCase{"data 'A' from idle", LCDData, 0x41, 0x03,
+                      "data 0x41 @0, E low RS high @1, E high RS high @2, E low RS high @3"},
         // RS high, as a DS1620 read leaves the shared line.
-        ByteWriteCase{"cmd 0x1C after RS high", LCDCmd, 0x1C, 0x01, "D1C@0 C03@1 C02@2 C03@3"},
+        ByteWriteCase{"cmd 0x1C after RS high", LCDCmd, 0x1C, 0x01,
+                      "data 0x1C @0, E low RS low @1, E high RS low @2, E low RS low @3"},
         // Codes above 0x7F and code 0 go out unchanged.
-        ByteWriteCase{"data 0xDF after RS high", LCDData, 0xDF, 0x01, "DDF@0 C01@1 C00@2 C01@3"},
-        ByteWriteCase{"data 0x00", LCDData, 0x00, 0x03, "D00@0 C01@1 C00@2 C01@3"},
+        ByteWriteCase{"data 0xDF after RS high", LCDData, 0xDF, 0x01,
+                      "data 0xDF @0, E low RS high @1, E high RS high @2, E low RS high @3"},
+        ByteWriteCase{"data 0x00", LCDData, 0x00, 0x03,
+                      "data 0x00 @0, E low RS high @1, E high RS high @2, E low RS high @3"},
         // Bits the LCD does not own are written back as read.
-        ByteWriteCase{"cmd 0xC0, upper bits set", LCDCmd, 0xC0, 0xF1, "DC0@0 CF3@1 CF2@2 CF3@3"},
-        ByteWriteCase{"data 0xFF, upper bits set", LCDData, 0xFF, 0xF3, "DFF@0 CF1@1 CF0@2 CF1@3"},
+        ByteWriteCase{"cmd 0xC0, upper bits set", LCDCmd, 0xC0, 0xF1,
+                      "data 0xC0 @0, E low RS low @1, E high RS low @2, E low RS low @3"},
+        ByteWriteCase{"data 0xFF, upper bits set", LCDData, 0xFF, 0xF3,
+                      "data 0xFF @0, E low RS high @1, E high RS high @2, E low RS high @3"},
         ByteWriteCase{"cmd 0x01, /RST and CLK bits set", LCDCmd, 0x01, 0x0D,
-                      "D01@0 C0F@1 C0E@2 C0F@3"}),
+                      "data 0x01 @0, E low RS low @1, E high RS low @2, E low RS low @3"}),
     [](const auto& info) { return testsupport::ParamName(info.param.what); });
 
 // The four control-line functions: one read, one write, no wait.

@@ -23,10 +23,13 @@
 #include "port/lpt.h"
 #include "port/port_access.h"
 #include "tests/port/fake_device_support.h"
+#include "tests/port/register_contract.h"
 #include "tests/support/ftdi_fake/ftdi_fake.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using register_contract::PortRegisters;
 
 using fake_device::BoardWithPorts;
 using fake_device::Line;
@@ -73,6 +76,12 @@ class FtdiBackendTest : public ::testing::Test {
   testsupport::TempDir dir_{"ftdi_backend"};
 };
 
+INSTANTIATE_TEST_SUITE_P(Ftdi, PortRegisters,
+                         ::testing::Values(register_contract::Backend{
+                             "ftdi", [] { ftdi_fake::Reset(BoardWithPorts({1}), {}); },
+                             [] { return lpt::MakeFtdiBackend({}); }, ftdi_fake::Board}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FtdiBackendTest, TheLinesStartAtTheRestStateInOneCommandPerBus) {
   auto backend = lpt::MakeFtdiBackend({});
   std::string error;
@@ -104,30 +113,29 @@ TEST_F(FtdiBackendTest, TheLinesStartAtTheRestStateInOneCommandPerBus) {
   EXPECT_EQ(ftdi_fake::Transfers().bytes_in, 2u);
 }
 
-TEST_F(FtdiBackendTest, RegistersAsThePortPresentsThemQueuedUntilAWaitOrARead) {
+// The registers as the port presents them (register_contract.h), queued: a
+// write goes out at the next wait or status read, not before.
+TEST_F(FtdiBackendTest, WritesQueuedUntilAWaitOrARead) {
   auto backend = lpt::MakeFtdiBackend({});
   std::string error;
   ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
   sim::Board& board = ftdi_fake::Board();
-  struct ControlCase {
-    std::uint8_t written, on_the_board, read_back;
-  };
-  const ControlCase controls[] = {{0x03, 0x03, 0x03}, {0x00, 0x00, 0x00}, {0x0F, 0x0F, 0x0F},
-                                  {0x05, 0x05, 0x05}, {0x0A, 0x0A, 0x0A}, {0xF3, 0x03, 0x33},
-                                  {0x23, 0x03, 0x23}, {0x03, 0x03, 0x03}};
-  for (const ControlCase& c : controls) {
+  EXPECT_EQ(backend->write_arrival(), lpt::WriteArrival::kByTheNextWaitOrRead);
+  for (std::uint8_t control : {0x00, 0x0F, 0x03}) {
     const auto before = ftdi_fake::Transfers();
-    backend->Write(kControlRegister, c.written);
-    EXPECT_EQ(backend->Read(kControlRegister), c.read_back) << int{c.written};
+    backend->Write(kControlRegister, control);
+    backend->Read(kControlRegister);
     EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes) << "queued until the wait";
     backend->BeforeWait(1);
-    EXPECT_EQ(board.control_register() & 0x0F, c.on_the_board) << int{c.written};
+    EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes + 1) << "sent at the wait";
   }
-  for (std::uint8_t data : {0xA5, 0x5A, 0xFF, 0x00, 0x81}) {
+  for (std::uint8_t data : {0xA5, 0x00}) {
+    const auto before = ftdi_fake::Transfers();
     backend->Write(kDataRegister, data);
-    EXPECT_EQ(backend->Read(kDataRegister), data);
+    EXPECT_EQ(backend->Read(kDataRegister), data) << "no transfer to read it back";
+    EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes);
     backend->BeforeWait(host::kUntilInput);
-    EXPECT_EQ(board.data_register(), data);
+    EXPECT_EQ(ftdi_fake::Transfers().writes, before.writes + 1);
   }
   // Three writes, one wait: one transfer, a command for the bytes that
   // change only (ADBUS twice, ACBUS once).

@@ -24,9 +24,12 @@
 #include "port/lpt.h"
 #include "port/port_access.h"
 #include "tests/port/fake_device_support.h"
+#include "tests/port/register_contract.h"
 #include "tests/support/gpio_fake/gpio_fake.h"
 
 namespace {
+
+using register_contract::PortRegisters;
 
 using fake_device::BoardWithPorts;
 using fake_device::Line;
@@ -89,42 +92,35 @@ TEST_F(GpioBackendTest, OneRequestOfEveryLineUnderTheProgramsName) {
   EXPECT_TRUE(board.violations().empty());
 }
 
-TEST_F(GpioBackendTest, RegistersAsThePortPresentsThemOneCallPerWrite) {
+// The registers as the port presents them (register_contract.h), on port 2:
+// one line call for each write, none for a read or a status write.
+TEST_F(GpioBackendTest, OneLineCallPerWriteOnPortTwo) {
   auto backend = lpt::MakeGpioBackend(lpt::GpioSettings{});
   std::string error;
   ASSERT_EQ(Open(*backend, 2, &error), 0x278) << error;
-  sim::Board& board = gpio_fake::Board();
   std::uint64_t sets = gpio_fake::ValueCalls().set_values;
-
-  // The board's control register is what its pins say: the fake turns the
-  // line levels back into the port's bits (0, 1 and 3 inverted).
-  struct ControlCase {
-    std::uint8_t written, on_the_board, read_back;
-  };
-  const ControlCase controls[] = {{0x03, 0x03, 0x03}, {0x00, 0x00, 0x00}, {0x0F, 0x0F, 0x0F},
-                                  {0x05, 0x05, 0x05}, {0x0A, 0x0A, 0x0A}, {0xF3, 0x03, 0x33},
-                                  {0x23, 0x03, 0x23}, {0x03, 0x03, 0x03}};
-  for (const ControlCase& c : controls) {
-    backend->Write(kControlRegister, c.written);
-    EXPECT_EQ(board.control_register() & 0x0F, c.on_the_board) << int{c.written};
-    EXPECT_EQ(backend->Read(kControlRegister), c.read_back) << int{c.written};
+  for (std::uint8_t control : {0x03, 0x00, 0x0F, 0xF3}) {
+    backend->Write(kControlRegister, control);
+    backend->Read(kControlRegister);
     EXPECT_EQ(gpio_fake::ValueCalls().set_values, ++sets) << "one call for E, RS, /RST, CLK";
   }
-  for (std::uint8_t data : {0xA5, 0x5A, 0xFF, 0x00, 0x81}) {
+  for (std::uint8_t data : {0xA5, 0x00}) {
     backend->Write(kDataRegister, data);
-    EXPECT_EQ(board.data_register(), data);
-    EXPECT_EQ(backend->Read(kDataRegister), data);
+    backend->Read(kDataRegister);
     EXPECT_EQ(gpio_fake::ValueCalls().set_values, ++sets) << "one call for D0-D7";
   }
-  // RS_DQ pulled low by the program reads low; released, the pull-up wins.
-  backend->Write(kControlRegister, 0x03);
-  EXPECT_EQ(backend->Read(kStatusRegister), 0x3F);
-  backend->Write(kControlRegister, 0x01);
-  EXPECT_EQ(backend->Read(kStatusRegister), 0x7F);
-  EXPECT_EQ(backend->Read(kStatusRegister), board.status_register());
+  backend->Read(kStatusRegister);
   backend->Write(kStatusRegister, 0x00);  // the status register takes no writes
-  EXPECT_EQ(gpio_fake::ValueCalls().set_values, sets + 2);
+  EXPECT_EQ(gpio_fake::ValueCalls().set_values, sets);
+  EXPECT_EQ(backend->Read(kStatusRegister), gpio_fake::Board().status_register());
 }
+
+INSTANTIATE_TEST_SUITE_P(Gpio, PortRegisters,
+                         ::testing::Values(register_contract::Backend{
+                             "gpio", [] { gpio_fake::Reset(BoardWithPorts({1}), {}); },
+                             [] { return lpt::MakeGpioBackend(lpt::GpioSettings{}); },
+                             gpio_fake::Board}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The DS1620 answers a read by pulling RS_DQ low for its 0 bits: TH as the
 // simulated chip holds it (25.0 C = 50 half degrees) and TL (20.0 C) come

@@ -17,9 +17,12 @@
 #include "port/contract/port_backend.h"
 #include "port/ppdev/ppdev_backend.h"
 #include "tests/port/fake_device_support.h"
+#include "tests/port/register_contract.h"
 #include "tests/support/ppdev_fake/ppdev_fake.h"
 
 namespace {
+
+using register_contract::PortRegisters;
 
 using fake_device::BoardWithPorts;
 using fake_device::Line;
@@ -36,6 +39,12 @@ class PpdevClaimTest : public ::testing::Test {
   void SetUp() override { ppdev_fake::Reset(BoardWithPorts({1, 2}), {}); }
   static constexpr auto Open = fake_device::OpenSaying;
 };
+
+INSTANTIATE_TEST_SUITE_P(Ppdev, PortRegisters,
+                         ::testing::Values(register_contract::Backend{
+                             "ppdev", [] { ppdev_fake::Reset(BoardWithPorts({1}), {}); },
+                             [] { return lpt::MakePpdevBackend(); }, ppdev_fake::Board}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PpdevClaimTest, ClaimsAndGivesTheKernelsBaseAddress) {
   auto backend = lpt::MakePpdevBackend();

@@ -25,6 +25,7 @@
 #include "port/contract/port_backend.h"
 #include "sim/board.h"
 #include "simport/board_from_settings.h"
+#include "tests/port/register_contract.h"
 #include "tests/support/child_run.h"
 #include "tests/support/json_value.h"
 #include "tests/support/scoped_term.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+using register_contract::PortRegisters;
 using testsupport::ReadFile;
 
 simport::SimSettings Quiet() {
@@ -39,6 +41,28 @@ simport::SimSettings Quiet() {
   config.view = "none";
   return config;
 }
+
+// The registers as every backend presents them (tests/port/register_contract.h),
+// on a board of the test's.
+std::unique_ptr<sim::Board>& ContractBoard() {
+  static std::unique_ptr<sim::Board> board;
+  return board;
+}
+sim::Board& TheContractBoard() {
+  return *ContractBoard();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, PortRegisters,
+                         ::testing::Values(register_contract::Backend{
+                             "sim",
+                             [] {
+                               host::UseVirtualClock();
+                               ContractBoard() =
+                                   std::make_unique<sim::Board>(simport::MakeBoard(Quiet()));
+                             },
+                             [] { return simport::MakeSimBackend(TheContractBoard()); },
+                             TheContractBoard}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimBackend, DrivesTheBoardItIsGiven) {
   host::UseVirtualClock();
