@@ -5,7 +5,7 @@ namespace lpt {
 
 const BackendEntry& FtdiBackendRow() {
   static const BackendEntry row {
-    "ftdi", "the board on an FT232H or FT2232H USB adapter",
+    "ftdi", "the board on an FT232H, FT2232H or FT2232C/D USB adapter",
 #if LPTDEMO_HAVE_FTDI
         MakeFtdiBackend,
 #else
