@@ -118,13 +118,16 @@ struct Result {
   int status = -1;
 };
 
-Result Run(const std::string& lptcheck, std::uint64_t bytes, bool quiet) {
+// `program` with `args` on a generated capture of `bytes` through a pipe;
+// what it prints is kept when `keep_output`, else it goes to /dev/null.
+Result RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  std::uint64_t bytes, bool keep_output) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) std::abort();
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
-    if (quiet) {
+    if (keep_output) {
       dup2(out[1], 1);
     } else {
       const int null = open("/dev/null", O_WRONLY);
@@ -132,12 +135,11 @@ Result Run(const std::string& lptcheck, std::uint64_t bytes, bool quiet) {
     }
     close(in[1]);
     close(out[0]);
-    if (quiet) {
-      execl(lptcheck.c_str(), "lptcheck", "--quiet", "-", static_cast<char*>(nullptr));
-    } else {
-      execl(lptcheck.c_str(), "lptcheck", "-", static_cast<char*>(nullptr));
-    }
-    std::perror(lptcheck.c_str());
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    std::perror(program.c_str());
     _exit(127);
   }
   close(in[0]);
@@ -183,6 +185,11 @@ Result Run(const std::string& lptcheck, std::uint64_t bytes, bool quiet) {
   return r;
 }
 
+Result Run(const std::string& lptcheck, std::uint64_t bytes, bool quiet) {
+  return quiet ? RunProgram(lptcheck, {"--quiet", "-"}, bytes, true)
+               : RunProgram(lptcheck, {"-"}, bytes, false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,16 +213,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  auto line = [](const char* what, const Result& r) {
+  auto line = [](const char* what, const Result& r, const char* who = "lptcheck") {
     const double mb = r.bytes / 1e6;
     std::printf(
-        "lptcheck %s: %.0f MB of VCD in %.2f s = %.0f MB/s (CPU %.2f s, %.0f MB per CPU s), "
+        "%s %s: %.0f MB of VCD in %.2f s = %.0f MB/s (CPU %.2f s, %.0f MB per CPU s), "
         "peak memory %.1f MiB\n",
-        what, mb, r.wall_s, mb / r.wall_s, r.cpu_s, mb / r.cpu_s, r.peak_mib);
+        who, what, mb, r.wall_s, mb / r.wall_s, r.cpu_s, mb / r.cpu_s, r.peak_mib);
   };
   line("--quiet, small capture", a);
   line("--quiet, large capture", b);
   line("full output, large capture", c);
+  line("--json, large capture", RunProgram(lptcheck, {"--json", "-"}, large << 20, false));
+  // What reading the pipe alone costs: cat of the same stream.
+  line("of the same large capture", RunProgram("/bin/cat", {}, large << 20, false), "cat");
   std::printf("lptcheck memory: peak %.1f MiB at %llu MiB, %.1f MiB at %llu MiB of VCD\n",
               a.peak_mib, static_cast<unsigned long long>(small), b.peak_mib,
               static_cast<unsigned long long>(large));

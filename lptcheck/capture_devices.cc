@@ -3,6 +3,7 @@
 
 #include "lptcheck/wire_names.h"
 #include "sim/ds1620_commands.h"
+#include "sim/ds1620_port_rules.h"
 
 namespace lptcheck {
 namespace {
@@ -26,7 +27,12 @@ CaptureDevices::CaptureDevices(const VcdHeader& header, const DeviceSettings& se
       lcd_(settings.columns, &log_),
       ds_(eeprom_, &log_),
       listener_(listener),
+      lcd_rules_("lcd", &log_),
+      ds_rules_("ds1620", &log_),
+      bus_rules_(sim::Hd44780BusRulesFor(*settings.lcd_timing)),
       period_(settings.sample_period) {
+  lcd_rules_.SetSamplePeriod(period_);
+  ds_rules_.SetSamplePeriod(period_);
   lcd_.SetSamplePeriod(period_);
   lcd_.SetWriteTiming(*settings.lcd_timing);
   if (settings.bus_bits == 4) lcd_.SetEightBit(false);
@@ -47,6 +53,14 @@ CaptureDevices::CaptureDevices(const VcdHeader& header, const DeviceSettings& se
                           "sampled every " + sim::FormatDuration(period_) +
                               ": shorter pulses may have been missed"});
   }
+}
+
+void CaptureDevices::SetSamplePeriod(Picoseconds period) {
+  period_ = period;
+  lcd_rules_.SetSamplePeriod(period);
+  ds_rules_.SetSamplePeriod(period);
+  lcd_.SetSamplePeriod(period);
+  ds_.SetSamplePeriod(period);
 }
 
 void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Picoseconds t) {
@@ -76,12 +90,6 @@ void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Picosec
   last_word_ = levels;
 }
 
-void CaptureDevices::Undecide(bool* noted, std::string rule, std::string why) {
-  if (*noted) return;
-  *noted = true;
-  undecided_.push_back({std::move(rule), std::move(why)});
-}
-
 void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
   const bool e = On(levels, kE);
   const bool rs = On(levels, kRs);
@@ -98,7 +106,6 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
   }
   const bool e_rises = e && !e_;
   const bool e_falls = !e && e_;
-  const sim::Hd44780WriteTiming& timing = *settings_.lcd_timing;
   if (data != data_) {
     if (read_ended_) {
       read_ended_ = false;
@@ -121,19 +128,7 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
     // The data on the bus when E falls is what the host read; the last
     // change while E was high is when the controller had it valid.
     if (data_changed_in_read_ && e_rose_seen_) {
-      const Picoseconds delay = data_changed_ - e_rose_;
-      const sim::Verdict v = sim::JudgeAtMost(delay, timing.t_ddr, period_);
-      if (v == sim::Verdict::kBroken) {
-        sim::RecordViolation(&log_, t / sim::kPsPerUs, "lcd",
-                             "read data valid " + sim::FormatMeasured(delay) +
-                                 " after E rose, later than " + sim::FormatDuration(timing.t_ddr) +
-                                 " (tDDR)");
-      } else if (v == sim::Verdict::kUndecided) {
-        Undecide(&read_delay_noted_,
-                 "read data valid at most " + sim::FormatDuration(timing.t_ddr) +
-                     " after E rises (tDDR)",
-                 "finer than the capture resolves");
-      }
+      lcd_rules_.Judge(bus_rules_[sim::kBusTddr], e_rose_, data_changed_);
     }
     read_ended_ = true;
     read_fell_ = t;
@@ -157,19 +152,7 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
 
 // The controller holds the data it drove for tDHR after E falls.
 void CaptureDevices::JudgeReadHold(Picoseconds t) {
-  const sim::Hd44780WriteTiming& timing = *settings_.lcd_timing;
-  const sim::Verdict v = sim::JudgeAtLeast(t - read_fell_, timing.t_dhr, period_);
-  if (v == sim::Verdict::kBroken) {
-    sim::RecordViolation(&log_, t / sim::kPsPerUs, "lcd",
-                         "read data held " + sim::FormatMeasured(t - read_fell_) +
-                             " after E fell, shorter than " + sim::FormatDuration(timing.t_dhr) +
-                             " (tDHR)");
-  } else if (v == sim::Verdict::kUndecided) {
-    Undecide(
-        &read_hold_noted_,
-        "read data held at least " + sim::FormatDuration(timing.t_dhr) + " after E falls (tDHR)",
-        "finer than the capture resolves");
-  }
+  lcd_rules_.Judge(bus_rules_[sim::kBusTdhr], read_fell_, t);
 }
 
 // In 4-bit mode a read is two E pulses, the high half first, as a write is.
@@ -200,17 +183,7 @@ void CaptureDevices::CheckChipBitTiming(bool dq, bool clk, bool rst, Picoseconds
   }
   if (dq == dq_) return;
   awaiting_chip_bit_ = false;
-  const Picoseconds after = t - chip_clk_fell_;
-  const sim::Verdict v = sim::JudgeAtMost(after, sim::ds1620_timing::kTcdd, period_);
-  if (v == sim::Verdict::kBroken) {
-    sim::RecordViolation(&log_, t / sim::kPsPerUs, "ds1620",
-                         "DQ valid " + sim::FormatMeasured(after) + " after CLK fell, later than " +
-                             sim::FormatDuration(sim::ds1620_timing::kTcdd) + " (tCDD)");
-  } else if (v == sim::Verdict::kUndecided) {
-    Undecide(&chip_bit_undecided_noted_,
-             "DQ valid at most 150 ns after CLK falls while the DS1620 sends (tCDD)",
-             "finer than the capture resolves");
-  }
+  ds_rules_.Judge(sim::kDs1620PortTiming[sim::kPortTcdd], chip_clk_fell_, t);
 }
 
 void CaptureDevices::OnDs1620Levels(std::uint16_t levels, Picoseconds t) {
@@ -227,9 +200,7 @@ void CaptureDevices::OnDs1620Levels(std::uint16_t levels, Picoseconds t) {
     // in cannot tell which came first.
     if (dq != dq_ && period_ != 0) {
       awaiting_chip_bit_ = false;
-      Undecide(&chip_bit_undecided_noted_,
-               "DQ valid at most 150 ns after CLK falls while the DS1620 sends (tCDD)",
-               "finer than the capture resolves");
+      ds_rules_.Undecided(sim::kDs1620PortTiming[sim::kPortTcdd]);
     }
   }
   // The DS1620 samples DQ on the rising edge of CLK; when it sends, its bit
@@ -302,6 +273,12 @@ std::vector<CaptureDevices::Undecided> CaptureDevices::TakeUndecided() {
     out.push_back({std::move(rule), "finer than the capture resolves"});
   }
   for (auto& rule : ds_.TakeUndecided()) out.push_back({std::move(rule.rule), std::move(rule.why)});
+  for (auto& rule : lcd_rules_.TakeUndecided()) {
+    out.push_back({std::move(rule), "finer than the capture resolves"});
+  }
+  for (auto& rule : ds_rules_.TakeUndecided()) {
+    out.push_back({std::move(rule), "finer than the capture resolves"});
+  }
   for (auto& rule : undecided_) out.push_back(std::move(rule));
   undecided_.clear();
   return out;

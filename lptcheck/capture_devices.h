@@ -19,6 +19,7 @@
 // so an E pulse while /RST is high writes the thermometer's bits to the LCD.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "sim/ds1620.h"
 #include "sim/eeprom_store.h"
 #include "sim/hd44780.h"
+#include "sim/hd44780_bus_rules.h"
 #include "sim/shared_line.h"
 #include "sim/timing.h"
 #include "sim/violation.h"
@@ -79,6 +81,9 @@ class CaptureDevices {
   // before it has a level. Times never go back.
   void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t);
 
+  // Edge times known to within `period` from now on.
+  void SetSamplePeriod(sim::Picoseconds period);
+
   const sim::Hd44780& lcd() const { return lcd_; }
   const sim::Ds1620& thermometer() const { return ds_; }
 
@@ -103,7 +108,6 @@ class CaptureDevices {
   void OnLcdLevels(std::uint16_t levels, sim::Picoseconds t);
   void OnRead(bool rs, std::uint8_t data, sim::Picoseconds t);
   void JudgeReadHold(sim::Picoseconds t);
-  void Undecide(bool* noted, std::string rule, std::string why);
   void OnDs1620Levels(std::uint16_t levels, sim::Picoseconds t);
   void CheckChipBitTiming(bool dq, bool clk, bool rst, sim::Picoseconds t);
 
@@ -116,6 +120,11 @@ class CaptureDevices {
   sim::Ds1620 ds_;
   sim::SharedLineCheck shared_line_;
   Listener* listener_;
+  // The rules judged here rather than in the models: the LCD's reads and
+  // the bits the DS1620 sends, which only a capture shows.
+  sim::RuleChecker lcd_rules_;
+  sim::RuleChecker ds_rules_;
+  std::array<sim::TimingRule, sim::kHd44780BusRules> bus_rules_;
   std::vector<Undecided> undecided_;
   sim::Picoseconds period_ = 0;
 
@@ -142,8 +151,6 @@ class CaptureDevices {
   sim::Picoseconds read_fell_ = 0;
   bool read_high_nibble_next_ = true;
   std::uint8_t read_high_nibble_ = 0;
-  bool read_delay_noted_ = false;
-  bool read_hold_noted_ = false;
 
   // The DS1620's wires as last seen.
   bool dq_ = false;
@@ -153,7 +160,6 @@ class CaptureDevices {
   // The chip's bit after a CLK fall, until DQ shows it (tCDD).
   bool awaiting_chip_bit_ = false;
   sim::Picoseconds chip_clk_fell_ = 0;
-  bool chip_bit_undecided_noted_ = false;
   bool contention_noted_ = false;
   WireTransaction open_;
   bool open_seen_ = false;   // the open transaction's /RST rise was seen

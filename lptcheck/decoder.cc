@@ -11,6 +11,7 @@ Decoder::Decoder(const DecodeSettings& settings, const VcdHeader& header, Report
     : report_(report),
       settings_(settings),
       resolution_(header.resolution),
+
       devices_(header,
                DeviceSettings{settings.columns, header.resolution, settings.lcd_timing,
                               settings.bus_bits},
@@ -20,6 +21,14 @@ Decoder::Decoder(const DecodeSettings& settings, const VcdHeader& header, Report
 void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) {
   devices_.OnLevels(levels, known, t);
   if (devices_.HasFindings()) TakeFindings(t);
+}
+
+// From here on an exact capture's intervals are known to within 1 ps:
+// judged so, never held or broken by the flooring.
+void Decoder::OnFinerThanPicoseconds() {
+  if (resolution_ != 0 || within_a_picosecond_) return;
+  within_a_picosecond_ = true;
+  devices_.SetSamplePeriod(1);
 }
 
 void Decoder::TakeFindings(sim::Picoseconds t) {
@@ -137,6 +146,8 @@ void Decoder::OnEnd(sim::Picoseconds t) {
   s.lines = VisibleLines(lcd.state(), settings_.columns, settings_.lines);
   s.lcd_column = settings_.lcd_timing->column;
   s.resolution = resolution_;
+  s.within_a_picosecond = within_a_picosecond_;
+  if (within_a_picosecond_) s.resolution = 1;
   s.violations = violations_;
   s.not_checked = not_checked_;
   report_->OnSummary(s);

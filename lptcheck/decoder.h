@@ -28,6 +28,7 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
 
   void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) override;
   void OnEnd(sim::Picoseconds t) override;
+  void OnFinerThanPicoseconds() override;
 
   void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) override;
   void OnLcdRead(const LcdRead& read, sim::Picoseconds t) override;
@@ -44,6 +45,7 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
   Report* report_;
   const DecodeSettings settings_;
   sim::Picoseconds resolution_;
+  bool within_a_picosecond_ = false;
   CaptureDevices devices_;
   const bool wants_lcd_;  // instructions and texts are printed
   std::uint64_t violations_ = 0;

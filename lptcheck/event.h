@@ -45,9 +45,10 @@ struct Summary {
   std::uint64_t transactions = 0;
   std::uint64_t violations = 0;
   std::uint64_t not_checked = 0;
-  std::vector<std::string> lines;   // what the LCD shows, row by row: codes, one char each
-  std::string lcd_column;           // the HD44780 timing column judged by ("2.7-4.5 V")
-  sim::Picoseconds resolution = 0;  // 0: exact times, else the sample period
+  std::vector<std::string> lines;    // what the LCD shows, row by row: codes, one char each
+  std::string lcd_column;            // the HD44780 timing column judged by ("2.7-4.5 V")
+  sim::Picoseconds resolution = 0;   // 0: exact times, else the sample period
+  bool within_a_picosecond = false;  // exact femtoseconds, judged to within 1 ps
 };
 
 class Report {

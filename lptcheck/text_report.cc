@@ -99,8 +99,10 @@ class TextReport : public Report {
   }
 
   void OnSummary(const Summary& s) override {
-    const std::string times =
-        s.resolution == 0 ? "exact times" : "sampled every " + sim::FormatDuration(s.resolution);
+    const std::string times = s.resolution == 0 ? "exact times"
+                              : s.within_a_picosecond
+                                  ? "exact times, judged to within 1 ps"
+                                  : "sampled every " + sim::FormatDuration(s.resolution);
     std::fprintf(
         out_,
         "summary: %s s captured; %llu LCD instructions, %llu characters, %llu DS1620 "

@@ -218,7 +218,8 @@ class VcdReader::Reader {
   std::string open_section_;       // $dumpvars and the like until their $end
 
   bool in_body_ = false;
-  bool started_ = false;  // a level word has been handed over
+  bool finer_than_ps_ = false;  // a time stamp that is no whole picosecond
+  bool started_ = false;        // a level word has been handed over
   std::uint64_t time_ = 0;
   bool time_seen_ = false;
   std::uint16_t levels_ = 0;
@@ -552,6 +553,10 @@ inline void VcdReader::Reader::Time(std::string_view w) {
     if (time_seen_ || started_) Flush();
     time_ = t;
     time_seen_ = true;
+    if (ps_per_unit_ == 0 && !finer_than_ps_ && t % units_per_ps_ != 0) {
+      finer_than_ps_ = true;
+      sink_->OnFinerThanPicoseconds();
+    }
   }
 }
 

@@ -54,6 +54,10 @@ class VcdSink {
   virtual void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) = 0;
   // The capture ends at t (its last time).
   virtual void OnEnd(sim::Picoseconds t) = 0;
+  // The times from now on are not all whole picoseconds (a femtosecond
+  // timescale): what is handed over is floored to 1 ps, so an exact
+  // capture's edges are known to within 1 ps from here on.
+  virtual void OnFinerThanPicoseconds() {}
 };
 
 struct VcdProblem {

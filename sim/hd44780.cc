@@ -16,17 +16,11 @@ std::string Format(const char* fmt, unsigned long long value) {
   return buf;
 }
 
-std::string Format(const char* fmt, const std::string& a, const std::string& b = "") {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, fmt, a.c_str(), b.c_str());
-  return buf;
-}
-
 }  // namespace
 
 // Power-on reset, run long before any program: 8-bit interface, one line,
 // display off, increment without shift, DDRAM blank, address 0.
-Hd44780::Hd44780(int columns, ViolationLog* log) : columns_(columns), log_(log) {
+Hd44780::Hd44780(int columns, ViolationLog* log) : columns_(columns), log_(log), bus_(log) {
   for (auto& line : s_.ddram) line.fill(kBlank);
 }
 
@@ -34,40 +28,10 @@ void Hd44780::Log(Picoseconds t, std::string what) {
   RecordViolation(log_, t / kPsPerUs, "lcd", std::move(what));
 }
 
-// What each timing rule asks, for the list of those a capture cannot decide.
-std::string Hd44780::RuleName(Rule rule) const {
-  const Hd44780WriteTiming& w = timing_;
-  switch (rule) {
-    case kRuleEnableHigh:
-      return "E high for at least " + FormatDuration(w.pw_eh);
-    case kRuleRsSetup:
-      return "RS stable from " + FormatDuration(w.t_as) + " before E rises";
-    case kRuleRsHold:
-      return "RS stable until " + FormatDuration(w.t_ah) + " after E falls";
-    case kRuleDataSetup:
-      return "data stable from " + FormatDuration(w.t_dsw) + " before E falls";
-    case kRuleDataHold:
-      return "data stable until " + FormatDuration(w.t_h) + " after E falls";
-    case kRuleCycle:
-      return "E cycle (rise to rise) of at least " + FormatDuration(w.tcyc_e) + " (tcycE)";
-    case kRuleBusy:
-      break;
-  }
-  return "no transfer while the controller executes (37 us, clear and home 1.52 ms)";
-}
-
-bool Hd44780::Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule) {
-  const Verdict v = JudgeAtLeast(to - from, minimum, period_);
-  if (v == Verdict::kUndecided && !(undecided_seen_ & (1u << rule))) {
-    undecided_seen_ |= 1u << rule;
-    undecided_.push_back(RuleName(rule));
-  }
-  return v == Verdict::kBroken;
-}
-
 std::vector<std::string> Hd44780::TakeUndecided() {
-  std::vector<std::string> out;
-  out.swap(undecided_);
+  std::vector<std::string> out = bus_.TakeUndecided();
+  for (std::string& rule : undecided_) out.push_back(std::move(rule));
+  undecided_.clear();
   return out;
 }
 
@@ -75,10 +39,7 @@ std::vector<std::string> Hd44780::TakeUndecided() {
 // module that lives on) leaves an unknown gap: taken as a long one, so
 // nothing before it is recent any more.
 void Hd44780::ForgetHistory() {
-  e_fell_before_ = false;
-  e_rose_before_ = false;
-  rs_changed_before_ = false;
-  data_changed_before_ = false;
+  bus_.ForgetHistory();
   busy_until_ = 0;
 }
 
@@ -89,79 +50,32 @@ void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
 void Hd44780::OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t) {
   if (t < last_t_) ForgetHistory();
   last_t_ = t;
+  bus_.OnPins(e, rs, data, t);
   if (!seen_pins_) {
     // The levels the board starts with have been there since power-on.
     seen_pins_ = true;
     e_ = e;
-    rs_ = rs;
-    data_ = data;
     return;
   }
-  const bool rs_changed = rs != rs_;
-  const bool data_changed = data != data_;
-  const bool e_rises = e && !e_;
   const bool e_falls = !e && e_;
-
-  const Hd44780WriteTiming& w = timing_;
-  if (rs_changed) {
-    if (e_ && !e_falls) {
-      Log(t, Format("RS changed while E was high (RS must be stable from %s before E rises)",
-                    FormatDuration(w.t_as)));
-    } else if (!e_ && e_fell_before_ && Shorter(e_fell_, t, w.t_ah, kRuleRsHold)) {
-      Log(t, Format("RS changed %s after E fell, hold time is %s", FormatMeasured(t - e_fell_),
-                    FormatDuration(w.t_ah)));
-    }
-    rs_changed_ = t;
-    rs_changed_before_ = true;
-  }
-  if (data_changed) {
-    if (!e_ && e_fell_before_ && Shorter(e_fell_, t, w.t_h, kRuleDataHold)) {
-      Log(t, Format("data changed %s after E fell, hold time is %s", FormatMeasured(t - e_fell_),
-                    FormatDuration(w.t_h)));
-    }
-    data_changed_ = t;
-    data_changed_before_ = true;
-  }
-  if (e_rises) {
-    if (rs_changed_before_ && Shorter(rs_changed_, t, w.t_as, kRuleRsSetup)) {
-      Log(t, Format("RS changed %s before E rose, set-up time is %s",
-                    FormatMeasured(t - rs_changed_), FormatDuration(w.t_as)));
-    }
-    if (e_rose_before_ && Shorter(e_rose_, t, w.tcyc_e, kRuleCycle)) {
-      Log(t, Format("E cycle of %s (rise to rise), shorter than %s (tcycE)",
-                    FormatMeasured(t - e_rose_), FormatDuration(w.tcyc_e)));
-    }
-    e_rose_ = t;
-    e_rose_before_ = true;
-  }
   e_ = e;
-  rs_ = rs;
-  data_ = data;
-  if (e_falls) {
-    // E high since before the first pins has no rise to measure from.
-    if (e_rose_before_ && Shorter(e_rose_, t, w.pw_eh, kRuleEnableHigh)) {
-      Log(t, Format("E pulse of %s, shorter than %s", FormatMeasured(t - e_rose_),
-                    FormatDuration(w.pw_eh)));
-    }
-    if (rs_changed && Shorter(t, t, w.t_ah, kRuleRsHold)) {
-      Log(t,
-          Format("RS changed at the falling edge of E, hold time is %s", FormatDuration(w.t_ah)));
-    }
-    if (data_changed_before_ && Shorter(data_changed_, t, w.t_dsw, kRuleDataSetup)) {
-      Log(t, Format("data changed %s before E fell, set-up time is %s",
-                    FormatMeasured(t - data_changed_), FormatDuration(w.t_dsw)));
-    }
-    e_fell_ = t;
-    e_fell_before_ = true;
-    // The controller takes RS and DB0-DB7 on the falling edge of E.
-    Latch(rs, data, t);
-  }
+  // The controller takes RS and DB0-DB7 on the falling edge of E.
+  if (e_falls) Latch(rs, data, t);
 }
 
 void Hd44780::Latch(bool rs, std::uint8_t byte, Picoseconds t) {
   ++transfers_;
   last_transfer_ = {rs, byte, false};
-  if (busy_until_ != 0 && Shorter(last_started_, t, busy_until_ - last_started_, kRuleBusy)) {
+  const bool busy = busy_until_ != 0 && JudgeAtLeast(t - last_started_, busy_until_ - last_started_,
+                                                     period_) == Verdict::kBroken;
+  if (busy_until_ != 0 && !busy_undecided_noted_ &&
+      JudgeAtLeast(t - last_started_, busy_until_ - last_started_, period_) ==
+          Verdict::kUndecided) {
+    busy_undecided_noted_ = true;
+    undecided_.push_back(
+        "no transfer while the controller executes (37 us, clear and home 1.52 ms)");
+  }
+  if (busy) {
     // The busy controller ignores the transfer.
     last_transfer_.ignored = true;
     char buf[200];

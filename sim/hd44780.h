@@ -3,8 +3,9 @@
 //
 // The module on the board is wired write-only (R/W tied low) on an 8-bit bus.
 // The controller takes RS and D0-D7 on the falling edge of E and then executes
-// for 37 us (clear display and return home: 1.52 ms); the model checks the
-// write cycle's timing against the times it is given and logs every breach.
+// for 37 us (clear display and return home: 1.52 ms); the model hands every
+// pin change to the bus timing (sim/hd44780_bus_timing.h), which logs every
+// breach of the write cycle, and logs a transfer while it executes.
 // The simulator gives whole microseconds on an exact clock, so a figure of
 // the data sheet below 1 us is met by any interval of 1 us or more and
 // breached only by two changes at the same microsecond. A capture gives
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "sim/datasheet_timing.h"
+#include "sim/hd44780_bus_timing.h"
 #include "sim/timing.h"
 #include "sim/violation.h"
 
@@ -57,10 +59,16 @@ class Hd44780 {
   void OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t);
   // Edge times are known to within `period` (a capture's sample period);
   // 0, the default, for an exact clock.
-  void SetSamplePeriod(Picoseconds period) { period_ = period; }
+  void SetSamplePeriod(Picoseconds period) {
+    period_ = period;
+    bus_.SetSamplePeriod(period);
+  }
   // The write-cycle minimums to judge by (sim/datasheet_timing.h); the
   // 2.7-4.5 V column unless told.
-  void SetWriteTiming(const Hd44780WriteTiming& timing) { timing_ = timing; }
+  void SetWriteTiming(const Hd44780WriteTiming& timing) {
+    timing_ = timing;
+    bus_.SetColumn(timing);
+  }
   const Hd44780WriteTiming& write_timing() const { return timing_; }
   // The interface mode the controller is in when the pins start: a capture
   // that begins after a program set 4-bit mode (power-up is 8-bit).
@@ -92,29 +100,15 @@ class Hd44780 {
   // The rules that the sample period left undecided since the last call,
   // each named once in the model's life.
   std::vector<std::string> TakeUndecided();
-  bool HasUndecided() const { return !undecided_.empty(); }
+  bool HasUndecided() const { return !undecided_.empty() || bus_.HasUndecided(); }
 
  private:
-  enum Rule {
-    kRuleEnableHigh,
-    kRuleRsSetup,
-    kRuleRsHold,
-    kRuleDataSetup,
-    kRuleDataHold,
-    kRuleCycle,
-    kRuleBusy
-  };
-
   void Latch(bool rs, std::uint8_t byte, Picoseconds t);
   void Execute(std::uint8_t instruction);
   void WriteData(std::uint8_t code);
   void StepAddress(bool up);
   void ShiftDisplay(bool left);
   void Log(Picoseconds t, std::string what);
-  std::string RuleName(Rule rule) const;
-  // True when the interval from `from` to `to` is shown to be shorter than
-  // `minimum`; an undecided one is noted under `rule`.
-  bool Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule);
   void ForgetHistory();
   int line_length() const;  // 40 with two lines, 80 with one
   std::uint8_t& Cell(int address);
@@ -123,20 +117,11 @@ class Hd44780 {
   ViolationLog* log_;
   Hd44780State s_;
 
-  // The pins as last seen, and when each last changed.
+  // The bus's timing, judged before the controller acts on a change.
+  Hd44780BusTiming bus_;
   bool e_ = false;
-  bool rs_ = false;
-  std::uint8_t data_ = 0;
   bool seen_pins_ = false;
   Picoseconds last_t_ = 0;
-  Picoseconds e_rose_ = 0;
-  bool e_rose_before_ = false;
-  Picoseconds e_fell_ = 0;
-  bool e_fell_before_ = false;
-  Picoseconds rs_changed_ = 0;
-  Picoseconds data_changed_ = 0;
-  bool rs_changed_before_ = false;
-  bool data_changed_before_ = false;
 
   Picoseconds busy_until_ = 0;
   Picoseconds last_started_ = 0;
@@ -145,7 +130,7 @@ class Hd44780 {
 
   Picoseconds period_ = 0;
   Hd44780WriteTiming timing_ = kHd44780Below45V;
-  unsigned undecided_seen_ = 0;  // bit per Rule
+  bool busy_undecided_noted_ = false;
   std::vector<std::string> undecided_;
   Transfer last_transfer_;
   std::uint64_t transfers_ = 0;

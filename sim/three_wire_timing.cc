@@ -1,43 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sim/three_wire_timing.h"
 
-#include <cstdio>
-
-#include "sim/datasheet_timing.h"
+#include "sim/ds1620_port_rules.h"
 
 namespace sim {
-namespace {
-
-using namespace ds1620_timing;
-
-constexpr const char* kRuleNames[] = {
-    "CLK low for at least 285 ns (tCL)",
-    "CLK high for at least 285 ns (tCH)",
-    "first CLK edge at least 100 ns after /RST rises (tCC)",
-    "/RST falling at least 40 ns after the last CLK edge (tCCH)",
-    "/RST low for at least 125 ns between transactions (tCWH)",
-    "DQ set up at least 35 ns before CLK rises (tDC)",
-    "DQ held at least 40 ns after CLK rises (tCDH)",
-};
-
-}  // namespace
-
-bool ThreeWireTiming::Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule) {
-  const Verdict v = JudgeAtLeast(to - from, minimum, period_);
-  if (v == Verdict::kUndecided && !(undecided_seen_ & (1u << rule))) {
-    undecided_seen_ |= 1u << rule;
-    undecided_.push_back(kRuleNames[rule]);
-  }
-  return v == Verdict::kBroken;
-}
-
-void ThreeWireTiming::Log(Picoseconds t, const char* fmt, Picoseconds measured,
-                          Picoseconds minimum) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, fmt, FormatMeasured(measured).c_str(),
-                FormatDuration(minimum).c_str());
-  RecordViolation(log_, t / kPsPerUs, "ds1620", buf);
-}
 
 void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picoseconds t) {
   if (!seen_) {
@@ -47,6 +13,7 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
     dq_ = dq;
     return;
   }
+  const TimingRule* rules = kDs1620PortTiming;
   const bool rst_rises = rst && !rst_;
   const bool rst_falls = !rst && rst_;
   const bool clk_rises = clk && !clk_;
@@ -58,9 +25,7 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
   const bool clk_in_transaction = rst_ || rst;
 
   if (rst_rises) {
-    if (rst_fell_before_ && Shorter(rst_fell_, t, kTcwh, kRstInactive)) {
-      Log(t, "/RST low for %s between transactions, shorter than %s (tCWH)", t - rst_fell_, kTcwh);
-    }
+    if (rst_fell_before_) checker_.Judge(rules[kPortTcwh], rst_fell_, t);
     rst_rose_ = t;
     rst_rose_seen_ = true;
     clk_edge_seen_ = clk_fell_seen_ = clk_rose_seen_ = dq_changed_seen_ = false;
@@ -68,31 +33,22 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
   }
   // DQ first: a change with the CLK rise itself is no set-up at all.
   if (dq_changes && in_transaction) {
-    if (clk_rose_seen_ && rise_took_pc_bit_ && !clk_rises &&
-        Shorter(clk_rose_, t, kTcdh, kDqHold)) {
-      Log(t, "DQ changed %s after CLK rose, hold time is %s (tCDH)", t - clk_rose_, kTcdh);
+    if (clk_rose_seen_ && rise_took_pc_bit_ && !clk_rises) {
+      checker_.Judge(rules[kPortTcdh], clk_rose_, t);
     }
     dq_changed_ = t;
     dq_changed_seen_ = true;
   }
   if ((clk_rises || clk_falls) && clk_in_transaction) {
-    if (rst_rose_seen_ && !clk_edge_seen_ && Shorter(rst_rose_, t, kTcc, kRstToClk)) {
-      Log(t, "first CLK edge %s after /RST rose, set-up time is %s (tCC)", t - rst_rose_, kTcc);
-    }
+    if (rst_rose_seen_ && !clk_edge_seen_) checker_.Judge(rules[kPortTcc], rst_rose_, t);
     if (clk_rises) {
-      if (clk_fell_seen_ && Shorter(clk_fell_, t, kTcl, kClkLow)) {
-        Log(t, "CLK low for %s, shorter than %s (tCL)", t - clk_fell_, kTcl);
-      }
-      if (pc_sends && dq_changed_seen_ && Shorter(dq_changed_, t, kTdc, kDqSetup)) {
-        Log(t, "DQ changed %s before CLK rose, set-up time is %s (tDC)", t - dq_changed_, kTdc);
-      }
+      if (clk_fell_seen_) checker_.Judge(rules[kPortTcl], clk_fell_, t);
+      if (pc_sends && dq_changed_seen_) checker_.Judge(rules[kPortTdc], dq_changed_, t);
       clk_rose_ = t;
       clk_rose_seen_ = true;
       rise_took_pc_bit_ = pc_sends;
     } else {
-      if (clk_rose_seen_ && Shorter(clk_rose_, t, kTch, kClkHigh)) {
-        Log(t, "CLK high for %s, shorter than %s (tCH)", t - clk_rose_, kTch);
-      }
+      if (clk_rose_seen_) checker_.Judge(rules[kPortTch], clk_rose_, t);
       clk_fell_ = t;
       clk_fell_seen_ = true;
     }
@@ -100,9 +56,7 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
     clk_edge_seen_ = true;
   }
   if (rst_falls) {
-    if (clk_edge_seen_ && Shorter(clk_edge_, t, kTcch, kClkToRst)) {
-      Log(t, "/RST fell %s after the last CLK edge, hold time is %s (tCCH)", t - clk_edge_, kTcch);
-    }
+    if (clk_edge_seen_) checker_.Judge(rules[kPortTcch], clk_edge_, t);
     rst_fell_ = t;
     rst_fell_before_ = true;
     rst_rose_seen_ = false;
@@ -110,12 +64,6 @@ void ThreeWireTiming::OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picosec
   rst_ = rst;
   clk_ = clk;
   dq_ = dq;
-}
-
-std::vector<std::string> ThreeWireTiming::TakeUndecided() {
-  std::vector<std::string> out;
-  out.swap(undecided_);
-  return out;
 }
 
 }  // namespace sim

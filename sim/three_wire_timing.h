@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The DS1620's three-wire port judged by the minimums of its data sheet
-// (sim/datasheet_timing.h): CLK low and high (tCL, tCH), /RST rising to the
+// The DS1620's three-wire port judged by the rules of its data sheet
+// (sim/ds1620_port_rules.h): CLK low and high (tCL, tCH), /RST rising to the
 // first CLK edge (tCC), the last CLK edge to /RST falling (tCCH), /RST low
 // between transactions (tCWH), and the PC's DQ bits set up before the CLK
 // rise that samples them and held after it (tDC, tCDH). Times are known to
@@ -12,35 +12,29 @@
 #include <vector>
 
 #include "sim/timing.h"
+#include "sim/timing_rules.h"
 #include "sim/violation.h"
 
 namespace sim {
 
 class ThreeWireTiming {
  public:
-  explicit ThreeWireTiming(ViolationLog* log) : log_(log) {}
+  explicit ThreeWireTiming(ViolationLog* log) : checker_("ds1620", log) {}
 
-  void SetSamplePeriod(Picoseconds period) { period_ = period; }
+  void SetSamplePeriod(Picoseconds period) { checker_.SetSamplePeriod(period); }
 
   // The levels of /RST, CLK and DQ at t, on every change; pc_sends says
   // that the bit on DQ now is the PC's (the command and written data). The
-  // first call gives the levels there have been before.
+  // first call gives the levels there have been before. Each interval is
+  // judged by its row of ds1620_port_rules.h.
   void OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picoseconds t);
 
   // The rules left undecided since the last call, each once in its life.
-  std::vector<std::string> TakeUndecided();
-  bool HasUndecided() const { return !undecided_.empty(); }
+  std::vector<std::string> TakeUndecided() { return checker_.TakeUndecided(); }
+  bool HasUndecided() const { return checker_.HasUndecided(); }
 
  private:
-  enum Rule { kClkLow, kClkHigh, kRstToClk, kClkToRst, kRstInactive, kDqSetup, kDqHold };
-
-  bool Shorter(Picoseconds from, Picoseconds to, Picoseconds minimum, Rule rule);
-  void Log(Picoseconds t, const char* fmt, Picoseconds measured, Picoseconds minimum);
-
-  ViolationLog* log_;
-  Picoseconds period_ = 0;
-  unsigned undecided_seen_ = 0;
-  std::vector<std::string> undecided_;
+  RuleChecker checker_;
 
   bool seen_ = false;
   bool rst_ = false;

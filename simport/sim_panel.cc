@@ -175,21 +175,27 @@ void SimPanel::Update(const sim::Board& board, bool force) {
   // A cleared screen holds no panel; one that moved (or no longer fits)
   // leaves its old cells to blank, and is then drawn whole where it goes.
   if (force) shown_at_ = sim::PanelPlace{};
-  // Beside the console, after a resize: the terminal may have rewrapped its
-  // lines (tmux and screen split every line longer than a narrower width,
-  // and scroll what that pushes down), so the old panel's cells are no
-  // longer where they were drawn. The screen is cleared and the console's
-  // text written again, and the panel drawn on that. Without the text (the
-  // console has not cleared the screen, or wrote too much since), the old
-  // cells are blanked where they were, which is enough for a terminal that
-  // cuts its lines (xterm).
+  // After a resize the terminal may have rewrapped its lines (tmux and
+  // screen split every line longer than a narrower width, and scroll what
+  // that pushes down), so the old panel's cells are no longer where they
+  // were drawn. A terminal of the panel's own is cleared; beside the
+  // console, the screen is cleared and the console's text written again,
+  // and the panel drawn on that. Without that text (the console has not
+  // cleared the screen, or wrote too much since), the old cells are blanked
+  // where they were, which is enough for a terminal that cuts its lines
+  // (xterm).
   std::string drawing;
-  const std::string* text = nullptr;
-  if (!own_terminal_ && !clear_.empty() && ((resized && was_sized) || repaint_owed_)) {
-    text = console::TerminalTextSinceClear();
+  bool repaint = false;
+  if (((resized && was_sized) || repaint_owed_) && !clear_.empty()) {
+    if (own_terminal_) {
+      drawing = clear_;
+      repaint = true;
+    } else if (const std::string* text = console::TerminalTextSinceClear()) {
+      drawing = clear_ + *text;
+      repaint = true;
+    }
   }
-  if (text != nullptr) {
-    drawing = clear_ + *text;
+  if (repaint) {
     shown_at_ = sim::PanelPlace{};
     last_.clear();
   }
@@ -203,7 +209,7 @@ void SimPanel::Update(const sim::Board& board, bool force) {
   std::string panel = sim::PanelDrawing(lines, place, codes_);
   last_inputs_ = inputs;
   drawn_ = true;
-  if (!force && !moved && text == nullptr && panel == last_) return;
+  if (!force && !moved && !repaint && panel == last_) return;
   drawing += panel;
   if (drawing.empty()) {
     shown_at_ = place;
@@ -219,7 +225,7 @@ void SimPanel::Update(const sim::Board& board, bool force) {
     last_.clear();
     drawn_ = false;
     owed_ = true;
-    repaint_owed_ = repaint_owed_ || text != nullptr;
+    repaint_owed_ = repaint_owed_ || repaint;
     return;
   }
   owed_ = false;

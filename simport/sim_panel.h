@@ -9,12 +9,12 @@
 // cannot place the cursor (TERM=dumb, unset or unknown; beside the menu also
 // one without save and restore) gets no panel, and one line on standard
 // error says so. Under a locale that is not UTF-8 the panel is plain ASCII.
-// When the terminal is resized, the panel is blanked where it was before it
-// is drawn where it now fits; beside the console, where a terminal
-// multiplexer that rewraps its lines when narrowed (tmux, screen) may have
-// moved the old panel's cells anywhere, the whole screen is cleared and the
-// console's text since its last clear written again first
-// (console/terminal_output.h), when it is known.
+// When the terminal is resized, where a terminal multiplexer that rewraps
+// its lines when narrowed (tmux, screen) may have moved the old panel's
+// cells anywhere, the screen is cleared before the panel is drawn where it
+// now fits: beside the console, with the console's text since its last
+// clear written again first (console/terminal_output.h). When that text is
+// not known, the old panel is blanked where it was.
 //
 // Nothing the panel writes ever waits for its terminal: it writes through
 // a non-blocking open of its own (of the device, or of standard output's

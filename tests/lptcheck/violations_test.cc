@@ -481,6 +481,52 @@ TEST(LptcheckViolations, ChipBitInTheSampleOfTheClockFallIsNotChecked) {
   EXPECT_EQ(exact.summary.violations, 0u);
 }
 
+// Femtosecond captures: whole picoseconds are exact (an E pulse of exactly
+// 450 ns is held); from the first time stamp that is no whole picosecond
+// on, intervals are known to within 1 ps, so one a femtosecond short of a
+// figure is not checked rather than held, and one a picosecond or more
+// past it is decided either way.
+TEST(LptcheckViolations, FemtosecondCapturesAreNeverJudgedWrong) {
+  constexpr std::uint64_t kNs = 1000000;  // in the capture's 1 fs units
+  const struct {
+    const char* name;
+    std::uint64_t rise, length;
+    std::vector<std::string> violations, not_checked;
+    bool within_a_picosecond;
+  } kCases[] = {
+      {"450 ns on whole picoseconds", 1000 * kNs, 450 * kNs, {}, {}, false},
+      {"1 fs short, off the picosecond",
+       1000 * kNs + 500,
+       450 * kNs - 1,
+       {},
+       {"E high for at least 450 ns"},
+       true},
+      {"1.5 ps short",
+       1000 * kNs + 500,
+       450 * kNs - 1500,
+       {"E pulse of 449.999 ns, shorter than 450 ns"},
+       {},
+       true},
+      {"1 ps long", 1000 * kNs + 500, 450 * kNs + 1000, {}, {}, true},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    Capture c("1 fs");
+    c.Set(0, "D", 0x0C).Set(k.rise, "E", 1).Set(k.rise + k.length, "E", 0);
+    c.Set(k.rise + 100000 * kNs, "E", 0);
+    const Decoded d = Decode(c.Vcd());
+    ASSERT_TRUE(d.ok) << d.problem.what;
+    std::vector<std::string> violations, not_checked;
+    for (const Event& e : d.events) {
+      if (e.kind == Event::Kind::kViolation) violations.push_back(e.detail);
+      if (e.kind == Event::Kind::kNotChecked) not_checked.push_back(e.name);
+    }
+    EXPECT_EQ(violations, k.violations);
+    EXPECT_EQ(not_checked, k.not_checked);
+    EXPECT_EQ(d.summary.within_a_picosecond, k.within_a_picosecond);
+  }
+}
+
 // A read cut short shows the bits it got, in the order they came.
 TEST(LptcheckViolations, ACutShortReadShowsTheBitsItGot) {
   Capture c("1 ns");

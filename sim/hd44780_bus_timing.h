@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The HD44780's bus judged by the rules of its data sheet's bus timing
+// table (sim/hd44780_bus_rules.h) for one supply column: E high (PWEH) and
+// the E cycle (tcycE), RS set up before E rises and held after it falls
+// (tAS, tAH) and stable while E is high, the data set up before E falls
+// and held after it (tDSW, tH). The instruction model (sim/hd44780.h)
+// hands it every change of E, RS and D0-D7 before it acts on them. Times
+// are known to within a sample period (sim/timing.h): a rule the period
+// cannot decide is named once as not checked, never taken as held.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/datasheet_timing.h"
+#include "sim/hd44780_bus_rules.h"
+#include "sim/timing_rules.h"
+#include "sim/violation.h"
+
+namespace sim {
+
+class Hd44780BusTiming {
+ public:
+  explicit Hd44780BusTiming(ViolationLog* log);
+
+  void SetSamplePeriod(Picoseconds period) { checker_.SetSamplePeriod(period); }
+  // The supply column to judge by; the 2.7-4.5 V one unless told.
+  void SetColumn(const Hd44780WriteTiming& column);
+
+  // E, RS and D0-D7 at t, on every change; the first call gives the levels
+  // there have been since power-on.
+  void OnPins(bool e, bool rs, std::uint8_t data, Picoseconds t);
+  // A clock that went back leaves an unknown gap, taken as a long one:
+  // nothing before it is recent any more.
+  void ForgetHistory();
+
+  std::vector<std::string> TakeUndecided() { return checker_.TakeUndecided(); }
+  bool HasUndecided() const { return checker_.HasUndecided(); }
+
+ private:
+  RuleChecker checker_;
+  ViolationLog* log_;
+  std::array<TimingRule, kHd44780BusRules> rules_;
+
+  bool seen_ = false;
+  bool e_ = false;
+  bool rs_ = false;
+  std::uint8_t data_ = 0;
+  Picoseconds e_rose_ = 0;
+  bool e_rose_before_ = false;
+  Picoseconds e_fell_ = 0;
+  bool e_fell_before_ = false;
+  Picoseconds rs_changed_ = 0;
+  bool rs_changed_before_ = false;
+  Picoseconds data_changed_ = 0;
+  bool data_changed_before_ = false;
+};
+
+}  // namespace sim
