@@ -73,10 +73,18 @@ TEST_F(BackendWithRaisedPrivileges, TheDefaultIsGiven) {
 TEST(BackendWithoutRaisedPrivileges, AnUnknownNameIsRefusedWithEveryChoice) {
   const lpt::BackendRegistration sim(UpperRow("sim", MakeNoPort));
   setenv("LPT_BACKEND", "parport", 1);
-  EXPECT_EXIT(
-      lpt::MakeBackendFromEnvironment(), ::testing::ExitedWithCode(1),
-      "^" + std::string(host::ProgramName()) +
-          ": LPT_BACKEND=parport: unknown backend \\(use ppdev, io, gpio, ftdi or sim\\)\n$");
+  // The default first, the one registered last at the end, every row of the
+  // table between them.
+  std::string choices;
+  for (const lpt::BackendEntry& b : lpt::Backends()) {
+    if (std::string(b.name) != "ppdev" && std::string(b.name) != "sim") {
+      choices += std::string(", ") + b.name;
+    }
+  }
+  EXPECT_EXIT(lpt::MakeBackendFromEnvironment(), ::testing::ExitedWithCode(1),
+              "^" + std::string(host::ProgramName()) +
+                  ": LPT_BACKEND=parport: unknown backend \\(use ppdev" + choices +
+                  " or sim\\)\n$");
   unsetenv("LPT_BACKEND");
 }
 
@@ -159,10 +167,15 @@ TEST(BackendSettings, AreReadThroughTheRowOnly) {
 TEST(BackendRegistrations, GiveTheTableBackAsTheyFoundIt) {
   const std::string before = lpt::BackendChoices();
   const lpt::BackendEntry gpio = *lpt::FindBackend("gpio");
+  const std::size_t last = before.rfind(" or ");
+  ASSERT_NE(last, std::string::npos) << before;
   {
     const lpt::BackendRegistration added(UpperRow("extra", MakeNoPort));
     const lpt::BackendRegistration replaced(UpperRow("gpio", nullptr));
-    EXPECT_EQ(lpt::BackendChoices(), "ppdev, io, gpio, ftdi or extra") << "in place, at the end";
+    // "ppdev, io, ... or ftdi" becomes "ppdev, io, ..., ftdi or extra".
+    EXPECT_EQ(lpt::BackendChoices(),
+              before.substr(0, last) + ", " + before.substr(last + 4) + " or extra")
+        << "in place, at the end";
     EXPECT_EQ(lpt::FindBackend("gpio")->make, nullptr);
   }
   EXPECT_EQ(lpt::BackendChoices(), before);

@@ -29,6 +29,25 @@ inline simport::SimSettings BoardWithPorts(std::vector<int> ports) {
   return c;
 }
 
+// The fake's settings with one thing changed from their defaults.
+template <typename Settings>
+Settings Changed(void (*change)(Settings&)) {
+  Settings s;
+  change(s);
+  return s;
+}
+
+// A device the backend cannot have: the fake as the case sets it up, the
+// backend's settings, the port opened, and the one line it must say.
+template <typename FakeSettings, typename BackendSettings>
+struct BackendRefusal {
+  const char* what;
+  FakeSettings fake;
+  BackendSettings settings;
+  int port;
+  std::string message;  // after "program: "
+};
+
 // errno of a failed system call, 0 for success.
 inline int Err(int result) {
   return result == 0 ? 0 : errno;

@@ -277,20 +277,8 @@ TEST_F(FtdiBackendTest, TheEndLetsGoOfEFirstThenTheControlLinesThenTheData) {
   }
 }
 
-// The fake with one thing changed from its defaults.
-ftdi_fake::Settings Fake(void (*change)(ftdi_fake::Settings&)) {
-  ftdi_fake::Settings s;
-  change(s);
-  return s;
-}
-
-struct Refusal {
-  const char* what;
-  ftdi_fake::Settings fake;
-  lpt::FtdiSettings settings;
-  int port;
-  std::string message;  // after "program: "
-};
+constexpr auto Fake = fake_device::Changed<ftdi_fake::Settings>;
+using Refusal = fake_device::BackendRefusal<ftdi_fake::Settings, lpt::FtdiSettings>;
 
 TEST_F(FtdiBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
   const std::string udev =

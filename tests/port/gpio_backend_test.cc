@@ -175,20 +175,8 @@ TEST_F(GpioBackendTest, LinesGivenBackWhenTheBackendGoesAwayAndAtProgramEnd) {
       testing::ExitedWithCode(0), "");
 }
 
-// The fake with one thing changed from its defaults.
-gpio_fake::Settings Fake(void (*change)(gpio_fake::Settings&)) {
-  gpio_fake::Settings s;
-  change(s);
-  return s;
-}
-
-struct Refusal {
-  const char* what;
-  gpio_fake::Settings fake;
-  lpt::GpioSettings settings;
-  int port;
-  std::string message;  // after "program: "
-};
+constexpr auto Fake = fake_device::Changed<gpio_fake::Settings>;
+using Refusal = fake_device::BackendRefusal<gpio_fake::Settings, lpt::GpioSettings>;
 
 TEST_F(GpioBackendTest, EveryRefusalIsOneLineAndDrivesNothing) {
   const std::string held_lines = "held by \"w1-gpio\" (gpioinfo lists who holds which line)";
