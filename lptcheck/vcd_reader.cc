@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "lptcheck/capture_kinds.h"
+#include "lptcheck/wire_map.h"
 
 namespace lptcheck {
 namespace {
@@ -51,25 +51,6 @@ struct Variable {
   }
 };
 
-// A declaration as the header gives it.
-struct Declaration {
-  std::string id;
-  std::vector<std::string> path;  // the scopes, then the name
-  int width = 1;
-  bool has_range = false;  // [left:right] or [bit]
-  int left = 0;
-  int right = 0;
-};
-
-// A name as --map gives it: scope components (`.` or `/` between them), the
-// name, and an optional bit-select ("ctl[0]").
-struct NamePattern {
-  std::vector<std::string> path;
-  int bit = -1;
-  bool bus = false;       // a bit of the bus D, not a wire's own name
-  bool any_case = false;  // a usual name, matched whatever its case
-};
-
 struct Malformed {
   std::string what;
   bool cut = false;
@@ -92,63 +73,6 @@ struct IdHash {
 bool ParseInt(std::string_view s, int* out) {
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
   return ec == std::errc() && p == s.data() + s.size();
-}
-
-NamePattern ParsePattern(const std::string& text) {
-  NamePattern pattern;
-  std::string name = text;
-  const std::size_t bracket = name.find('[');
-  if (bracket != std::string::npos && name.back() == ']') {
-    int bit = -1;
-    if (ParseInt(std::string_view(name).substr(bracket + 1, name.size() - bracket - 2), &bit) &&
-        bit >= 0) {
-      pattern.bit = bit;
-      name.resize(bracket);
-    }
-  }
-  std::size_t from = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || name[i] == '.' || name[i] == '/') {
-      if (i > from) pattern.path.push_back(name.substr(from, i - from));
-      from = i + 1;
-    }
-  }
-  return pattern;
-}
-
-std::string FullName(const Declaration& d) {
-  std::string out;
-  for (const std::string& p : d.path) out += (out.empty() ? "" : ".") + p;
-  return out;
-}
-
-// The pattern's components are the last ones of the declaration's path.
-bool PathMatches(const Declaration& d, const NamePattern& pattern) {
-  if (pattern.path.empty() || pattern.path.size() > d.path.size()) return false;
-  if (!pattern.any_case) {
-    return std::equal(pattern.path.rbegin(), pattern.path.rend(), d.path.rbegin());
-  }
-  return std::equal(pattern.path.rbegin(), pattern.path.rend(), d.path.rbegin(),
-                    [](const std::string& a, const std::string& b) {
-                      return a.size() == b.size() &&
-                             std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                               return std::tolower(static_cast<unsigned char>(x)) ==
-                                      std::tolower(static_cast<unsigned char>(y));
-                             });
-                    });
-}
-
-// Where a declared bit index is in a written value; -1 when the declaration
-// has no such bit.
-int PlaceOf(const Declaration& d, int index) {
-  if (!d.has_range) return index >= 0 && index < d.width ? index : -1;
-  const int lo = std::min(d.left, d.right);
-  const int hi = std::max(d.left, d.right);
-  if (index < lo || index > hi) return -1;
-  // In 64 bits: a declared range may span the whole of int.
-  const std::int64_t place =
-      d.left >= d.right ? std::int64_t{index} - d.right : std::int64_t{d.right} - index;
-  return place < d.width ? static_cast<int>(place) : -1;
 }
 
 }  // namespace
@@ -177,9 +101,6 @@ class VcdReader::Reader {
   void Var();
   void Comment();
   void ResolveWires();
-  bool Resolve(int wire, const std::vector<NamePattern>& patterns, bool bus);
-  static NamePattern Usual(const std::string& name);
-  bool Taken(const Declaration& d) const;
   void Body();
   void Time(std::string_view w);
   void Scalar(char value, std::string_view id);
@@ -204,14 +125,7 @@ class VcdReader::Reader {
   std::vector<std::string> scopes_;
   std::vector<Declaration> declarations_;
   std::vector<Variable> vars_;
-  std::vector<NamePattern> taken_;  // the capture names a map gave
-  struct Carrier {
-    int var = -1;
-    int place = 0;
-    bool operator==(const Carrier&) const = default;
-  };
-  std::array<Carrier, kWires> carrier_{};  // what carries each wire found
-  std::array<int, 128> one_char_;          // identifiers of one character: index into vars_
+  std::array<int, 128> one_char_;  // identifiers of one character: index into vars_
   std::unordered_map<std::string, int, IdHash, std::equal_to<>> longer_;
   Picoseconds stated_period_ = 0;  // from an analyser's comment
   std::string vector_value_;       // a vector's value while its identifier is read
@@ -415,118 +329,20 @@ void VcdReader::Reader::Header() {
   }
 }
 
-// Each wire by the name a map gave it, else by its usual names (any case),
-// else as the bus's bit of its index: one declaration (or several of one
-// identifier) must carry it. A one-bit wire of the wire's own name comes
-// before a bus bit. Which wires were found says what kind of capture it is.
+// The wires as the map finds them among the declarations, each given to the
+// variable of its identifier.
 void VcdReader::Reader::ResolveWires() {
-  for (const std::string& m : names_.mapped) taken_.push_back(ParsePattern(m));
-  std::vector<NamePattern> bus_patterns;
-  if (names_.bus.empty()) {
-    for (const std::string& n : UsualBusNames()) bus_patterns.push_back(Usual(n));
-  } else if (names_.bus != kNotCaptured) {
-    bus_patterns.push_back(ParsePattern(names_.bus));
-  }
-  std::uint16_t found = 0;
+  WireMap map;
+  const std::string refusal = MapWires(declarations_, names_, &map);
+  if (!refusal.empty()) throw Malformed{refusal, false, true};
   for (int i = 0; i < kWires; ++i) {
-    const std::string& own = names_.wire[static_cast<std::size_t>(i)];
-    if (own == kNotCaptured) continue;  // it never has a level
-    std::vector<NamePattern> patterns;
-    if (!own.empty()) {
-      patterns.push_back(ParsePattern(own));
-    } else {
-      for (const std::string& n : UsualNames(i)) patterns.push_back(Usual(n));
-    }
-    bool got = Resolve(i, patterns, false);
-    if (!got && i >= kFirstDataWire && own.empty()) {
-      std::vector<NamePattern> bits;
-      for (const NamePattern& bus : bus_patterns) {
-        if (bus.bit >= 0) continue;
-        NamePattern bit = bus;
-        bit.bit = i - kFirstDataWire;
-        bit.bus = true;
-        bits.push_back(bit);
-      }
-      got = Resolve(i, bits, true);
-    }
-    if (got) {
-      found |= Bit(i);
-    } else if (!own.empty()) {
-      throw Malformed{std::string("no signal for ") + kWireNames[static_cast<std::size_t>(i)] +
-                          " (looked for '" + own + "'); name it with --map",
-                      false, true};
-    }
+    const WireMap::Carrier& c = map.carrier[static_cast<std::size_t>(i)];
+    if (c.declaration == nullptr) continue;
+    vars_[static_cast<std::size_t>(Lookup(c.declaration->id))].Add({c.place, i});
   }
-  header_.wires = ClassifyCapture(found);
-  if (!header_.wires.refusal.empty()) throw Malformed{header_.wires.refusal, false, true};
-  header_.found = found;
-  header_.rs_is_dq = (found & Bit(kRs)) && (found & Bit(kDq)) && carrier_[kRs] == carrier_[kDq];
-}
-
-NamePattern VcdReader::Reader::Usual(const std::string& name) {
-  NamePattern p;
-  p.path.push_back(name);
-  p.any_case = true;
-  return p;
-}
-
-bool VcdReader::Reader::Taken(const Declaration& d) const {
-  return std::any_of(taken_.begin(), taken_.end(),
-                     [&](const NamePattern& t) { return PathMatches(d, t); });
-}
-
-// All the patterns together must give one candidate: two usual names of
-// one wire on two signals (E and EN) are as ambiguous as one name in two
-// scopes. A usual name in its own case comes before the same in another
-// (RS_DQ before a module's port rs).
-bool VcdReader::Reader::Resolve(int wire, const std::vector<NamePattern>& patterns, bool bus) {
-  struct Candidate {
-    const Declaration* d;
-    int place;
-    int bit;
-  };
-  std::vector<Candidate> found;
-  for (const bool any_case : {false, true}) {
-    for (NamePattern pattern : patterns) {
-      if (any_case && !pattern.any_case) continue;
-      const bool usual = pattern.any_case;
-      pattern.any_case = any_case;
-      for (const Declaration& d : declarations_) {
-        if (d.width == 0 || !PathMatches(d, pattern)) continue;
-        if (usual && Taken(d)) continue;
-        int place = -1;
-        if (pattern.bit >= 0) {
-          // A one-bit wire declared without a range is a bit of nothing.
-          if (d.has_range || d.width > 1) place = PlaceOf(d, pattern.bit);
-        } else if (d.width == 1) {
-          place = 0;  // "E" and "E [0]" alike
-        }
-        if (place < 0) continue;
-        const bool same = std::any_of(found.begin(), found.end(), [&](const Candidate& c) {
-          return c.d->id == d.id && c.place == place;
-        });
-        if (!same) found.push_back({&d, place, pattern.bit});
-      }
-    }
-    if (!found.empty()) break;
-  }
-  if (found.size() > 1) {
-    std::string list;
-    for (const Candidate& c : found) {
-      list += (list.empty() ? "" : ", ") + FullName(*c.d);
-      if (c.bit >= 0) list += "[" + std::to_string(c.bit) + "]";
-    }
-    const char* name = kWireNames[static_cast<std::size_t>(wire)];
-    // A bus bit is chosen by choosing the bus.
-    throw Malformed{std::string(name) + " is ambiguous: " + list + "; choose one with --map " +
-                        (bus ? "D" : name) + "=SCOPE.NAME",
-                    false, true};
-  }
-  if (found.empty()) return false;
-  const int index = Lookup(found[0].d->id);
-  vars_[static_cast<std::size_t>(index)].Add({found[0].place, wire});
-  carrier_[static_cast<std::size_t>(wire)] = {index, found[0].place};
-  return true;
+  header_.found = map.found;
+  header_.wires = map.wires;
+  header_.rs_is_dq = map.rs_is_dq;
 }
 
 void VcdReader::Reader::Flush() {
@@ -544,6 +360,11 @@ void VcdReader::Reader::Flush() {
 inline void VcdReader::Reader::Time(std::string_view w) {
   std::uint64_t t = 0;
   const auto [p, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), t);
+  // Times are kept in the file's unit, at most 2^64 of it (213 days in
+  // picoseconds, 5 hours in femtoseconds), and in picoseconds for the models.
+  if (ec == std::errc::result_out_of_range && p == w.data() + w.size()) {
+    Refuse("time ", w, " is beyond 2^64 units of the timescale");
+  }
   if (ec != std::errc() || p != w.data() + w.size()) Refuse("time '", w, "' is no number");
   if (t > max_time_) Refuse("time ", w, " is beyond 213 days");
   if (time_seen_ && t < time_) {

@@ -105,8 +105,8 @@ const entry::Program kThermopanel = {
     .main = ThermopanelMain,
     .forms =
         "       thermopanel [/N] --monitor [--scale=C|F]\n"
-        "       thermopanel [/N] [--set-th=T] [--set-tl=T] [--read [--json | --prometheus]]\n"
-        "                   [--scale=C|F]\n",
+        "       thermopanel [/N] [--set-th=T] [--set-tl=T]\n"
+        "                   [--read [--json | --prometheus]] [--scale=C|F]\n",
     .options = ThermopanelOptions(),
     .exit_status =
         "Exit status: 0 done, 1 port or chip not available, T out of range, or "

@@ -56,6 +56,11 @@ TEST_P(CommandLine, HelpAndHPrintTheUsageAndExitZero) {
     for (const char* listed : {"\nOptions:\n  -h, --help ", "\n  --version ", "Parameter error"}) {
       EXPECT_NE(r.out.find(listed), std::string::npos) << "lacks " << listed << "\n" << r.out;
     }
+    // Every line fits an 80-column terminal.
+    for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      EXPECT_LE(end - start, 79u) << r.out.substr(start, end - start);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +236,30 @@ TEST_F(SimObservability, PanelOnASecondTerminal) {
   EXPECT_EQ(second.Row(1).rfind("\u2502Temp", 0), 0u) << second.Text();
   s.Pump(200ms);
   EXPECT_FALSE(s.screen().Contains("DS1620")) << s.screen().Text();
+
+  // Resized, as a multiplexer's window that rewraps its lines: the panel's
+  // terminal is cleared (xterm's clear, TERM=xterm) and the panel drawn
+  // whole again.
+  ws.ws_col = 50;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  std::string after;
+  const auto again = std::chrono::steady_clock::now() + kWait;
+  const auto redrawn = [&after] {
+    const std::size_t at = after.find("\x1b[H\x1b[2J");
+    return at != std::string::npos && after.find("TL=20.0", at) != std::string::npos;
+  };
+  while (!redrawn() && std::chrono::steady_clock::now() < again) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) after.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  const std::size_t cleared = after.find("\x1b[H\x1b[2J");
+  ASSERT_NE(cleared, std::string::npos) << "not cleared after the resize: " << after;
+  EXPECT_NE(after.find("DS1620 23.5", cleared), std::string::npos) << after;
+  EXPECT_NE(after.find("TL=20.0", cleared), std::string::npos) << after;
   s.Type("0");
   EXPECT_TRUE(WIFEXITED(s.WaitExit(kWait)));
   close(slave);

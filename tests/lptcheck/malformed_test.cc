@@ -58,6 +58,8 @@ TEST(LptcheckMalformed, EachDamageIsNamedWithItsLine) {
       {"a word that is no change", kHeader + "#0\nhello\n", 11, "'hello' is no value change"},
       {"a comment never closed", kHeader + "#0\n$comment lost\n", 11, "no $end to $comment"},
       {"a time that is no number", kHeader + "#1x\n", 10, "time '#1x' is no number"},
+      {"a time beyond 64 bits", kHeader + "#18446744073709551616\n", 10,
+       "time #18446744073709551616 is beyond 2^64 units of the timescale"},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);

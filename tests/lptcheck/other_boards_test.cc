@@ -331,6 +331,23 @@ TEST(LptcheckOtherBoards, FourLineModulesShowEveryLine) {
   }
 }
 
+// An 8x1 module in the controller's one-line mode: one row of 8, the
+// 80-position line from the shift on.
+TEST(LptcheckOtherBoards, OneLineModulesShowOneRow) {
+  lptcheck_test::Capture c("1 ns");
+  std::uint64_t t = 1000;
+  t = c.LcdWrite(t, false, 0x30) + 2000000;  // function set: 8-bit, 1 line
+  t = c.LcdWrite(t, false, 0x0C) + 2000000;
+  for (char ch : std::string("one line"))
+    t = c.LcdWrite(t, true, static_cast<std::uint8_t>(ch)) + 50000;
+  lptcheck::DecodeSettings geometry;
+  geometry.columns = 8;
+  geometry.lines = 1;
+  const Decoded d = Decode(c.Vcd(), {}, {}, sim::kHd44780Below45V, nullptr, geometry);
+  ASSERT_TRUE(d.ok) << d.problem.what;
+  EXPECT_EQ(d.summary.lines, std::vector<std::string>{"one line"});
+}
+
 // GHDL writes VHDL's std_logic: every signal starts at U, L and H are weak
 // 0 and 1, and W, X and - are unknown. A capture starting at U is read,
 // and the write it carries decoded.
