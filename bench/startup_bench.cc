@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/register_lines.h"
 #include "console/key_stream.h"
 #include "host/clock.h"
 #include "port/backend_select.h"
@@ -61,12 +62,12 @@ class WatchedPort : public lpt::PortBackend {
   lpt::WriteArrival write_arrival() const override { return inner_->write_arrival(); }
 
  private:
-  // Pin levels from the control bits: /RST is bit 2 as it stands; CLK
-  // (bit 3) and the PC's drive of DQ (bit 1) are inverted by the port.
+  // Pin levels from the control bits, as the port has them
+  // (board/register_lines.h); DQ as the PC drives it.
   void Watch(std::uint8_t control) {
-    const bool rst = control & kResetMask;
-    const bool clk = !(control & kClockMask);
-    const bool dq = !(control & kDqOutMask);
+    const bool rst = board::LevelOf(board::kRst, control);
+    const bool clk = board::LevelOf(board::kClk, control);
+    const bool dq = board::LevelOf(board::kRsDq, control);
     const std::uint64_t now = host::NowMicros();
     if (rst && !rst_) {
       bits_ = 0;

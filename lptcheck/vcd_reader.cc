@@ -357,15 +357,31 @@ void VcdReader::Reader::Flush() {
   changed_ = 0;
 }
 
+// Up to 19 digits, as nearly every time is, need no overflow check.
+static inline bool ShortDecimal(std::string_view digits, std::uint64_t* out) {
+  if (digits.empty() || digits.size() > 19) return false;
+  std::uint64_t t = 0;
+  for (const char c : digits) {
+    const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+    if (d > 9) return false;
+    t = t * 10 + d;
+  }
+  *out = t;
+  return true;
+}
+
 inline void VcdReader::Reader::Time(std::string_view w) {
   std::uint64_t t = 0;
-  const auto [p, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), t);
-  // Times are kept in the file's unit, at most 2^64 of it (213 days in
-  // picoseconds, 5 hours in femtoseconds), and in picoseconds for the models.
-  if (ec == std::errc::result_out_of_range && p == w.data() + w.size()) {
-    Refuse("time ", w, " is beyond 2^64 units of the timescale");
+  if (!ShortDecimal(w.substr(1), &t)) {
+    const auto [p, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), t);
+    // Times are kept in the file's unit, at most 2^64 of it (213 days in
+    // picoseconds, 5 hours in femtoseconds), and in picoseconds for the
+    // models.
+    if (ec == std::errc::result_out_of_range && p == w.data() + w.size()) {
+      Refuse("time ", w, " is beyond 2^64 units of the timescale");
+    }
+    if (ec != std::errc() || p != w.data() + w.size()) Refuse("time '", w, "' is no number");
   }
-  if (ec != std::errc() || p != w.data() + w.size()) Refuse("time '", w, "' is no number");
   if (t > max_time_) Refuse("time ", w, " is beyond 213 days");
   if (time_seen_ && t < time_) {
     Refuse(("time goes back from #" + std::to_string(time_) + " to ").c_str(), w, "");

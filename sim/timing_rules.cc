@@ -28,7 +28,7 @@ Verdict RuleChecker::JudgeQuietly(const TimingRule& rule, Picoseconds figure, Pi
   return v;
 }
 
-Verdict RuleChecker::Judge(const TimingRule& rule, Picoseconds from, Picoseconds to) {
+Verdict RuleChecker::JudgeSlowly(const TimingRule& rule, Picoseconds from, Picoseconds to) {
   const Verdict v = JudgeQuietly(rule, rule.figure, from, to);
   if (v == Verdict::kBroken)
     RecordViolation(log_, to / kPsPerUs, device_, RuleBroken(rule, to - from));

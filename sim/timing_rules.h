@@ -40,7 +40,12 @@ class RuleChecker {
 
   // The interval from `from` to `to` against `rule`; a breach is logged at
   // `to`. The verdict.
-  Verdict Judge(const TimingRule& rule, Picoseconds from, Picoseconds to);
+  Verdict Judge(const TimingRule& rule, Picoseconds from, Picoseconds to) {
+    // Nearly every interval of a correct capture is well clear of its
+    // figure: decided here without a call.
+    if (!rule.at_most && to - from >= rule.figure + period_) return Verdict::kHeld;
+    return JudgeSlowly(rule, from, to);
+  }
   // The same against another figure, without logging a breach (the caller
   // says it in its own words).
   Verdict JudgeQuietly(const TimingRule& rule, Picoseconds figure, Picoseconds from,
@@ -58,6 +63,8 @@ class RuleChecker {
   Picoseconds period_ = 0;
   std::vector<const char*> noted_;  // the rules named (by their text)
   std::vector<std::string> undecided_;
+
+  Verdict JudgeSlowly(const TimingRule& rule, Picoseconds from, Picoseconds to);
 };
 
 // A rule's texts with its figure (and the measured interval) filled in.
