@@ -9,6 +9,7 @@
 // Input: byte 0 is the BIOS table (bit n-1 set: LPT n present); the rest,
 // split at zero bytes, are argv[1..] (none when the rest is empty).
 #include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include "board/conventional_bases.h"
 #include "host/clock.h"
+#include "host/ending_signals.h"
 #include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
@@ -94,6 +96,18 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
     longjmp(g_exit_jump, 256 + status);  // never 0, whatever the status
   }
   __real_exit(status);
+}
+
+// libFuzzer times each run with SIGALRM. Claiming the port installs the
+// program's ending signals, which would take that alarm for an ending and
+// end the fuzzer at the next wait: they are installed here once, and
+// libFuzzer's alarm handler is put back over them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  struct sigaction fuzzer_alarm {};
+  sigaction(SIGALRM, nullptr, &fuzzer_alarm);
+  host::InstallEndingSignals();
+  sigaction(SIGALRM, &fuzzer_alarm, nullptr);
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

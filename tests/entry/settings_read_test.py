@@ -8,7 +8,8 @@ Every name of a setting (LPT_..., LPTSIM_...) that the product code names
 must be a line of each program's --help, and every setting --help lists must
 be read by the code through a backend's row (lpt::ReadSetting, or the
 simulated add-on's reader over its row) or, for LPT_BACKEND, by the choice
-of the backend itself. So a setting read but left out of --help, or listed
+of the backend itself; no backend setting is read from the environment
+past its row. So a setting read but left out of --help, or listed
 but read by nobody, fails here; the manual pages are held to the same table
 by tests/port/backend_table_test.cc."""
 
@@ -29,6 +30,10 @@ SETTING = re.compile(r'"(LPT(?:SIM)?_[A-Z0-9_]+)')
 READ = re.compile(r'\b(ReadSetting\s*\([^,()]*,|Get\s*\(|TrustedEnv\s*\(|getenv\s*\()\s*'
                   r'"(LPT(?:SIM)?_[A-Z0-9_]+)"')
 HELP_LINE = re.compile(r"^  (LPT(?:SIM)?_[A-Z0-9_]+) ", re.M)
+# A read straight from the environment, past every row.
+RAW_READ = re.compile(r'\b(TrustedEnv|secure_getenv|getenv)\s*\(\s*"(LPT(?:SIM)?_[A-Z0-9_]+)"')
+# The one setting that is the table's own, not a backend's: it chooses the row.
+TABLE_SETTING = "LPT_BACKEND"
 
 
 def code_text(path):
@@ -70,7 +75,7 @@ class SettingsReadAgainstTheTable(unittest.TestCase):
     programs = []
 
     def setUp(self):
-        self.named, self.read = {}, {}
+        self.named, self.read, self.raw = {}, {}, {}
         for path in product_files(self.root):
             text = code_text(path)
             rel = os.path.relpath(path, self.root)
@@ -78,6 +83,8 @@ class SettingsReadAgainstTheTable(unittest.TestCase):
                 self.named.setdefault(m.group(1), rel)
             for m in READ.finditer(text):
                 self.read.setdefault(m.group(2), rel)
+            for m in RAW_READ.finditer(text):
+                self.raw.setdefault(m.group(2), rel)
 
     def help_settings(self, program):
         r = subprocess.run([program, "--help"], capture_output=True, text=True,
@@ -89,6 +96,13 @@ class SettingsReadAgainstTheTable(unittest.TestCase):
         # The walk itself: the reads of each kind are seen where they are.
         for name in ("LPT_BACKEND", "LPT_GPIO_CHIP", "LPT_FTDI_LINES", "LPTSIM_TRACE_BUS"):
             self.assertIn(name, self.read, f"no read of {name} found: the walk is broken")
+
+    def test_backend_settings_are_read_through_their_row(self):
+        for name, where in sorted(self.raw.items()):
+            with self.subTest(setting=name):
+                self.assertEqual(name, TABLE_SETTING,
+                                 f"{where} reads {name} from the environment, past its backend's row "
+                                 "(lpt::ReadSetting)")
 
     def test_every_setting_the_code_names_is_in_help(self):
         self.assertTrue(self.programs, "no program given")
