@@ -102,7 +102,11 @@ class VcdReader::Reader {
   void Comment();
   void ResolveWires();
   void Body();
+  void Changes();
+  void Dispatch(std::string_view w);
   void Time(std::string_view w);
+  void NewTime(std::uint64_t t);
+  void ScalarOf(char value, int index);
   void Scalar(char value, std::string_view id);
   void Vector(std::string_view value, std::string_view id);
   int Lookup(std::string_view id) const;
@@ -386,6 +390,11 @@ inline void VcdReader::Reader::Time(std::string_view w) {
   if (time_seen_ && t < time_) {
     Refuse(("time goes back from #" + std::to_string(time_) + " to ").c_str(), w, "");
   }
+  NewTime(t);
+}
+
+// A time stamp that is a number in range and not before the last one.
+inline void VcdReader::Reader::NewTime(std::uint64_t t) {
   if (!time_seen_ || t != time_) {
     if (time_seen_ || started_) Flush();
     time_ = t;
@@ -415,6 +424,11 @@ inline void VcdReader::Reader::Apply(int wire, char c) {
 inline void VcdReader::Reader::Scalar(char value, std::string_view id) {
   const int index = Lookup(id);
   if (index == kUnknown) Refuse("unknown identifier '", id, "'");
+  ScalarOf(value, index);
+}
+
+// A scalar value to the variable `index`.
+inline void VcdReader::Reader::ScalarOf(char value, int index) {
   // A scalar value to a vector: the value in bit 0, zeros above (x or z
   // all through).
   const char above = kLevelOf.level[static_cast<unsigned char>(value)] >= 0 ? '0' : value;
@@ -441,10 +455,72 @@ void VcdReader::Reader::Vector(std::string_view value, std::string_view id) {
   }
 }
 
+// The common words of a body, time stamps of up to 19 digits and scalar
+// changes of a declared identifier, parsed in one pass over the buffer; it
+// stops at the first other word (or one that would be refused), which the
+// word-by-word path then reads with its checks and messages.
+inline void VcdReader::Reader::Changes() {
+  using vcd_detail::IsSpace;
+  const VcdTokens::Whole whole = tokens_.WholeWords();
+  const char* p = whole.begin;
+  const char* const limit = whole.limit;
+  std::uint64_t lines = whole.line;
+  std::uint64_t word_line = tokens_.line();
+  for (;;) {
+    while (p < limit && IsSpace(*p)) lines += *p++ == '\n';
+    if (p >= limit) break;
+    const char c = *p;
+    const char* q = p + 1;
+    if (c == '#') {
+      // limit is white space: no digit runs past it.
+      std::uint64_t t = 0;
+      for (unsigned d; (d = static_cast<unsigned char>(*q) - static_cast<unsigned>('0')) <= 9;
+           ++q) {
+        t = t * 10 + d;
+      }
+      const std::size_t digits = static_cast<std::size_t>(q - p - 1);
+      if (digits == 0 || digits > 19 || !IsSpace(*q) || t > max_time_ ||
+          (time_seen_ && t < time_)) {
+        break;
+      }
+      NewTime(t);
+    } else {
+      if (kLevelOf.level[static_cast<unsigned char>(c)] == kNoValue) break;
+      int index;
+      const unsigned char id = static_cast<unsigned char>(*q);
+      if (!IsSpace(*q) && IsSpace(q[1]) && id < 128) {
+        // One character, as most writers give the first 94 signals.
+        index = one_char_[id];
+        ++q;
+      } else {
+        while (!IsSpace(*q)) ++q;
+        if (q == p + 1) break;
+        index = Lookup(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
+      }
+      if (index == kUnknown) break;
+      ScalarOf(c, index);
+    }
+    word_line = lines;
+    p = q;
+  }
+  tokens_.SkipTo(p, lines, word_line);
+}
+
 void VcdReader::Reader::Body() {
   in_body_ = true;
   std::string_view w;
-  while (NextWord(&w)) {
+  for (;;) {
+    Changes();
+    if (!NextWord(&w)) break;
+    Dispatch(w);
+  }
+  if (!open_section_.empty()) Cut(open_section_ + " (no $end to " + open_section_ + ")");
+  Flush();
+  sink_->OnEnd(PsOf(time_));
+}
+
+void VcdReader::Reader::Dispatch(std::string_view w) {
+  {
     const char c = w[0];
     if (c == '#') {
       Time(w);
@@ -479,9 +555,6 @@ void VcdReader::Reader::Body() {
       Refuse("'", w, "' is no value change, time or section");
     }
   }
-  if (!open_section_.empty()) Cut(open_section_ + " (no $end to " + open_section_ + ")");
-  Flush();
-  sink_->OnEnd(PsOf(time_));
 }
 
 void VcdReader::Reader::ReadHeader() {

@@ -73,6 +73,29 @@ class VcdTokens {
     *word = std::string_view(start, static_cast<std::size_t>(p - start));
     return true;
   }
+  // The words already whole in the buffer, for a caller that parses them in
+  // place: from `begin` up to `limit`, the buffer's last white space (every
+  // word that starts before it ends at or before it); limit is begin when
+  // no word is whole yet. After parsing, SkipTo hands back where it
+  // stopped (at white space or at the start of a word).
+  struct Whole {
+    const char* begin;
+    const char* limit;
+    std::uint64_t line;  // the line at begin
+  };
+  Whole WholeWords() const {
+    const char* const begin = data_ + pos_;
+    const char* limit = data_ + size_;
+    while (limit > begin && !vcd_detail::IsSpace(limit[-1])) --limit;
+    return {begin, limit > begin ? limit - 1 : begin, line_};
+  }
+  // `p` in the buffer, at `line`; `word_line` the line of the last word
+  // parsed in place.
+  void SkipTo(const char* p, std::uint64_t line, std::uint64_t word_line) {
+    pos_ = static_cast<std::size_t>(p - data_);
+    line_ = line;
+    word_line_ = word_line;
+  }
   // True when the input ended right after the last word, with no white
   // space after it: the word may be the cut-off start of a longer one.
   bool last_word_at_end() const { return last_at_end_; }
