@@ -23,8 +23,7 @@ class JsonReport : public Report {
   void OnEvent(const Event& e) override {
     const bool always = e.kind == Event::Kind::kViolation || e.kind == Event::Kind::kNotChecked;
     if (quiet_ && !always) return;
-    line_ = "{\"t_ps\": " + std::to_string(e.t) + ", \"time\": \"" + FormatSeconds(e.t, 12) +
-            "\", \"event\": ";
+    Start(e.t);
     switch (e.kind) {
       case Event::Kind::kInstruction:
         String("instruction");
@@ -56,15 +55,13 @@ class JsonReport : public Report {
         Field("name", e.name);
         if (e.has_value) {
           Number("value", e.value);
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "0x%0*X", e.value_bits > 8 ? 3 : 2, e.value);
-          Field("hex", hex);
+          line_ += ", \"hex\": \"0x";
+          AppendHex(&line_, e.value, e.value_bits > 8 ? 3 : 2);
+          line_ += '"';
         }
         if (e.has_celsius) {
-          char c[32];
-          std::snprintf(c, sizeof c, "%.1f", e.celsius);
           line_ += ", \"celsius\": ";
-          line_ += c;
+          AppendOneDecimal(&line_, e.celsius);
         }
         if (!e.detail.empty()) Field("detail", e.detail);
         if (!e.bits.empty()) {
@@ -84,12 +81,11 @@ class JsonReport : public Report {
         break;
     }
     line_ += "}\n";
-    std::fputs(line_.c_str(), out_);
+    std::fwrite(line_.data(), 1, line_.size(), out_);
   }
 
   void OnSummary(const Summary& s) override {
-    line_ = "{\"t_ps\": " + std::to_string(s.end) + ", \"time\": \"" + FormatSeconds(s.end, 12) +
-            "\", \"event\": ";
+    Start(s.end);
     String("summary");
     Number("instructions", s.instructions);
     Number("characters", s.characters);
@@ -103,10 +99,18 @@ class JsonReport : public Report {
       sim::AppendJsonString(&line_, s.lines[i]);
     }
     line_ += "]}\n";
-    std::fputs(line_.c_str(), out_);
+    std::fwrite(line_.data(), 1, line_.size(), out_);
   }
 
  private:
+  // A line is built in one string kept from event to event.
+  void Start(sim::Picoseconds t) {
+    line_.assign("{\"t_ps\": ");
+    AppendDecimal(&line_, t);
+    line_ += ", \"time\": \"";
+    AppendSeconds(&line_, t, 12);
+    line_ += "\", \"event\": ";
+  }
   void String(const std::string& text) { sim::AppendJsonString(&line_, text); }
   void Field(const char* key, const std::string& text) {
     line_ += ", \"";
@@ -117,7 +121,8 @@ class JsonReport : public Report {
   void Number(const char* key, unsigned long long n) {
     line_ += ", \"";
     line_ += key;
-    line_ += "\": " + std::to_string(n);
+    line_ += "\": ";
+    AppendDecimal(&line_, n);
   }
   void Flag(const char* key, bool on) {
     if (!on) return;

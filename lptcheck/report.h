@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "lptcheck/event.h"
 
@@ -19,8 +20,18 @@ std::unique_ptr<Report> MakeJsonReport(std::FILE* out, bool quiet);
 // LCD codes as text: printable ASCII as it is, `"` and `\` escaped, every
 // other code as \xNN.
 std::string QuoteCodes(const std::string& codes);
+void AppendQuotedCodes(std::string* out, const std::string& codes);
 
 // t in seconds with `decimals` places ("0.001250").
 std::string FormatSeconds(sim::Picoseconds t, int decimals);
+void AppendSeconds(std::string* out, sim::Picoseconds t, int decimals);
+
+// n in decimal; v in upper-case hex with at least `width` digits, as
+// printf's %0*X gives them. Appended, so that a line is built in one
+// string kept from event to event.
+void AppendDecimal(std::string* out, unsigned long long n);
+void AppendHex(std::string* out, unsigned v, int width);
+// x with one decimal, as printf's %.1f gives it.
+void AppendOneDecimal(std::string* out, double x);
 
 }  // namespace lptcheck

@@ -1,34 +1,89 @@
 // SPDX-License-Identifier: MIT
+#include <cmath>
 #include <cstdio>
 
 #include "lptcheck/report.h"
 
 namespace lptcheck {
 
-std::string QuoteCodes(const std::string& codes) {
-  std::string out = "\"";
+void AppendQuotedCodes(std::string* out, const std::string& codes) {
+  *out += '"';
   for (char ch : codes) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
+      *out += '\\';
+      *out += ch;
     } else if (c >= 0x20 && c < 0x7F) {
-      out += ch;
+      *out += ch;
     } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      *out += "\\x";
+      AppendHex(out, c, 2);
     }
   }
-  return out + "\"";
+  *out += '"';
+}
+
+std::string QuoteCodes(const std::string& codes) {
+  std::string out;
+  AppendQuotedCodes(&out, codes);
+  return out;
+}
+
+void AppendDecimal(std::string* out, unsigned long long n) {
+  char digits[20];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  out->append(p, digits + sizeof digits);
+}
+
+void AppendHex(std::string* out, unsigned v, int width) {
+  char digits[8];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = "0123456789ABCDEF"[v & 0xF];
+    v >>= 4;
+  } while (v != 0);
+  const int n = static_cast<int>(digits + sizeof digits - p);
+  if (width > n) out->append(static_cast<std::size_t>(width - n), '0');
+  out->append(p, digits + sizeof digits);
+}
+
+void AppendOneDecimal(std::string* out, double x) {
+  // Halves, as a DS1620 counts, are exact in a double and print without
+  // rounding; anything else goes to printf.
+  const double twice = x * 2;
+  if (std::isfinite(x) && std::fabs(x) < 1e15 && twice == std::floor(twice)) {
+    if (std::signbit(x)) *out += '-';
+    const auto halves = static_cast<unsigned long long>(std::fabs(twice));
+    AppendDecimal(out, halves / 2);
+    *out += halves % 2 != 0 ? ".5" : ".0";
+    return;
+  }
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.1f", x);
+  *out += buf;
+}
+
+void AppendSeconds(std::string* out, sim::Picoseconds t, int decimals) {
+  constexpr sim::Picoseconds kPsPerSecond = 1000000000000ull;
+  AppendDecimal(out, t / kPsPerSecond);
+  if (decimals <= 0) return;
+  char frac[12];
+  sim::Picoseconds f = t % kPsPerSecond;
+  for (int i = 11; i >= 0; --i) {
+    frac[i] = static_cast<char>('0' + f % 10);
+    f /= 10;
+  }
+  *out += '.';
+  out->append(frac, static_cast<std::size_t>(decimals < 12 ? decimals : 12));
 }
 
 std::string FormatSeconds(sim::Picoseconds t, int decimals) {
-  constexpr sim::Picoseconds kPsPerSecond = 1000000000000ull;
-  std::string frac = std::to_string(t % kPsPerSecond);
-  frac.insert(0, 12 - frac.size(), '0');
-  std::string out = std::to_string(t / kPsPerSecond);
-  if (decimals > 0) out += "." + frac.substr(0, static_cast<std::size_t>(decimals));
+  std::string out;
+  AppendSeconds(&out, t, decimals);
   return out;
 }
 
@@ -47,55 +102,97 @@ class TextReport : public Report {
 
   void OnEvent(const Event& e) override {
     if (!Wants(e.kind)) return;
-    const std::string when = FormatSeconds(e.t, decimals_);
+    // Built in one string kept from line to line; strings go in as far as
+    // their first NUL, as printf's %s takes them.
+    line_.clear();
+    AppendSeconds(&line_, e.t, decimals_);
     switch (e.kind) {
       case Event::Kind::kInstruction:
         if (quiet_) return;
-        std::fprintf(out_, "%s s  lcd     %s%s%s (0x%02X)%s\n", when.c_str(), e.name.c_str(),
-                     e.detail.empty() ? "" : ": ", e.detail.c_str(), e.code,
-                     e.ignored ? ", ignored: the controller was busy" : "");
-        return;
+        line_ += " s  lcd     ";
+        line_ += e.name.c_str();
+        if (!e.detail.empty()) {
+          line_ += ": ";
+          line_ += e.detail.c_str();
+        }
+        line_ += " (0x";
+        AppendHex(&line_, static_cast<unsigned>(e.code), 2);
+        line_ += ')';
+        if (e.ignored) line_ += ", ignored: the controller was busy";
+        break;
       case Event::Kind::kText:
         if (quiet_) return;
-        std::fprintf(out_, "%s s  lcd     %s %s at 0x%02X%s\n", when.c_str(),
-                     e.name == "CGRAM" ? "CGRAM data" : "text", QuoteCodes(e.detail).c_str(),
-                     e.code, e.ignored ? ", ignored: the controller was busy" : "");
-        return;
+        line_ += " s  lcd     ";
+        line_ += e.name == "CGRAM" ? "CGRAM data " : "text ";
+        AppendQuotedCodes(&line_, e.detail);
+        line_ += " at 0x";
+        AppendHex(&line_, static_cast<unsigned>(e.code), 2);
+        if (e.ignored) line_ += ", ignored: the controller was busy";
+        break;
       case Event::Kind::kRead:
         if (quiet_) return;
-        std::fprintf(out_, "%s s  lcd     read %s%s%s (0x%02X)\n", when.c_str(), e.name.c_str(),
-                     e.detail.empty() ? "" : ": ", e.detail.c_str(), e.code);
-        return;
+        line_ += " s  lcd     read ";
+        line_ += e.name.c_str();
+        if (!e.detail.empty()) {
+          line_ += ": ";
+          line_ += e.detail.c_str();
+        }
+        line_ += " (0x";
+        AppendHex(&line_, static_cast<unsigned>(e.code), 2);
+        line_ += ')';
+        break;
       case Event::Kind::kTransaction: {
         if (quiet_) return;
-        std::string value;
+        line_ += " s  ds1620  ";
+        line_ += e.name.c_str();
+        line_ += " (0x";
+        AppendHex(&line_, static_cast<unsigned>(e.code), 2);
+        line_ += ')';
+        const std::size_t value_from = line_.size();
         if (e.has_value) {
-          char buf[64];
-          std::snprintf(buf, sizeof buf, ": 0x%0*X", e.value_bits > 8 ? 3 : 2, e.value);
-          value = buf;
+          line_ += ": 0x";
+          AppendHex(&line_, e.value, e.value_bits > 8 ? 3 : 2);
           if (e.has_celsius) {
-            std::snprintf(buf, sizeof buf, " = %.1f C", e.celsius);
-            value += buf;
+            line_ += " = ";
+            AppendOneDecimal(&line_, e.celsius);
+            line_ += " C";
           }
         }
-        if (!e.detail.empty()) value += (e.has_value ? ", " : ": ") + e.detail;
-        if (!e.bits.empty() || (e.detail.find("cut short") != std::string::npos)) {
-          value += "; received " + std::to_string(e.bits.size()) + " bits" +
-                   (e.bits.empty() ? "" : ": " + e.bits + " (first sent first)");
+        if (!e.detail.empty()) {
+          line_ += e.has_value ? ", " : ": ";
+          line_ += e.detail;
         }
-        std::fprintf(out_, "%s s  ds1620  %s (0x%02X)%s\n", when.c_str(), e.name.c_str(), e.code,
-                     value.c_str());
-        return;
+        if (!e.bits.empty() || (e.detail.find("cut short") != std::string::npos)) {
+          line_ += "; received ";
+          AppendDecimal(&line_, e.bits.size());
+          line_ += " bits";
+          if (!e.bits.empty()) {
+            line_ += ": ";
+            line_ += e.bits;
+            line_ += " (first sent first)";
+          }
+        }
+        // The value was one string printed with %s: up to its first NUL.
+        const std::size_t nul = line_.find('\0', value_from);
+        if (nul != std::string::npos) line_.resize(nul);
+        break;
       }
       case Event::Kind::kViolation:
-        std::fprintf(out_, "%s s  VIOLATION %s: %s\n", when.c_str(), e.device.c_str(),
-                     e.detail.c_str());
-        return;
+        line_ += " s  VIOLATION ";
+        line_ += e.device.c_str();
+        line_ += ": ";
+        line_ += e.detail.c_str();
+        break;
       case Event::Kind::kNotChecked:
-        std::fprintf(out_, "%s s  not checked: %s (%s)\n", when.c_str(), e.name.c_str(),
-                     e.detail.c_str());
-        return;
+        line_ += " s  not checked: ";
+        line_ += e.name.c_str();
+        line_ += " (";
+        line_ += e.detail.c_str();
+        line_ += ')';
+        break;
     }
+    line_ += '\n';
+    std::fwrite(line_.data(), 1, line_.size(), out_);
   }
 
   void OnSummary(const Summary& s) override {
@@ -122,6 +219,7 @@ class TextReport : public Report {
   std::FILE* out_;
   bool quiet_;
   int decimals_;
+  std::string line_;
 };
 
 }  // namespace

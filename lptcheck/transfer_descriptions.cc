@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "lptcheck/report.h"
 #include "sim/ds1620_commands.h"
 #include "sim/hd44780_instruction.h"
 
@@ -10,7 +11,6 @@ namespace lptcheck {
 
 void NameInstruction(std::uint8_t b, Event* e) {
   using sim::Hd44780Instruction;
-  char buf[64];
   switch (sim::ClassifyInstruction(b)) {
     case Hd44780Instruction::kClear:
       e->name = "clear display";
@@ -40,13 +40,13 @@ void NameInstruction(std::uint8_t b, Event* e) {
       break;
     case Hd44780Instruction::kCgramAddress:
       e->name = "CGRAM address";
-      std::snprintf(buf, sizeof buf, "0x%02X", b & 0x3F);
-      e->detail = buf;
+      e->detail = "0x";
+      AppendHex(&e->detail, b & 0x3F, 2);
       break;
     case Hd44780Instruction::kDdramAddress:
       e->name = "DDRAM address";
-      std::snprintf(buf, sizeof buf, "0x%02X", b & 0x7F);
-      e->detail = buf;
+      e->detail = "0x";
+      AppendHex(&e->detail, b & 0x7F, 2);
       break;
     case Hd44780Instruction::kNone:
       e->name = "no instruction";
