@@ -8,35 +8,17 @@
 
 #include <cerrno>
 
+#include "files/terminal.h"
 #include "files/write_all.h"
 
 namespace files {
-namespace {
-
-// A non-blocking open of the pipe, fifo or terminal on fd, the same one
-// (device and inode), or -1.
-int OpenAgain(int fd, const struct stat& was) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const int again = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (again < 0) return -1;
-  struct stat got {};
-  if (fstat(again, &got) != 0 || got.st_dev != was.st_dev || got.st_ino != was.st_ino ||
-      got.st_rdev != was.st_rdev) {
-    close(again);
-    return -1;
-  }
-  return again;
-}
-
-}  // namespace
-
 LineOutput::LineOutput(int fd) : fd_(fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return;
   if (S_ISSOCK(st.st_mode)) {
     socket_ = true;
   } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-    const int again = OpenAgain(fd, st);
+    const int again = ReopenNonBlocking(fd);
     if (again >= 0) {
       fd_ = again;
       own_ = true;

@@ -13,15 +13,25 @@
 
 namespace files {
 
-int ReopenTerminalNonBlocking(int fd) {
+int ReopenNonBlocking(int fd) {
   struct stat was {};
-  if (isatty(fd) != 1 || fstat(fd, &was) != 0) return -1;
+  if (fstat(fd, &was) != 0) return -1;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const int again = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (again < 0) return -1;
   struct stat got {};
-  if (fstat(again, &got) != 0 || got.st_rdev != was.st_rdev || got.st_ino != was.st_ino ||
-      isatty(again) != 1) {
+  if (fstat(again, &got) != 0 || got.st_dev != was.st_dev || got.st_ino != was.st_ino ||
+      got.st_rdev != was.st_rdev) {
+    close(again);
+    return -1;
+  }
+  return again;
+}
+
+int ReopenTerminalNonBlocking(int fd) {
+  if (isatty(fd) != 1) return -1;
+  const int again = ReopenNonBlocking(fd);
+  if (again >= 0 && isatty(again) != 1) {
     close(again);
     return -1;
   }

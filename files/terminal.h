@@ -11,6 +11,12 @@
 
 namespace files {
 
+// A second, non-blocking, close-on-exec open of what descriptor fd is (a
+// terminal, a pipe, a fifo), through /proc/self/fd, checked to be the same
+// (device and inode); -1 when it cannot be had (a pipe whose reader went
+// away, no /proc).
+int ReopenNonBlocking(int fd);
+
 // A second, non-blocking, close-on-exec open of the terminal on descriptor
 // fd (not made the controlling terminal). -1 when fd is no terminal or the
 // open does not give the same device (no /proc).
