@@ -28,6 +28,7 @@ Hook g_hooks[kMaxHooks];
 int g_count = 0;
 bool g_installed = false;
 bool g_ran = false;
+bool g_running = false;
 int g_fail_status = 0;
 
 // exit(): the hooks, then an ending that a hook or a late signal recorded.
@@ -70,6 +71,7 @@ void CancelAtProgramEnd(ContextExitHook hook, void* context) {
 void RunExitHooks() {
   if (g_ran) return;
   g_ran = true;
+  g_running = true;
   for (int i = g_count - 1; i >= 0; --i) {
     const Hook& h = g_hooks[i];
     if (h.plain != nullptr) {
@@ -78,6 +80,11 @@ void RunExitHooks() {
       h.on_context(h.context);
     }
   }
+  g_running = false;
+}
+
+bool ExitHooksRunning() {
+  return g_running;
 }
 
 void FailAtEnd(int status) {

@@ -31,6 +31,11 @@ void CancelAtProgramEnd(ContextExitHook hook, void* context);
 // tests).
 void RunExitHooks();
 
+// Whether the hooks are running now: a hook's failure must then not end the
+// program (exit() from inside the exit handlers is undefined, and the older
+// hooks would be skipped); it reports, and FailAtEnd says how it ends.
+bool ExitHooksRunning();
+
 // A hook found that the program failed at its end (standard output could not
 // be written): once the hooks have run, the process exits with `status`
 // instead of the one main gave. An ending signal still wins.

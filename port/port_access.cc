@@ -16,6 +16,7 @@
 #include "host/exit_hooks.h"
 #include "host/program_name.h"
 #include "port/backend_select.h"
+#include "port/contract/held_device.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
 
@@ -27,9 +28,10 @@ std::uint16_t g_open_base = 0;  // base of the port last opened, 0 = none
 int g_control_written = -1;
 
 // Runs before the backend's own end: the hook is registered after the
-// backend has opened the port, and the hooks run newest first.
+// backend has opened the port, and the hooks run newest first. A device that
+// has failed a call already (unbound, unplugged) is left alone.
 void DropEnableAtEnd() {
-  if (g_open_base == 0 || g_control_written < 0) return;
+  if (g_open_base == 0 || g_control_written < 0 || lpt::ADeviceCallFailed()) return;
   const auto control = static_cast<std::uint8_t>(g_control_written);
   if ((control & kLcdEnableMask) != 0) return;  // set: E is low already
   lpt::ActivePortBackend().Write(lpt::kControlRegister,
@@ -72,8 +74,10 @@ std::uint16_t PrinterPortBase(int n) {
 
 void IoWriteByte(std::uint16_t address, std::uint8_t value) {
   const int reg = RegisterOf(address, "write");
-  lpt::ActivePortBackend().Write(reg, value);
+  // Noted before the write: a program that ends inside it has E brought
+  // low all the same.
   if (reg == lpt::kControlRegister) g_control_written = value;
+  lpt::ActivePortBackend().Write(reg, value);
 }
 
 std::uint8_t IoReadByte(std::uint16_t address) {

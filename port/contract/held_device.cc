@@ -105,12 +105,27 @@ void HeldDevice::ReleaseDescriptor(void* self) {
   d.fd_ = -1;
 }
 
+namespace {
+bool g_call_failed = false;
+}  // namespace
+
+// Among the exit hooks the program is ending already: the failure is told
+// and the end's status made 1, and the remaining hooks still run.
 void HeldDevice::Call(unsigned long request, void* arg, const char* name) const {
   if (ioctl(fd_, request, arg) == 0) return;
   const int err = errno;
+  g_call_failed = true;
   std::fprintf(stderr, "%s: %s: %s failed: %s\n", host::ProgramName(), device_.c_str(), name,
                std::strerror(err));
+  if (host::ExitHooksRunning()) {
+    host::FailAtEnd(1);
+    return;
+  }
   std::exit(1);
+}
+
+bool ADeviceCallFailed() {
+  return g_call_failed;
 }
 
 void Complain(const std::string& what, const std::string& reason, const char* hint) {

@@ -69,7 +69,8 @@ class HeldDevice {
   void GiveBack();
   // ioctl(request, arg) on the held device. When it fails: "program: device:
   // name failed: reason" on standard error, then the program ends with
-  // status 1.
+  // status 1; while the exit hooks run (the program is ending already) it
+  // returns instead, and the end's status becomes 1.
   void Call(unsigned long request, void* arg, const char* name) const;
 
  private:
@@ -80,6 +81,10 @@ class HeldDevice {
   std::string device_;
   HeldHandle held_;  // this object's descriptor
 };
+
+// Whether a HeldDevice::Call has failed in this process: the device is gone,
+// and nothing more is worth sending to it.
+bool ADeviceCallFailed();
 
 // "program: what: reason (hint)" on standard error; no parentheses without
 // a hint.

@@ -57,6 +57,10 @@ bool OnTheVirtualClock() {
   return host::AdvanceVirtualClock(0);
 }
 
+// The HD44780's longest instruction (Clear display, Return home) takes
+// 1.52 ms at 270 kHz, 1.64 ms on the slowest clock: rounded up.
+constexpr std::uint64_t kLongestLcdExecutionNs = 2000000;
+
 // A read not answered within this long means the adapter is gone.
 constexpr std::uint64_t kReadTimeoutMs = 1000;
 
@@ -434,12 +438,18 @@ class FtdiBackend : public PortBackend {
   // The queue as one transfer, not before the last wait's length has passed
   // since the transfer before it was done: the wires see the commands of one
   // wait at least as far apart as the wait's count, however long each
-  // transfer took.
+  // transfer took. While the adapter is given back the rest of a long wait
+  // is not kept (nothing follows the release): only the LCD's longest
+  // execution.
   bool Send() {
     if (queue_.empty() || ctx_ == nullptr || lost_) return !lost_;
     const std::uint64_t now = host::MonotonicNanos();
-    if (now < not_before_ns_) {
-      const std::uint64_t ns = not_before_ns_ - now;
+    std::uint64_t not_before = not_before_ns_;
+    if (releasing_ && not_before > now + kLongestLcdExecutionNs) {
+      not_before = now + kLongestLcdExecutionNs;
+    }
+    if (now < not_before) {
+      const std::uint64_t ns = not_before - now;
       timespec rest{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
       while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
       }

@@ -2,15 +2,21 @@
 // A program that ends with E high, whatever the backend, brings E low before
 // the port is given back (the LCD latches the byte on the bus, the one being
 // written); with E low, or no line moved at all, the end writes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/exit_hooks.h"
 #include "port/backend_select.h"
+#include "port/contract/held_device.h"
 #include "port/contract/port_backend.h"
 #include "port/port_access.h"
 
@@ -76,6 +82,80 @@ TEST(EnableDroppedAtEnd, EHighAtTheEndIsBroughtLowAndNothingElseMoves) {
         testing::ExitedWithCode(0), "")
         << c.what;
   }
+}
+
+// A device that goes away under the program (a gpio chip unbound, a USB
+// expander unplugged): every write is an ioctl on /dev/null, which fails
+// (ENOTTY) like a call on a device the kernel no longer has.
+class VanishingPort : public lpt::PortBackend {
+ public:
+  std::uint16_t Open(int n) override {
+    device_.Hold(open("/dev/null", O_RDWR | O_CLOEXEC), "/dev/gone");
+    return n == 1 ? 0x378 : 0;
+  }
+  std::uint8_t Read(int) override { return 0; }
+  void Write(int, std::uint8_t) override {
+    ++writes;
+    if (gone) {
+      int unused = 0;
+      device_.Call(FIONREAD, &unused, "the write");
+    }
+  }
+  bool gone = false;
+  int writes = 0;
+
+ private:
+  lpt::HeldDevice device_{[](int fd) { close(fd); }};
+};
+
+VanishingPort* g_vanishing = nullptr;
+int g_writes_at_exit = 0;
+
+// Registered before the port opened, so it runs after the port's hooks: they
+// did not end the program.
+void SayTheLaterHooksRan() {
+  std::fprintf(stderr, "later hooks ran, %d writes at the end\n",
+               g_vanishing->writes - g_writes_at_exit);
+}
+
+TEST(EnableDroppedAtEnd, AGoneDeviceFailsTheEndOnceAndTheLaterHooksStillRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string failed = std::string(program_invocation_short_name) +
+                             ": /dev/gone: the write failed: Inappropriate ioctl for device\n";
+  // E is high when the device goes away.
+  EXPECT_EXIT(
+      {
+        // The backend's place first, so that it outlives the exit handler.
+        lpt::SetPortBackend(nullptr);
+        auto backend = std::make_unique<VanishingPort>();
+        g_vanishing = backend.get();
+        host::AtProgramEnd(SayTheLaterHooksRan);
+        lpt::SetPortBackend(std::move(backend));
+        if (PrinterPortBase(1) != 0x378) _exit(2);
+        IoWriteByte(0x37A, 0x00);
+        g_vanishing->gone = true;
+        g_writes_at_exit = g_vanishing->writes;
+        std::exit(0);  // the program ends with E high: the end's write fails
+      },
+      testing::ExitedWithCode(1), "^" + failed + "later hooks ran, 1 writes at the end\n$");
+  // The device went away under a write that raised E: the program ends with
+  // that one message, and the end sends the device nothing more.
+  EXPECT_EXIT(
+      {
+        // The backend's place first, so that it outlives the exit handler.
+        lpt::SetPortBackend(nullptr);
+        auto backend = std::make_unique<VanishingPort>();
+        g_vanishing = backend.get();
+        host::AtProgramEnd(SayTheLaterHooksRan);
+        lpt::SetPortBackend(std::move(backend));
+        if (PrinterPortBase(1) != 0x378) _exit(2);
+        IoWriteByte(0x37A, 0x03);
+        g_vanishing->gone = true;
+        g_writes_at_exit = g_vanishing->writes + 1;  // the failing one
+        IoWriteByte(0x37A, 0x00);
+        _exit(3);
+      },
+      testing::ExitedWithCode(1), "^" + failed + "later hooks ran, 0 writes at the end\n$");
 }
 
 }  // namespace

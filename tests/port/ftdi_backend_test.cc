@@ -277,6 +277,41 @@ TEST_F(FtdiBackendTest, TheEndLetsGoOfEFirstThenTheControlLinesThenTheData) {
   }
 }
 
+// A release inside a long wait (an ending signal in delay(), the hooks give
+// the adapter back) does not sit out the rest of the wait: the fake's own
+// clock shows the pins let go long before the wait would have ended, in the
+// order above.
+TEST_F(FtdiBackendTest, TheReleaseDoesNotSitOutAPendingWait) {
+  constexpr int kWaitMs = 10000;
+  std::string error;
+  {
+    auto backend = lpt::MakeFtdiBackend({});
+    ASSERT_EQ(Open(*backend, 1, &error), 0x378) << error;
+    backend->Write(kDataRegister, 0x41);
+    backend->Write(kControlRegister, 0x02);  // E high
+    backend->BeforeWait(kWaitMs);            // out now; the next transfer after the wait
+    backend->Write(kControlRegister, 0x03);  // E low, queued when the end comes
+  }
+  const std::string log = Log();
+  const auto stamp = [&](const std::string& what) -> long long {
+    const auto line = log.find(what);
+    const auto at = log.find(" @", line);
+    if (line == std::string::npos || at == std::string::npos) return -1;
+    return std::stoll(log.substr(at + 2));
+  };
+  const long long opened = stamp("first set low");
+  const long long released = stamp("every pin an input");
+  ASSERT_GE(opened, 0) << log;
+  ASSERT_GE(released, opened) << log;
+  EXPECT_LT(released - opened, kWaitMs * 1000LL) << log;
+  EXPECT_EQ(ftdi_fake::Board().lcd().transfers(), 1u);
+  EXPECT_EQ(ftdi_fake::Board().lcd().last_transfer().byte, 0x41);
+  const auto e = log.find("let go E\n");
+  ASSERT_NE(e, std::string::npos) << log;
+  EXPECT_LT(e, log.find("let go RS_DQ\n")) << log;
+  EXPECT_LT(log.find("let go RS_DQ\n"), log.find("let go D0\n")) << log;
+}
+
 constexpr auto Fake = fake_device::Changed<ftdi_fake::Settings>;
 using Refusal = fake_device::BackendRefusal<ftdi_fake::Settings, lpt::FtdiSettings>;
 
