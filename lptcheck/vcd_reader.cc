@@ -48,8 +48,16 @@ struct Carried {
 struct Variable {
   std::array<Carried, kWires> bits;
   int count = 0;
+  // The same as masks of wires: all it carries, and those in its last bit
+  // (a scalar 1 sets those and clears the others).
+  std::uint16_t wires = 0;
+  std::uint16_t last_bit = 0;
   void Add(const Carried& c) {
-    if (count < kWires) bits[static_cast<std::size_t>(count++)] = c;
+    if (count >= kWires) return;
+    bits[static_cast<std::size_t>(count++)] = c;
+    const auto bit = static_cast<std::uint16_t>(1u << c.wire);
+    wires |= bit;
+    if (c.place == 0) last_bit |= bit;
   }
 };
 
@@ -514,8 +522,14 @@ inline void VcdReader::Reader::Changes() {
   std::uint64_t lines = whole.line;
   std::uint64_t word_line = tokens_.line();
   for (;;) {
-    while (p < limit && IsSpace(*p)) lines += *p++ == '\n';
-    if (p >= limit) break;
+    if (p + 1 < limit && *p == '\n' && !IsSpace(p[1])) {
+      // One line end between two words, as most writers put them.
+      ++lines;
+      ++p;
+    } else {
+      while (p < limit && IsSpace(*p)) lines += *p++ == '\n';
+      if (p >= limit) break;
+    }
     const char c = *p;
     const char* q = p + 1;
     if (c == '#') {
@@ -547,7 +561,18 @@ inline void VcdReader::Reader::Changes() {
         index = Lookup(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
       }
       if (index == kUnknown) break;
-      ScalarOf(c, index);
+      const int level = kLevelOf.level[static_cast<unsigned char>(c)];
+      const Variable& v = vars_[static_cast<std::size_t>(index)];
+      const std::uint16_t want = level == 1 ? v.last_bit : 0;
+      // The wires this change moves: unknown ones, or at another level.
+      const auto moved = static_cast<std::uint16_t>((~known_ | (levels_ ^ want)) & v.wires);
+      if (level < 0 || (moved & changed_) != 0) {
+        ScalarOf(c, index);  // x or z, or a wire's second change at this time
+      } else {
+        levels_ = static_cast<std::uint16_t>((levels_ & ~moved) | (want & moved));
+        known_ |= moved;
+        changed_ |= moved;
+      }
     }
     word_line = lines;
     p = q;

@@ -247,9 +247,7 @@ TEST_F(DecodersOnIcarusCaptures, LptcheckGivesTheSameOnTheFourBitCapture) {
   const std::string vcd =
       Simulate(kResyncSequence + std::string(kFourBitBench) + kFourBitTasks, "resync");
   const auto lptcheck = lptcheck_test::RunLptcheck({"--json", vcd});
-  if (lptcheck.status == 2) {
-    GTEST_SKIP() << "this lptcheck does not read 4-bit captures: " << lptcheck.errors;
-  }
+  ASSERT_NE(lptcheck.status, 2) << "lptcheck refused the 4-bit capture: " << lptcheck.errors;
   std::vector<Item> checked;
   for (const auto& e : lptcheck.events) {
     const std::string kind = Text(e["event"]);
@@ -298,9 +296,7 @@ TEST_F(DecodersOnIcarusCaptures, ReadsOfTheBusyFlagAndAByteWhileBusy) {
   // lptcheck, where it reads the capture, gives the same reads, text and
   // breaches.
   const auto lptcheck = lptcheck_test::RunLptcheck({"--json", vcd});
-  if (lptcheck.status == 2) {
-    GTEST_SKIP() << "this lptcheck does not read 4-bit captures: " << lptcheck.errors;
-  }
+  ASSERT_NE(lptcheck.status, 2) << "lptcheck refused the 4-bit capture: " << lptcheck.errors;
   std::string taken;
   for (const auto* e : lptcheck_test::Of(lptcheck, "text")) {
     if (!(*e)["ignored"].boolean) taken += Text((*e)["text"]);

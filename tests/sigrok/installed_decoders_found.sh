@@ -33,7 +33,9 @@ run -L >"$work/list" 2>&1 || true
 for id in hd44780 ds1620; do
   grep -Eq "^ *$id +" "$work/list" || { cat "$work/list"; echo "FAILED: sigrok-cli -L does not list $id"; exit 1; }
 done
-# A small capture: one instruction, 0x38, latched on the fall of E.
+# A small capture: one instruction latched on the fall of E, on a 4-bit
+# wiring still in the 8-bit mode of power-up: D4-D7 give 0x3 and D0-D3 read
+# as 0, so 0x30.
 cat >"$work/one.vcd" <<'VCD'
 $timescale 1 us $end
 $scope module lpt $end
