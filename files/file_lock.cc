@@ -50,20 +50,28 @@ FileLock::FileLock(const HeldPath& place, int wait_ms)
 }
 
 bool FileLock::Take(const std::string& shown, std::chrono::steady_clock::time_point deadline) {
+  // Read-only: flock needs no more, so a lock file the umask made 0400 (left
+  // by a run that was killed) still locks.
   fd_ = openat(dir_fd_, name_.c_str(),
-               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+               O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     error_ = shown + ": cannot lock: " +
              (errno == ELOOP ? std::string("a symbolic link, not followed") : std::strerror(errno));
     return false;
   }
   struct stat st {};
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  if (fstat(fd_, &st) != 0) {
+    error_ = shown + ": cannot lock: " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
     error_ = shown + ": a lock file of user " + std::to_string(st.st_uid) +
              (S_ISREG(st.st_mode) ? "" : " that is no regular file") +
              ", not this user's: refused, not waited for";
     return false;
   }
+  // The mode exactly, whatever the umask: the next run must open it too.
+  if ((st.st_mode & 07777) != 0600) fchmod(fd_, 0600);
   const timespec pause{0, kRetryMs * 1'000'000L};
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;

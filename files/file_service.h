@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The one service the programs' files go through: paths held as
-// directories (held_path.h), the directory's lock (directory_lock.h), whole
+// directories (held_path.h), the lock file beside a target (file_lock.h), whole
 // writes (write_all.h), and the one atomic replacement of a file, with the
 // rule of whose file the replacement is.
 //
@@ -82,7 +82,7 @@ class FileService {
   virtual int RenameAt(int dir_fd, const std::string& from, const std::string& to);
 
   // The file `place` names replaced by bytes, as above. The caller holds
-  // the directory's lock.
+  // the target's lock (file_lock.h).
   Replacement Replace(const HeldPath& place, std::string_view bytes,
                       const std::optional<OldFile>& keep, mode_t new_mode);
 };

@@ -98,7 +98,14 @@ OpenedFile OpenRegularFileForWriting(const std::string& path) {
       close(fd);
       return {-1, std::string("not a regular file (") + KindOf(st.st_mode) + ")"};
     }
-    if (geteuid() == 0 && st.st_uid != 0) {
+    // As the walk asks of a name in a sticky directory: the file is the
+    // caller's or root's (root: its own only). Another user's, made between
+    // the walk and the open, is not written into.
+    struct stat dir_st {};
+    const bool sticky = fstat(dir, &dir_st) == 0 && (dir_st.st_mode & S_ISVTX) != 0;
+    const bool foreign =
+        geteuid() == 0 ? st.st_uid != 0 : sticky && st.st_uid != geteuid() && st.st_uid != 0;
+    if (foreign) {
       close(fd);
       return {-1, "a file of user " + std::to_string(st.st_uid) + " made meanwhile: refused"};
     }

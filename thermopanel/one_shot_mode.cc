@@ -33,6 +33,13 @@ std::optional<std::int16_t> Accepted(const SetpointOption& option, DisplayScale 
 
 }  // namespace
 
+bool SetpointsInRange(const ThermopanelRequest& request) {
+  for (const auto* option : {&request.set_th, &request.set_tl}) {
+    if (*option && !Accepted(**option, request.scale)) return false;
+  }
+  return true;
+}
+
 int RunOneShot(const ThermopanelRequest& request, char* program_name) {
   // Both values are checked before anything is written: a refusal leaves
   // the chip as it was.

@@ -74,6 +74,8 @@ int ThermopanelMain(int argc, char** argv) {
     // lines, which a script, a textfile collector or the journal reads.
     PortRefusalsToStandardError();
     if (request->check_settings) {
+      // A trip point out of range ends the start before the port is chosen.
+      if (!SetpointsInRange(*request)) return 1;
       return lpt::CheckStartSettings(request->line.port_argument, argv[0]);
     }
     return request->monitor ? RunMonitor(*request, argv[0]) : RunOneShot(*request, argv[0]);

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/menu_steps.h"
@@ -116,16 +118,20 @@ class Multiplexer : public ::testing::TestWithParam<const char*> {
     rows.resize(30);
     return rows;
   }
-  // Reads the screen until `done` holds for it, then once more after a
-  // pause (and nothing more comes).
+  // Reads the screen until `done` holds for it and two captures 200 ms
+  // apart are the same (the multiplexer has drawn all it was sent), or
+  // until e2e::kWait has passed; the last capture.
   template <typename Done>
   std::vector<std::string> Settled(Done done) const {
     const auto deadline = std::chrono::steady_clock::now() + e2e::kWait;
-    while (!done(Screen()) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(50ms);
+    std::vector<std::string> last = Screen();
+    for (;;) {
+      std::this_thread::sleep_for(200ms);
+      std::vector<std::string> now = Screen();
+      const bool settled = now == last && done(now);
+      last = std::move(now);
+      if (settled || std::chrono::steady_clock::now() >= deadline) return last;
     }
-    std::this_thread::sleep_for(300ms);
-    return Screen();
   }
 
   testsupport::TempDir dir_{"multiplexer_e2e"};
@@ -162,29 +168,32 @@ TEST_P(Multiplexer, PanelAfterAResizeFromHundredToSeventyColumnsAndBack) {
 
   // Narrowed: the menu as it stood, the panel whole in the rows below it
   // (from row 16), and nothing else anywhere.
-  ASSERT_NO_FATAL_FAILURE(Resize(70));
-  const std::vector<std::string> narrow = Settled([&](const std::vector<std::string>& rows) {
-    return rows[16] == panel[0] && rows[0] == kMenu[0];
-  });
+  std::vector<std::string> narrowed(30);
   for (int r = 0; r < 30; ++r) {
-    std::string expected;
-    if (r < static_cast<int>(kMenu.size())) expected = kMenu[r];
-    if (r >= 16 && r < 16 + kPanelRows) expected = panel[r - 16];
-    EXPECT_EQ(narrow[r], expected) << "row " << r << "\n" << Shown(narrow);
+    if (r < static_cast<int>(kMenu.size())) narrowed[r] = kMenu[r];
+    if (r >= 16 && r < 16 + kPanelRows) narrowed[r] = panel[r - 16];
+  }
+  ASSERT_NO_FATAL_FAILURE(Resize(70));
+  const std::vector<std::string> narrow =
+      Settled([&](const std::vector<std::string>& rows) { return rows == narrowed; });
+  for (int r = 0; r < 30; ++r) {
+    EXPECT_EQ(narrow[r], narrowed[r]) << "row " << r << "\n" << Shown(narrow);
   }
 
   // Widened again: beside the menu once more, and nowhere else.
-  ASSERT_NO_FATAL_FAILURE(Resize(100));
-  const std::vector<std::string> again = Settled([&](const std::vector<std::string>& rows) {
-    return Beside(rows[1]) == panel[0] && rows[16].empty();
-  });
+  std::vector<std::string> widened(30);
   for (int r = 0; r < 30; ++r) {
-    std::string expected = r < static_cast<int>(kMenu.size()) ? kMenu[r] : "";
+    if (r < static_cast<int>(kMenu.size())) widened[r] = kMenu[r];
     if (r >= 1 && r <= kPanelRows) {
-      expected.resize(kPanelColumn, ' ');
-      expected += panel[r - 1];
+      widened[r].resize(kPanelColumn, ' ');
+      widened[r] += panel[r - 1];
     }
-    EXPECT_EQ(again[r], expected) << "row " << r << "\n" << Shown(again);
+  }
+  ASSERT_NO_FATAL_FAILURE(Resize(100));
+  const std::vector<std::string> again =
+      Settled([&](const std::vector<std::string>& rows) { return rows == widened; });
+  for (int r = 0; r < 30; ++r) {
+    EXPECT_EQ(again[r], widened[r]) << "row " << r << "\n" << Shown(again);
   }
 
   // Key 0 ends the program, and the window with it.

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -81,7 +82,13 @@ class ServiceEndings : public ::testing::Test {
     posix_spawn_file_actions_adddup2(&actions, err, 2);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);  // no controlling terminal
+    // No controlling terminal, and SIGPIPE at its default whatever this
+    // process does with it (ReadyToStop watches the program set it aside).
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
     std::vector<std::string> env_store = {"LPT_BACKEND=sim", "LPTSIM_VIEW=none",
                                           "LPTSIM_EEPROM=none", "LPTSIM_DUMP=" + Dump()};
     // Each pass differs from the last: every pass has a line to write.
@@ -103,6 +110,27 @@ class ServiceEndings : public ::testing::Test {
 
   testsupport::TempDir dir_{"service_endings"};
 };
+
+// Whether the --monitor program `pid` takes SIGTERM as a stop request by
+// now, looked for until `limit`: it ignores SIGPIPE (a reader that went away
+// shows as EPIPE) right after it has taken over SIGTERM and before it starts
+// the LCD and the first conversion, so an ignored SIGPIPE in
+// /proc/PID/status marks it ready.
+bool ReadyToStop(pid_t pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  const unsigned long long pipe_bit = 1ull << (SIGPIPE - 1);
+  do {
+    const std::string text = testsupport::ReadFile(status);
+    const std::size_t at = text.find("\nSigIgn:");
+    if (at != std::string::npos &&
+        (std::strtoull(text.c_str() + at + 9, nullptr, 16) & pipe_bit) != 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(1ms);
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
 
 // The wait status of pid within `limit`, or nullopt (it is then killed).
 std::optional<int> EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
@@ -208,13 +236,13 @@ TEST_F(ServiceEndings, AWaveformOrSnapshotNamingTheEepromFileIsRefused) {
 TEST_F(ServiceEndings, MonitorStopsWhateverItsStandardOutput) {
   struct Row {
     const char* name;
-    std::chrono::milliseconds stop_after;
-    bool terminal;  // a stopped terminal, else a full pipe
+    std::chrono::milliseconds stop_after;  // from when it takes SIGTERM as a stop
+    bool terminal;                         // a stopped terminal, else a full pipe
   };
   const Row rows[] = {
       {"a full pipe", 2500ms, false},
       {"a stopped terminal", 2500ms, true},
-      {"a stop during start-up", 200ms, false},
+      {"a stop during start-up", 0ms, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -237,6 +265,13 @@ TEST_F(ServiceEndings, MonitorStopsWhateverItsStandardOutput) {
     const std::string err_path = dir_.File("stderr");
     const pid_t pid = StartMonitor(out, err_path);
     close(out);
+    const bool ready = ReadyToStop(pid, 10s);
+    if (!ready) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      close(keep);
+    }
+    ASSERT_TRUE(ready) << "no stop request taken within 10 s: " << testsupport::ReadFile(err_path);
     std::this_thread::sleep_for(row.stop_after);
     kill(pid, SIGTERM);
     const std::optional<int> ws = EndsWithin(pid, 10s);

@@ -3,7 +3,9 @@
 // target. One table: a free lock is taken, and its file is gone once it is
 // let go; a lock file of another user's is refused at once, even while that
 // user holds it; a lock another run holds is not waited for once the
-// program is ending or asked to stop. Each row runs in a child, which holds
+// program is ending or asked to stop; a lock file of the caller's that a
+// killed run left read-only (a tight umask) still locks, and a new one is
+// 0600 whatever the umask. Each row runs in a child, which holds
 // what the row needs (another user's lock, a signal recorded).
 #include "files/file_lock.h"
 
@@ -28,7 +30,7 @@ constexpr uid_t kOther = 65533;  // a user no one is, whose files root makes by 
 // time limit, and says so with its message below first.
 constexpr int kLongWaitMs = 120000;
 
-enum class Holder { kNobody, kThisUser, kOtherUser };
+enum class Holder { kNobody, kThisUser, kOtherUser, kLeftReadOnly };
 enum class Ending { kNone, kSignal, kStop };
 
 struct Row {
@@ -40,6 +42,8 @@ struct Row {
 
 const Row kRows[] = {
     {"a free lock", Holder::kNobody, Ending::kNone, nullptr},
+    {"a lock file of this user's left read-only by a killed run", Holder::kLeftReadOnly,
+     Ending::kNone, nullptr},
     {"another user's lock file, held", Holder::kOtherUser, Ending::kNone,
      "/.out.lock: a lock file of user 65533, not this user's: refused, not waited for"},
     {"a held lock while the program ends", Holder::kThisUser, Ending::kSignal,
@@ -55,7 +59,12 @@ TEST(FileLock, TakenOnlyWhenTheCallersAndNeverWaitedForPastAnEnding) {
     testsupport::TempDir dir;
     const std::string lock_path = dir.File(".out.lock");
     int held = -1;
-    if (row.holder != Holder::kNobody) {
+    if (row.holder == Holder::kLeftReadOnly) {
+      const int left = open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0400);
+      ASSERT_GE(left, 0);
+      ASSERT_EQ(fchmod(left, 0400), 0);
+      close(left);
+    } else if (row.holder != Holder::kNobody) {
       held = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       ASSERT_GE(held, 0);
       if (row.holder == Holder::kOtherUser) {
@@ -71,9 +80,16 @@ TEST(FileLock, TakenOnlyWhenTheCallersAndNeverWaitedForPastAnEnding) {
             host::StopOnRequest();
             raise(SIGTERM);
           }
+          umask(0277);  // the tightest a user may set and still read their files
           const files::HeldPath place = files::HoldPath(dir.File("out"), false);
           const files::FileLock lock(place, kLongWaitMs);
-          const std::string text = lock.locked() ? "locked" : lock.error();
+          std::string text = lock.error();
+          struct stat held {};
+          if (lock.locked()) {
+            text = stat(lock_path.c_str(), &held) == 0 && (held.st_mode & 07777) == 0600
+                       ? "locked"
+                       : "locked, but the lock file is not 0600";
+          }
           (void)!write(fd, text.data(), text.size());
         },
         &status);

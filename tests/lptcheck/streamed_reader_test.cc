@@ -6,6 +6,7 @@
 // naming where it ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "lptcheck/check.h"
 #include "tests/lptcheck/capture.h"
 #include "tests/support/chunked_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -227,8 +229,10 @@ TEST(LptcheckStreamedReader, APipeGivesTheSameAnswerAsTheFile) {
   }
   const std::string vcd = c.Vcd();
   ASSERT_GT(vcd.size(), 3u << 20);
-  char file[] = "/tmp/lptcheck-pipe-XXXXXX";
-  const int fd = mkstemp(file);
+  const testsupport::TempDir dir("lptcheck-pipe");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string file = dir.File("capture.vcd");
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, vcd.data(), vcd.size()), static_cast<ssize_t>(vcd.size()));
   auto run = [](int in) {
@@ -249,8 +253,14 @@ TEST(LptcheckStreamedReader, APipeGivesTheSameAnswerAsTheFile) {
   lseek(fd, 0, SEEK_SET);
   const std::string from_file = run(fd);
   close(fd);
-  unlink(file);
 
+  // Should the reader stop early and close its end, the writer gets EPIPE
+  // and ends instead of this process ending on SIGPIPE.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::thread writer([&] {
@@ -263,8 +273,9 @@ TEST(LptcheckStreamedReader, APipeGivesTheSameAnswerAsTheFile) {
     close(fds[1]);
   });
   const std::string from_pipe = run(fds[0]);
+  close(fds[0]);  // a writer still blocked on a full pipe now gets EPIPE
   writer.join();
-  close(fds[0]);
+  sigaction(SIGPIPE, &before, nullptr);
   EXPECT_EQ(from_file.substr(0, 2), "0\n") << from_file.substr(0, 300);
   EXPECT_TRUE(from_pipe == from_file) << from_pipe.substr(0, 300);
 }

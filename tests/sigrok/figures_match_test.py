@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The sigrok decoders judge by the same data sheet figures as the simulator
 and lptcheck: every figure in sigrok/*/figures.py equals the one of the same
-symbol in sim/datasheet_timing.h (the C++ side's single copy).
+symbol in sim/datasheet_timing.h (the C++ side's single copy), and the
+two decoders' copies of judge.py are the same text.
 
     figures_match_test.py SOURCE_DIR
 """
@@ -68,6 +69,12 @@ def main():
             failures.append('the ds1620 decoder has no %s' % name[1:].upper())
         else:
             same('DS1620 %s' % name[1:], ours, picoseconds(value))
+    # Each decoder stands alone (libsigrokdecode loads one folder a decoder),
+    # so both carry the same judge of sampled intervals: one text, twice.
+    judges = [open(os.path.join(src, 'sigrok', d, 'judge.py'), 'rb').read()
+              for d in ('hd44780', 'ds1620')]
+    if judges[0] != judges[1]:
+        failures.append('sigrok/hd44780/judge.py and sigrok/ds1620/judge.py differ')
     checked = len(re.findall(r'constexpr Picoseconds (kT\w+)', header))
     if checked < 10:
         failures.append('only %d DS1620 figures found in sim/datasheet_timing.h' % checked)
