@@ -81,4 +81,8 @@ PortBackend& ActivePortBackend() {
   return *Slot();
 }
 
+PortBackend* InstalledPortBackend() {
+  return Slot().get();
+}
+
 }  // namespace lpt

@@ -24,4 +24,8 @@ void SetPortBackend(std::unique_ptr<PortBackend> backend);
 // The backend in use, made from the environment on first use.
 PortBackend& ActivePortBackend();
 
+// The backend in use if there is one, never made: for the program's end,
+// when no backend may be made any more.
+PortBackend* InstalledPortBackend();
+
 }  // namespace lpt

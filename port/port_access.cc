@@ -34,8 +34,10 @@ void DropEnableAtEnd() {
   if (g_open_base == 0 || g_control_written < 0 || lpt::ADeviceCallFailed()) return;
   const auto control = static_cast<std::uint8_t>(g_control_written);
   if ((control & kLcdEnableMask) != 0) return;  // set: E is low already
-  lpt::ActivePortBackend().Write(lpt::kControlRegister,
-                                 static_cast<std::uint8_t>(control | kLcdEnableMask));
+  // Never a backend made anew at the end: only the one that holds the port.
+  lpt::PortBackend* backend = lpt::InstalledPortBackend();
+  if (backend == nullptr) return;
+  backend->Write(lpt::kControlRegister, static_cast<std::uint8_t>(control | kLcdEnableMask));
 }
 
 int RegisterOf(std::uint16_t address, const char* what) {
