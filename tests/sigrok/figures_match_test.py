@@ -8,19 +8,18 @@ two decoders' copies of judge.py are the same text.
     figures_match_test.py SOURCE_DIR
 """
 
-import importlib.util
 import os
 import re
+import runpy
 import sys
+import types
 
 UNIT = {'kPsPerNs': 1000, 'kPsPerUs': 1000000}
 
 
-def load(path, name):
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+def load(path):
+    """A decoder's figures.py, run on its own, its names as attributes."""
+    return types.SimpleNamespace(**runpy.run_path(path))
 
 
 def picoseconds(expression):
@@ -33,8 +32,8 @@ def picoseconds(expression):
 def main():
     src = sys.argv[1]
     header = open(os.path.join(src, 'sim', 'datasheet_timing.h')).read()
-    hd = load(os.path.join(src, 'sigrok', 'hd44780', 'figures.py'), 'hd_figures')
-    ds = load(os.path.join(src, 'sigrok', 'ds1620', 'figures.py'), 'ds_figures')
+    hd = load(os.path.join(src, 'sigrok', 'hd44780', 'figures.py'))
+    ds = load(os.path.join(src, 'sigrok', 'ds1620', 'figures.py'))
     failures = []
 
     def same(what, ours, theirs):
