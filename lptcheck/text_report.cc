@@ -100,6 +100,18 @@ class TextReport : public Report {
     return !quiet_ || kind == Event::Kind::kViolation || kind == Event::Kind::kNotChecked;
   }
 
+  // An instruction's or a read's "NAME[: DETAIL] (0xNN)".
+  void AppendNameDetailAndCode(const Event& e) {
+    line_ += e.name.c_str();
+    if (!e.detail.empty()) {
+      line_ += ": ";
+      line_ += e.detail.c_str();
+    }
+    line_ += " (0x";
+    AppendHex(&line_, static_cast<unsigned>(e.code), 2);
+    line_ += ')';
+  }
+
   void OnEvent(const Event& e) override {
     if (!Wants(e.kind)) return;
     // Built in one string kept from line to line; strings go in as far as
@@ -108,20 +120,11 @@ class TextReport : public Report {
     AppendSeconds(&line_, e.t, decimals_);
     switch (e.kind) {
       case Event::Kind::kInstruction:
-        if (quiet_) return;
         line_ += " s  lcd     ";
-        line_ += e.name.c_str();
-        if (!e.detail.empty()) {
-          line_ += ": ";
-          line_ += e.detail.c_str();
-        }
-        line_ += " (0x";
-        AppendHex(&line_, static_cast<unsigned>(e.code), 2);
-        line_ += ')';
+        AppendNameDetailAndCode(e);
         if (e.ignored) line_ += ", ignored: the controller was busy";
         break;
       case Event::Kind::kText:
-        if (quiet_) return;
         line_ += " s  lcd     ";
         line_ += e.name == "CGRAM" ? "CGRAM data " : "text ";
         AppendQuotedCodes(&line_, e.detail);
@@ -130,19 +133,10 @@ class TextReport : public Report {
         if (e.ignored) line_ += ", ignored: the controller was busy";
         break;
       case Event::Kind::kRead:
-        if (quiet_) return;
         line_ += " s  lcd     read ";
-        line_ += e.name.c_str();
-        if (!e.detail.empty()) {
-          line_ += ": ";
-          line_ += e.detail.c_str();
-        }
-        line_ += " (0x";
-        AppendHex(&line_, static_cast<unsigned>(e.code), 2);
-        line_ += ')';
+        AppendNameDetailAndCode(e);
         break;
       case Event::Kind::kTransaction: {
-        if (quiet_) return;
         line_ += " s  ds1620  ";
         line_ += e.name.c_str();
         line_ += " (0x";

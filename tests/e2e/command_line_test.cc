@@ -19,10 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Finished {
-  int status = -1;  // exit status; -1 when it did not exit normally
-  std::string out, err;
-};
+using testsupport::Finished;
 
 // The simulated board without LPT1: anything that reaches PortSelect with
 // the default port ends with "LPT1 not available".
@@ -30,14 +27,7 @@ Finished RunProgram(const std::string& name, const std::vector<std::string>& arg
   testsupport::PipeSession::Options o;
   o.args = args;
   o.env = {"LPT_BACKEND=sim", "LPTSIM_PORTS=2", "LPTSIM_VIEW=none", "LPTSIM_EEPROM=none"};
-  testsupport::PipeSession program(testsupport::BinaryPath(name), o);
-  program.CloseInput();
-  const int wait_status = program.WaitExit(30s);
-  Finished r;
-  if (wait_status != -1 && WIFEXITED(wait_status)) r.status = WEXITSTATUS(wait_status);
-  r.out = program.Output();
-  r.err = program.Errors();
-  return r;
+  return testsupport::RunToEnd(testsupport::BinaryPath(name), o, 30s);
 }
 
 class CommandLine : public ::testing::TestWithParam<const char*> {};

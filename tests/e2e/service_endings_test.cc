@@ -50,24 +50,14 @@ class ServiceEndings : public ::testing::Test {
   std::string Eeprom() const { return dir_.File("ds1620.eeprom"); }
   std::string Dump() const { return dir_.File("dump.json"); }
 
-  struct Finished {
-    int status = -1;
-    std::string out, err;
-  };
+  using Finished = testsupport::Finished;
 
   Finished Run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     testsupport::PipeSession::Options o;
     o.args = args;
     o.env = {"LPT_BACKEND=sim", "LPTSIM_VIEW=none", "LPTSIM_TEMP=23.5"};
     o.env.insert(o.env.end(), env.begin(), env.end());
-    testsupport::PipeSession p(testsupport::BinaryPath("thermopanel"), o);
-    p.CloseInput();
-    const int ws = p.WaitExit(60s);
-    Finished r;
-    if (ws != -1 && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
-    r.out = p.Output();
-    r.err = p.Errors();
-    return r;
+    return testsupport::RunToEnd(testsupport::BinaryPath("thermopanel"), o, 60s);
   }
 
   // thermopanel --monitor with standard output on `out`, standard error in

@@ -44,10 +44,7 @@ using testsupport::Json;
 
 constexpr const char kSetsid[] = "/usr/bin/setsid";  // util-linux: a session, no terminal
 
-struct Finished {
-  int status = -1;  // exit status; -1 when it did not exit normally
-  std::string out, err;
-};
+using testsupport::Finished;
 
 class ServiceModes : public ::testing::Test {
  protected:
@@ -77,14 +74,7 @@ class ServiceModes : public ::testing::Test {
     testsupport::PipeSession::Options o;
     o.args = args;
     o.env = env;
-    testsupport::PipeSession p(testsupport::BinaryPath(program), o);
-    p.CloseInput();
-    const int ws = p.WaitExit(60s);
-    Finished r;
-    if (ws != -1 && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
-    r.out = p.Output();
-    r.err = p.Errors();
-    return r;
+    return testsupport::RunToEnd(testsupport::BinaryPath(program), o, 60s);
   }
 
   // A program in a session of its own (no controlling terminal), standard

@@ -146,4 +146,16 @@ void PipeSession::SendSignal(int sig) {
   kill(pid_, sig);
 }
 
+Finished RunToEnd(const std::string& binary, const PipeSession::Options& options,
+                  std::chrono::milliseconds limit) {
+  PipeSession p(binary, options);
+  p.CloseInput();
+  const int ws = p.WaitExit(limit);
+  Finished r;
+  if (ws != -1 && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+  r.out = p.Output();
+  r.err = p.Errors();
+  return r;
+}
+
 }  // namespace testsupport

@@ -55,4 +55,13 @@ class PipeSession {
   std::string out_, err_;
 };
 
+// A program run to its end with standard input closed: its exit status (-1
+// when it did not exit normally, or not within `limit`) and what it wrote.
+struct Finished {
+  int status = -1;
+  std::string out, err;
+};
+Finished RunToEnd(const std::string& binary, const PipeSession::Options& options,
+                  std::chrono::milliseconds limit);
+
 }  // namespace testsupport
