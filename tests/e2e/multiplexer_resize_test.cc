@@ -82,8 +82,10 @@ class Multiplexer : public ::testing::TestWithParam<const char*> {
   void TearDown() override { Shell(Tmux("kill-server") + " 2>/dev/null"); }
 
   bool screen() const { return std::string(GetParam()) == "screen"; }
+  // tmux runs the window's command with $SHELL, or else the user's login
+  // shell, which for a system user (nobody) is nologin: /bin/sh, whoever runs it.
   std::string Tmux(const std::string& args) const {
-    return "tmux -S " + Quoted(dir_.File("tmux")) + " -f /dev/null " + args;
+    return "env SHELL=/bin/sh tmux -S " + Quoted(dir_.File("tmux")) + " -f /dev/null " + args;
   }
   // The program in a 100 x 30 window; in screen's window for the screen case.
   void Start() {
