@@ -41,6 +41,9 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
   void TakeFindings(sim::Picoseconds t);
   // The event of a transfer: a text joined, or an instruction.
   void ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t);
+  // *e made a new event of `kind` at t on `device`, keeping the room its
+  // strings have (no allocation per event).
+  static void Renew(Event* e, Event::Kind kind, sim::Picoseconds t, const char* device);
 
   Report* report_;
   const DecodeSettings settings_;
@@ -56,6 +59,7 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
   static constexpr std::size_t kMaxText = 256;
   Event text_;
   bool text_open_ = false;
+  Event event_;      // any other event, made anew for each
   int address_ = 0;  // the LCD's address counter before the next transfer
   bool address_in_cgram_ = false;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 
+#include "lptcheck/line_builder.h"
 #include "lptcheck/report.h"
-#include "sim/json_escape.h"
 
 namespace lptcheck {
 namespace {
@@ -81,7 +81,7 @@ class JsonReport : public Report {
         break;
     }
     line_ += "}\n";
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    WriteLine(line_, out_);
   }
 
   void OnSummary(const Summary& s) override {
@@ -96,22 +96,23 @@ class JsonReport : public Report {
     line_ += ", \"lcd\": [";
     for (std::size_t i = 0; i < s.lines.size(); ++i) {
       if (i > 0) line_ += ", ";
-      sim::AppendJsonString(&line_, s.lines[i]);
+      AppendJsonString(&line_, s.lines[i]);
     }
     line_ += "]}\n";
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    WriteLine(line_, out_);
   }
 
  private:
   // A line is built in one string kept from event to event.
   void Start(sim::Picoseconds t) {
-    line_.assign("{\"t_ps\": ");
+    line_.clear();
+    line_ += "{\"t_ps\": ";
     AppendDecimal(&line_, t);
     line_ += ", \"time\": \"";
     AppendSeconds(&line_, t, 12);
     line_ += "\", \"event\": ";
   }
-  void String(const std::string& text) { sim::AppendJsonString(&line_, text); }
+  void String(const std::string& text) { AppendJsonString(&line_, text); }
   void Field(const char* key, const std::string& text) {
     line_ += ", \"";
     line_ += key;
@@ -133,7 +134,7 @@ class JsonReport : public Report {
 
   std::FILE* out_;
   bool quiet_;
-  std::string line_;
+  LineBuilder line_;
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "lptcheck/line_builder.h"
 #include "lptcheck/report.h"
 
 namespace lptcheck {
@@ -23,20 +25,130 @@ void AppendQuotedCodes(std::string* out, const std::string& codes) {
   *out += '"';
 }
 
+void AppendQuotedCodes(LineBuilder* out, const std::string& codes) {
+  // At most four characters a code.
+  char* const start = out->Room(2 + 4 * codes.size());
+  char* p = start;
+  *p++ = '"';
+  for (char ch : codes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = ch;
+    } else if (c >= 0x20 && c < 0x7F) {
+      *p++ = ch;
+    } else {
+      *p++ = '\\';
+      *p++ = 'x';
+      *p++ = "0123456789ABCDEF"[c >> 4];
+      *p++ = "0123456789ABCDEF"[c & 0xF];
+    }
+  }
+  *p++ = '"';
+  out->Commit(p);
+}
+
+void AppendJsonString(LineBuilder* out, const std::string& text) {
+  // The escapes of sim/json_escape.h: `"` and `\` with a backslash, codes
+  // outside 0x20-0x7E as \u00XX (lower-case hex), at most six characters a
+  // code.
+  char* const start = out->Room(2 + 6 * text.size());
+  char* p = start;
+  *p++ = '"';
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = ch;
+    } else if (c >= 0x20 && c < 0x7F) {
+      *p++ = ch;
+    } else {
+      std::memcpy(p, "\\u00", 4);
+      p[4] = "0123456789abcdef"[c >> 4];
+      p[5] = "0123456789abcdef"[c & 0xF];
+      p += 6;
+    }
+  }
+  *p++ = '"';
+  out->Commit(p);
+}
+
 std::string QuoteCodes(const std::string& codes) {
   std::string out;
   AppendQuotedCodes(&out, codes);
   return out;
 }
 
+namespace {
+
+// "00" to "99", for writing numbers two digits at a time.
+struct TwoDigitTable {
+  char digits[200] = {};
+  constexpr TwoDigitTable() {
+    for (int i = 0; i < 100; ++i) {
+      digits[2 * i] = static_cast<char>('0' + i / 10);
+      digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr TwoDigitTable kTwoDigits;
+
+// n (below 100) as two digits at p.
+inline void PutTwoDigits(char* p, unsigned n) {
+  std::memcpy(p, kTwoDigits.digits + 2 * n, 2);
+}
+
+// n in decimal, ending just before `end`: where it begins.
+inline char* PutDecimal(char* end, unsigned long long n) {
+  char* p = end;
+  while (n >= 100) {
+    p -= 2;
+    PutTwoDigits(p, static_cast<unsigned>(n % 100));
+    n /= 100;
+  }
+  if (n >= 10) {
+    p -= 2;
+    PutTwoDigits(p, static_cast<unsigned>(n));
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  return p;
+}
+
+// n (below 10^6) as six digits at p.
+inline void PutSixDigits(char* p, unsigned n) {
+  PutTwoDigits(p, n / 10000);
+  PutTwoDigits(p + 2, n / 100 % 100);
+  PutTwoDigits(p + 4, n % 100);
+}
+
+}  // namespace
+
 void AppendDecimal(std::string* out, unsigned long long n) {
   char digits[20];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  out->append(p, digits + sizeof digits);
+  char* const end = digits + sizeof digits;
+  const char* p = PutDecimal(end, n);
+  out->append(p, static_cast<std::size_t>(end - p));
+}
+
+void AppendDecimal(LineBuilder* out, unsigned long long n) {
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  const char* p = PutDecimal(end, n);
+  out->Append(p, static_cast<std::size_t>(end - p));
+}
+
+void AppendHex(LineBuilder* out, unsigned v, int width) {
+  if (v < 0x100 && width == 2) {  // a byte, as nearly every code is
+    char* p = out->Room(2);
+    p[0] = "0123456789ABCDEF"[v >> 4];
+    p[1] = "0123456789ABCDEF"[v & 0xF];
+    out->Commit(p + 2);
+    return;
+  }
+  std::string hex;
+  AppendHex(&hex, v, width);
+  *out += hex;
 }
 
 void AppendHex(std::string* out, unsigned v, int width) {
@@ -49,6 +161,12 @@ void AppendHex(std::string* out, unsigned v, int width) {
   const int n = static_cast<int>(digits + sizeof digits - p);
   if (width > n) out->append(static_cast<std::size_t>(width - n), '0');
   out->append(p, digits + sizeof digits);
+}
+
+void AppendOneDecimal(LineBuilder* out, double x) {
+  std::string s;
+  AppendOneDecimal(&s, x);
+  *out += s;
 }
 
 void AppendOneDecimal(std::string* out, double x) {
@@ -67,18 +185,44 @@ void AppendOneDecimal(std::string* out, double x) {
   *out += buf;
 }
 
+void AppendSeconds(LineBuilder* out, sim::Picoseconds t, int decimals) {
+  constexpr sim::Picoseconds kPsPerSecond = 1000000000000ull;
+  // The whole seconds first, then the point and twelve decimals, of which
+  // as many as asked are kept.
+  char* const start = out->Room(20 + 1 + 12);
+  char whole[20];
+  char* const whole_end = whole + sizeof whole;
+  const char* w = PutDecimal(whole_end, t / kPsPerSecond);
+  const auto n = static_cast<std::size_t>(whole_end - w);
+  std::memcpy(start, w, n);
+  char* const point = start + n;
+  if (decimals <= 0) {
+    out->Commit(point);
+    return;
+  }
+  const sim::Picoseconds f = t % kPsPerSecond;
+  *point = '.';
+  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000));
+  PutSixDigits(point + 7, static_cast<unsigned>(f % 1000000));
+  out->Commit(point + 1 + (decimals < 12 ? decimals : 12));
+}
+
 void AppendSeconds(std::string* out, sim::Picoseconds t, int decimals) {
   constexpr sim::Picoseconds kPsPerSecond = 1000000000000ull;
-  AppendDecimal(out, t / kPsPerSecond);
-  if (decimals <= 0) return;
-  char frac[12];
-  sim::Picoseconds f = t % kPsPerSecond;
-  for (int i = 11; i >= 0; --i) {
-    frac[i] = static_cast<char>('0' + f % 10);
-    f /= 10;
+  // The whole seconds, the point and twelve decimals in one buffer, then
+  // as many of the decimals as asked.
+  char buf[20 + 1 + 12];
+  char* const point = buf + 20;
+  const char* p = PutDecimal(point, t / kPsPerSecond);
+  if (decimals <= 0) {
+    out->append(p, static_cast<std::size_t>(point - p));
+    return;
   }
-  *out += '.';
-  out->append(frac, static_cast<std::size_t>(decimals < 12 ? decimals : 12));
+  const sim::Picoseconds f = t % kPsPerSecond;
+  *point = '.';
+  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000));
+  PutSixDigits(point + 7, static_cast<unsigned>(f % 1000000));
+  out->append(p, static_cast<std::size_t>(point + 1 + (decimals < 12 ? decimals : 12) - p));
 }
 
 std::string FormatSeconds(sim::Picoseconds t, int decimals) {
@@ -186,7 +330,7 @@ class TextReport : public Report {
         break;
     }
     line_ += '\n';
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    WriteLine(line_, out_);
   }
 
   void OnSummary(const Summary& s) override {
@@ -213,7 +357,7 @@ class TextReport : public Report {
   std::FILE* out_;
   bool quiet_;
   int decimals_;
-  std::string line_;
+  LineBuilder line_;
 };
 
 }  // namespace
