@@ -37,7 +37,7 @@ class Counter : public lptcheck::Report {
   int summaries = 0;
 
  private:
-  sim::Picoseconds last_ = 0;
+  sim::Ticks last_ = 0;
 };
 
 }  // namespace

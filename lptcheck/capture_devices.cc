@@ -8,7 +8,7 @@
 namespace lptcheck {
 namespace {
 
-using sim::Picoseconds;
+using sim::Ticks;
 
 constexpr bool On(std::uint16_t levels, int wire) {
   return (levels & Bit(wire)) != 0;
@@ -27,12 +27,18 @@ CaptureDevices::CaptureDevices(const VcdHeader& header, const DeviceSettings& se
       lcd_(settings.columns, &log_),
       ds_(eeprom_, &log_),
       listener_(listener),
-      lcd_rules_("lcd", &log_),
-      ds_rules_("ds1620", &log_),
-      bus_rules_(sim::Hd44780BusRulesFor(*settings.lcd_timing)),
+      lcd_rules_("lcd", &log_, nullptr, 0),
+      ds_rules_("ds1620", &log_, sim::kDs1620PortTiming, sim::kDs1620PortRules),
+      tick_(settings.tick_fs),
       period_(settings.sample_period) {
-  lcd_rules_.SetSamplePeriod(period_);
-  ds_rules_.SetSamplePeriod(period_);
+  const auto bus_rules = sim::Hd44780BusRulesFor(*settings.lcd_timing);
+  lcd_rules_.SetRules(bus_rules.data(), bus_rules.size());
+  for (sim::RuleChecker* rules : {&lcd_rules_, &ds_rules_}) {
+    rules->SetTickLength(tick_);
+    rules->SetSamplePeriod(period_);
+  }
+  lcd_.SetTickLength(tick_);
+  ds_.SetTickLength(tick_);
   lcd_.SetSamplePeriod(period_);
   lcd_.SetWriteTiming(*settings.lcd_timing);
   if (settings.bus_bits == 4) lcd_.SetEightBit(false);
@@ -41,29 +47,21 @@ CaptureDevices::CaptureDevices(const VcdHeader& header, const DeviceSettings& se
   if (header.wires.lcd) lcd_wires_ = header.found & (kCaptureKinds[0].needs | Bit(kRw));
   if (header.wires.ds1620) ds_wires_ = kCaptureKinds[2].needs;
   // A pulse shorter than the sample period can fall between two samples.
-  if (header.wires.lcd && period_ > settings.lcd_timing->pw_eh) {
+  if (header.wires.lcd && period_ > tick_.Floor(settings.lcd_timing->pw_eh)) {
     undecided_.push_back({"every E pulse seen (E high at least " +
-                              sim::FormatDuration(settings.lcd_timing->pw_eh) + ")",
-                          "sampled every " + sim::FormatDuration(period_) +
+                              sim::FormatDuration(settings.lcd_timing->pw_eh, 1) + ")",
+                          "sampled every " + sim::FormatDuration(period_, tick_.fs()) +
                               ": shorter pulses may have been missed"});
   }
-  if (header.wires.ds1620 && period_ > sim::ds1620_timing::kTch) {
+  if (header.wires.ds1620 && period_ > tick_.Floor(sim::ds1620_timing::kTch)) {
     undecided_.push_back({"every CLK pulse seen (CLK high and low at least " +
-                              sim::FormatDuration(sim::ds1620_timing::kTch) + ")",
-                          "sampled every " + sim::FormatDuration(period_) +
+                              sim::FormatDuration(sim::ds1620_timing::kTch, 1) + ")",
+                          "sampled every " + sim::FormatDuration(period_, tick_.fs()) +
                               ": shorter pulses may have been missed"});
   }
 }
 
-void CaptureDevices::SetSamplePeriod(Picoseconds period) {
-  period_ = period;
-  lcd_rules_.SetSamplePeriod(period);
-  ds_rules_.SetSamplePeriod(period);
-  lcd_.SetSamplePeriod(period);
-  ds_.SetSamplePeriod(period);
-}
-
-void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Picoseconds t) {
+void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Ticks t) {
   // Each device is given only the changes of its own wires: most level
   // words change one device's wires alone.
   constexpr std::uint16_t kDs1620Wires = Bit(kDq) | Bit(kClk) | Bit(kRst);
@@ -81,7 +79,7 @@ void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Picosec
   }
   if (shared_started_ && (changed & kSharedWires || !shared_fed_)) {
     shared_fed_ = true;
-    shared_line_.OnPins(On(levels, kE), On(levels, kRst), t / sim::kPsPerUs, &log_);
+    shared_line_.OnPins(On(levels, kE), On(levels, kRst), tick_.Microseconds(t), &log_);
   }
   if (lcd_started_ && (changed & kLcdWires || !lcd_fed_)) {
     lcd_fed_ = true;
@@ -90,7 +88,7 @@ void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Picosec
   last_word_ = levels;
 }
 
-void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
+void CaptureDevices::OnLcdLevels(std::uint16_t levels, Ticks t) {
   const bool e = On(levels, kE);
   const bool rs = On(levels, kRs);
   const std::uint8_t data = DataOf(levels);
@@ -101,7 +99,7 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
     read_cycle_ = e && On(levels, kRw);
     e_ = e;
     data_ = data;
-    lcd_.OnPinsPs(read_cycle_ ? false : e, rs, data, t);
+    lcd_.OnPinsTicks(read_cycle_ ? false : e, rs, data, t);
     return;
   }
   const bool e_rises = e && !e_;
@@ -128,7 +126,7 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
     // The data on the bus when E falls is what the host read; the last
     // change while E was high is when the controller had it valid.
     if (data_changed_in_read_ && e_rose_seen_) {
-      lcd_rules_.Judge(bus_rules_[sim::kBusTddr], e_rose_, data_changed_);
+      lcd_rules_.Judge(sim::kBusTddr, e_rose_, data_changed_);
     }
     read_ended_ = true;
     read_fell_ = t;
@@ -143,7 +141,7 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
   // The model sees no E pulse of a read: it writes nothing.
   const bool model_e = read_cycle_ ? false : e;
   const std::uint64_t transfers = lcd_.transfers();
-  lcd_.OnPinsPs(model_e, rs, data, t);
+  lcd_.OnPinsTicks(model_e, rs, data, t);
   if (lcd_.transfers() != transfers) listener_->OnLcdTransfer(lcd_.last_transfer(), t);
   if (e_falls) read_cycle_ = false;
   e_ = e;
@@ -151,12 +149,12 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Picoseconds t) {
 }
 
 // The controller holds the data it drove for tDHR after E falls.
-void CaptureDevices::JudgeReadHold(Picoseconds t) {
-  lcd_rules_.Judge(bus_rules_[sim::kBusTdhr], read_fell_, t);
+void CaptureDevices::JudgeReadHold(Ticks t) {
+  lcd_rules_.Judge(sim::kBusTdhr, read_fell_, t);
 }
 
 // In 4-bit mode a read is two E pulses, the high half first, as a write is.
-void CaptureDevices::OnRead(bool rs, std::uint8_t data, Picoseconds t) {
+void CaptureDevices::OnRead(bool rs, std::uint8_t data, Ticks t) {
   LcdRead read{rs, data};
   if (!lcd_.state().eight_bit) {
     const std::uint8_t nibble = static_cast<std::uint8_t>(data >> 4);
@@ -175,7 +173,7 @@ void CaptureDevices::OnRead(bool rs, std::uint8_t data, Picoseconds t) {
 
 // While the chip sends, its bit must be on DQ within tCDD of the CLK fall;
 // a capture shows it where the bit differs from the one before.
-void CaptureDevices::CheckChipBitTiming(bool dq, bool clk, bool rst, Picoseconds t) {
+void CaptureDevices::CheckChipBitTiming(bool dq, bool clk, bool rst, Ticks t) {
   if (!awaiting_chip_bit_) return;
   if (clk || !rst) {
     awaiting_chip_bit_ = false;
@@ -183,10 +181,10 @@ void CaptureDevices::CheckChipBitTiming(bool dq, bool clk, bool rst, Picoseconds
   }
   if (dq == dq_) return;
   awaiting_chip_bit_ = false;
-  ds_rules_.Judge(sim::kDs1620PortTiming[sim::kPortTcdd], chip_clk_fell_, t);
+  ds_rules_.Judge(sim::kPortTcdd, chip_clk_fell_, t);
 }
 
-void CaptureDevices::OnDs1620Levels(std::uint16_t levels, Picoseconds t) {
+void CaptureDevices::OnDs1620Levels(std::uint16_t levels, Ticks t) {
   const bool dq = On(levels, kDq);
   const bool clk = On(levels, kClk);
   const bool rst = On(levels, kRst);
@@ -200,7 +198,7 @@ void CaptureDevices::OnDs1620Levels(std::uint16_t levels, Picoseconds t) {
     // in cannot tell which came first.
     if (dq != dq_ && period_ != 0) {
       awaiting_chip_bit_ = false;
-      ds_rules_.Undecided(sim::kDs1620PortTiming[sim::kPortTcdd]);
+      ds_rules_.Undecided(sim::kPortTcdd);
     }
   }
   // The DS1620 samples DQ on the rising edge of CLK; when it sends, its bit
@@ -221,7 +219,7 @@ void CaptureDevices::OnDs1620Levels(std::uint16_t levels, Picoseconds t) {
       ++open_.data_bits;
     }
   }
-  ds_.OnPinsPs(rst, clk, chip_sends_ || dq, t);
+  ds_.OnPinsTicks(rst, clk, chip_sends_ || dq, t);
   if (seen && rst && !rst_) {
     open_seen_ = true;
     open_ = WireTransaction{};

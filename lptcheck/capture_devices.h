@@ -39,11 +39,11 @@ namespace lptcheck {
 // One DS1620 transaction as the wires carried it: the bits DQ held at each
 // rising edge of CLK between /RST rising and falling.
 struct WireTransaction {
-  sim::Picoseconds began = 0;  // /RST rose
-  std::uint8_t command = 0;    // the first eight bits, least significant first
-  int command_bits = 0;        // 0-8: fewer when /RST fell early
-  std::uint32_t data = 0;      // the bits after the command, first in bit 0
-  int data_bits = 0;           // how many (more than the command takes are kept up to 32)
+  sim::Ticks began = 0;      // /RST rose
+  std::uint8_t command = 0;  // the first eight bits, least significant first
+  int command_bits = 0;      // 0-8: fewer when /RST fell early
+  std::uint32_t data = 0;    // the bits after the command, first in bit 0
+  int data_bits = 0;         // how many (more than the command takes are kept up to 32)
 };
 
 // One read of the LCD (R/W high): both halves in 4-bit mode.
@@ -54,7 +54,8 @@ struct LcdRead {
 
 struct DeviceSettings {
   int columns = 16;
-  sim::Picoseconds sample_period = 0;  // 0: exact times
+  sim::Femtoseconds tick_fs = sim::kFsPerNs;  // one unit of the capture's times
+  sim::Ticks sample_period = 0;               // in units; 0: exact times
   const sim::Hd44780WriteTiming* lcd_timing = &sim::kHd44780Below45V;
   int bus_bits = 0;  // the LCD's interface mode at the start: 4, 8, or 0 for power-up's 8
 };
@@ -65,11 +66,11 @@ class CaptureDevices {
    public:
     virtual ~Listener() = default;
     // The LCD was given a byte on the falling edge of E at t.
-    virtual void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) = 0;
+    virtual void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks t) = 0;
     // The host read the LCD; E fell at t.
-    virtual void OnLcdRead(const LcdRead& read, sim::Picoseconds t) = 0;
+    virtual void OnLcdRead(const LcdRead& read, sim::Ticks t) = 0;
     // /RST fell at t, ending a transaction.
-    virtual void OnTransaction(const WireTransaction& transaction, sim::Picoseconds t) = 0;
+    virtual void OnTransaction(const WireTransaction& transaction, sim::Ticks t) = 0;
   };
 
   CaptureDevices(const VcdHeader& header, const DeviceSettings& settings, Listener* listener);
@@ -79,10 +80,7 @@ class CaptureDevices {
   // Each device starts at the first time all its wires are known, with the
   // levels there have been since power-on: nothing is judged on a wire
   // before it has a level. Times never go back.
-  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t);
-
-  // Edge times known to within `period` from now on.
-  void SetSamplePeriod(sim::Picoseconds period);
+  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t);
 
   const sim::Hd44780& lcd() const { return lcd_; }
   const sim::Ds1620& thermometer() const { return ds_; }
@@ -105,11 +103,11 @@ class CaptureDevices {
   std::vector<Undecided> TakeUndecided();
 
  private:
-  void OnLcdLevels(std::uint16_t levels, sim::Picoseconds t);
-  void OnRead(bool rs, std::uint8_t data, sim::Picoseconds t);
-  void JudgeReadHold(sim::Picoseconds t);
-  void OnDs1620Levels(std::uint16_t levels, sim::Picoseconds t);
-  void CheckChipBitTiming(bool dq, bool clk, bool rst, sim::Picoseconds t);
+  void OnLcdLevels(std::uint16_t levels, sim::Ticks t);
+  void OnRead(bool rs, std::uint8_t data, sim::Ticks t);
+  void JudgeReadHold(sim::Ticks t);
+  void OnDs1620Levels(std::uint16_t levels, sim::Ticks t);
+  void CheckChipBitTiming(bool dq, bool clk, bool rst, sim::Ticks t);
 
   const VcdHeader header_;
   const DeviceSettings settings_;
@@ -124,9 +122,9 @@ class CaptureDevices {
   // the bits the DS1620 sends, which only a capture shows.
   sim::RuleChecker lcd_rules_;
   sim::RuleChecker ds_rules_;
-  std::array<sim::TimingRule, sim::kHd44780BusRules> bus_rules_;
   std::vector<Undecided> undecided_;
-  sim::Picoseconds period_ = 0;
+  sim::TickLength tick_;
+  sim::Ticks period_ = 0;
 
   std::uint16_t lcd_wires_ = 0;  // the wires the LCD needs known to start
   std::uint16_t ds_wires_ = 0;
@@ -142,13 +140,13 @@ class CaptureDevices {
   bool lcd_fed_before_ = false;
   bool e_ = false;
   bool read_cycle_ = false;  // R/W was high when E rose
-  sim::Picoseconds e_rose_ = 0;
+  sim::Ticks e_rose_ = 0;
   bool e_rose_seen_ = false;
   std::uint8_t data_ = 0;
   bool data_changed_in_read_ = false;
-  sim::Picoseconds data_changed_ = 0;
+  sim::Ticks data_changed_ = 0;
   bool read_ended_ = false;  // a read's E fell and the data has not changed since
-  sim::Picoseconds read_fell_ = 0;
+  sim::Ticks read_fell_ = 0;
   bool read_high_nibble_next_ = true;
   std::uint8_t read_high_nibble_ = 0;
 
@@ -159,7 +157,7 @@ class CaptureDevices {
   bool ds_seen_ = false;
   // The chip's bit after a CLK fall, until DQ shows it (tCDD).
   bool awaiting_chip_bit_ = false;
-  sim::Picoseconds chip_clk_fell_ = 0;
+  sim::Ticks chip_clk_fell_ = 0;
   bool contention_noted_ = false;
   WireTransaction open_;
   bool open_seen_ = false;   // the open transaction's /RST rise was seen

@@ -35,8 +35,8 @@ int Check(int fd, const Options& options, std::FILE* out, std::FILE* err) {
     return kExitUnreadable;
   }
   const std::unique_ptr<Report> report =
-      options.json ? MakeJsonReport(out, options.quiet)
-                   : MakeTextReport(out, options.quiet, reader.header().timescale);
+      options.json ? MakeJsonReport(out, options.quiet, reader.header().tick_fs)
+                   : MakeTextReport(out, options.quiet, reader.header().tick_fs);
   const DecodeSettings settings{options.columns, options.lines, options.bus_bits,
                                 options.lcd_timing};
   Decoder decoder(settings, reader.header(), report.get());

@@ -10,28 +10,19 @@ namespace lptcheck {
 Decoder::Decoder(const DecodeSettings& settings, const VcdHeader& header, Report* report)
     : report_(report),
       settings_(settings),
-      resolution_(header.resolution),
-
+      header_(header),
       devices_(header,
-               DeviceSettings{settings.columns, header.resolution, settings.lcd_timing,
-                              settings.bus_bits},
+               DeviceSettings{settings.columns, header.tick_fs, header.resolution,
+                              settings.lcd_timing, settings.bus_bits},
                this),
       wants_lcd_(report->Wants(Event::Kind::kInstruction) || report->Wants(Event::Kind::kText)) {}
 
-void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) {
+void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) {
   devices_.OnLevels(levels, known, t);
   if (devices_.HasFindings()) TakeFindings(t);
 }
 
-// From here on an exact capture's intervals are known to within 1 ps:
-// judged so, never held or broken by the flooring.
-void Decoder::OnFinerThanPicoseconds() {
-  if (resolution_ != 0 || within_a_picosecond_) return;
-  within_a_picosecond_ = true;
-  devices_.SetSamplePeriod(1);
-}
-
-void Decoder::TakeFindings(sim::Picoseconds t) {
+void Decoder::TakeFindings(sim::Ticks t) {
   auto report = [&](Event::Kind kind, std::string device, std::string name, std::string detail) {
     EndText();
     Event e;
@@ -52,7 +43,7 @@ void Decoder::TakeFindings(sim::Picoseconds t) {
   }
 }
 
-void Decoder::Renew(Event* e, Event::Kind kind, sim::Picoseconds t, const char* device) {
+void Decoder::Renew(Event* e, Event::Kind kind, sim::Ticks t, const char* device) {
   // Every field as a new Event has it; the strings cleared in place.
   e->kind = kind;
   e->t = t;
@@ -75,14 +66,14 @@ void Decoder::EndText() {
   report_->OnEvent(text_);
 }
 
-void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) {
+void Decoder::OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks t) {
   if (wants_lcd_) ReportTransfer(transfer, t);
   const sim::Hd44780& lcd = devices_.lcd();
   address_ = lcd.state().address;
   address_in_cgram_ = lcd.state().address_in_cgram;
 }
 
-void Decoder::ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) {
+void Decoder::ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks t) {
   if (transfer.data && !transfer.ignored) {
     if (text_open_ &&
         (text_.detail.size() >= kMaxText || (text_.name == "CGRAM") != address_in_cgram_)) {
@@ -112,7 +103,7 @@ void Decoder::ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Picose
   }
 }
 
-void Decoder::OnLcdRead(const LcdRead& read, sim::Picoseconds t) {
+void Decoder::OnLcdRead(const LcdRead& read, sim::Ticks t) {
   if (!report_->Wants(Event::Kind::kRead)) return;
   EndText();
   Event& e = event_;
@@ -130,7 +121,7 @@ void Decoder::OnLcdRead(const LcdRead& read, sim::Picoseconds t) {
   report_->OnEvent(e);
 }
 
-void Decoder::OnTransaction(const WireTransaction& transaction, sim::Picoseconds t) {
+void Decoder::OnTransaction(const WireTransaction& transaction, sim::Ticks t) {
   if (!report_->Wants(Event::Kind::kTransaction)) return;
   EndText();
   Event& e = event_;
@@ -139,7 +130,7 @@ void Decoder::OnTransaction(const WireTransaction& transaction, sim::Picoseconds
   report_->OnEvent(e);
 }
 
-void Decoder::OnEnd(sim::Picoseconds t) {
+void Decoder::OnEnd(sim::Ticks t) {
   EndText();
   Summary s;
   s.end = t;
@@ -152,9 +143,8 @@ void Decoder::OnEnd(sim::Picoseconds t) {
   s.transactions = devices_.thermometer().state().transactions;
   s.lines = VisibleLines(lcd.state(), settings_.columns, settings_.lines);
   s.lcd_column = settings_.lcd_timing->column;
-  s.resolution = resolution_;
-  s.within_a_picosecond = within_a_picosecond_;
-  if (within_a_picosecond_) s.resolution = 1;
+  s.tick_fs = header_.tick_fs;
+  s.resolution = header_.resolution;
   s.violations = violations_;
   s.not_checked = not_checked_;
   report_->OnSummary(s);

@@ -26,29 +26,27 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
  public:
   Decoder(const DecodeSettings& settings, const VcdHeader& header, Report* report);
 
-  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) override;
-  void OnEnd(sim::Picoseconds t) override;
-  void OnFinerThanPicoseconds() override;
+  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) override;
+  void OnEnd(sim::Ticks t) override;
 
-  void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t) override;
-  void OnLcdRead(const LcdRead& read, sim::Picoseconds t) override;
-  void OnTransaction(const WireTransaction& transaction, sim::Picoseconds t) override;
+  void OnLcdTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks t) override;
+  void OnLcdRead(const LcdRead& read, sim::Ticks t) override;
+  void OnTransaction(const WireTransaction& transaction, sim::Ticks t) override;
 
   std::uint64_t violations() const { return violations_; }
 
  private:
   void EndText();
-  void TakeFindings(sim::Picoseconds t);
+  void TakeFindings(sim::Ticks t);
   // The event of a transfer: a text joined, or an instruction.
-  void ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Picoseconds t);
+  void ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks t);
   // *e made a new event of `kind` at t on `device`, keeping the room its
   // strings have (no allocation per event).
-  static void Renew(Event* e, Event::Kind kind, sim::Picoseconds t, const char* device);
+  static void Renew(Event* e, Event::Kind kind, sim::Ticks t, const char* device);
 
   Report* report_;
   const DecodeSettings settings_;
-  sim::Picoseconds resolution_;
-  bool within_a_picosecond_ = false;
+  const VcdHeader header_;
   CaptureDevices devices_;
   const bool wants_lcd_;  // instructions and texts are printed
   std::uint64_t violations_ = 0;

@@ -21,13 +21,13 @@ struct Event {
     kNotChecked,   // a rule the capture cannot decide (once each)
   };
   Kind kind = Kind::kInstruction;
-  sim::Picoseconds t = 0;  // the falling edge of E, /RST falling, or when seen
-  std::string device;      // "lcd", "ds1620" or "port"; "" for a rule not checked
-  std::string name;        // instruction or command name, memory ("DDRAM", "CGRAM"), what was
-                           // read ("busy flag", "data"), rule
-  std::string detail;      // the fields, the text written, the rule broken, or why not checked
-  int code = -1;           // instruction byte, command byte, or start address of a text
-  bool ignored = false;    // the LCD was busy and did not take it
+  sim::Ticks t = 0;      // in the capture's units: E falling, /RST falling, or when seen
+  std::string device;    // "lcd", "ds1620" or "port"; "" for a rule not checked
+  std::string name;      // instruction or command name, memory ("DDRAM", "CGRAM"), what was
+                         // read ("busy flag", "data"), rule
+  std::string detail;    // the fields, the text written, the rule broken, or why not checked
+  int code = -1;         // instruction byte, command byte, or start address of a text
+  bool ignored = false;  // the LCD was busy and did not take it
   // DS1620 data: value as sent, its bits, and degrees when it is a temperature.
   bool has_value = false;
   std::uint32_t value = 0;
@@ -39,16 +39,16 @@ struct Event {
 };
 
 struct Summary {
-  sim::Picoseconds end = 0;
+  sim::Ticks end = 0;  // in the capture's units
   std::uint64_t instructions = 0;
   std::uint64_t characters = 0;
   std::uint64_t transactions = 0;
   std::uint64_t violations = 0;
   std::uint64_t not_checked = 0;
-  std::vector<std::string> lines;    // what the LCD shows, row by row: codes, one char each
-  std::string lcd_column;            // the HD44780 timing column judged by ("2.7-4.5 V")
-  sim::Picoseconds resolution = 0;   // 0: exact times, else the sample period
-  bool within_a_picosecond = false;  // exact femtoseconds, judged to within 1 ps
+  std::vector<std::string> lines;  // what the LCD shows, row by row: codes, one char each
+  std::string lcd_column;          // the HD44780 timing column judged by ("2.7-4.5 V")
+  sim::Femtoseconds tick_fs = 0;   // one unit of the capture's times
+  sim::Ticks resolution = 0;       // 0: exact times, else the sample period in units
 };
 
 class Report {

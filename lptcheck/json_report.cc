@@ -9,12 +9,15 @@ namespace {
 
 // One object per line:
 //   {"t_ps": 15000000, "time": "0.000015", "event": "instruction", "device": "lcd", ...}
+// t_ps is floored to the picosecond; a capture in units finer than 1 ps
+// adds the exact "t_fs" after it.
 // Events: "instruction" (code, name, fields), "text" (memory, address, text),
 // "read" (code, name, fields), "transaction" (code, name, value, hex, celsius, detail), "violation"
 // (device, rule), "not_checked" (rule), and last "summary".
 class JsonReport : public Report {
  public:
-  JsonReport(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+  JsonReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs)
+      : out_(out), quiet_(quiet), tick_fs_(tick_fs), zeros_(ZerosOf(tick_fs)) {}
 
   bool Wants(Event::Kind kind) const override {
     return !quiet_ || kind == Event::Kind::kViolation || kind == Event::Kind::kNotChecked;
@@ -104,12 +107,18 @@ class JsonReport : public Report {
 
  private:
   // A line is built in one string kept from event to event.
-  void Start(sim::Picoseconds t) {
+  void Start(sim::Ticks t) {
     line_.clear();
     line_ += "{\"t_ps\": ";
-    AppendDecimal(&line_, t);
+    if (tick_fs_ >= sim::kFsPerPs) {
+      AppendScaled(&line_, t, zeros_ - 3);
+    } else {
+      AppendDecimal(&line_, t / (sim::kFsPerPs / tick_fs_));
+      line_ += ", \"t_fs\": ";
+      AppendScaled(&line_, t, zeros_);
+    }
     line_ += ", \"time\": \"";
-    AppendSeconds(&line_, t, 12);
+    AppendSeconds(&line_, t, tick_fs_, 12);
     line_ += "\", \"event\": ";
   }
   void String(const std::string& text) { AppendJsonString(&line_, text); }
@@ -134,13 +143,15 @@ class JsonReport : public Report {
 
   std::FILE* out_;
   bool quiet_;
+  sim::Femtoseconds tick_fs_;
+  int zeros_;  // of tick_fs_
   LineBuilder line_;
 };
 
 }  // namespace
 
-std::unique_ptr<Report> MakeJsonReport(std::FILE* out, bool quiet) {
-  return std::make_unique<JsonReport>(out, quiet);
+std::unique_ptr<Report> MakeJsonReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs) {
+  return std::make_unique<JsonReport>(out, quiet, tick_fs);
 }
 
 }  // namespace lptcheck

@@ -77,7 +77,8 @@ class LineBuilder {
 // The same numbers and texts as the std::string forms in report.h.
 void AppendDecimal(LineBuilder* out, unsigned long long n);
 void AppendHex(LineBuilder* out, unsigned v, int width);
-void AppendSeconds(LineBuilder* out, sim::Picoseconds t, int decimals);
+void AppendSeconds(LineBuilder* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals);
+void AppendScaled(LineBuilder* out, unsigned long long n, int zeros);
 void AppendOneDecimal(LineBuilder* out, double x);
 void AppendQuotedCodes(LineBuilder* out, const std::string& codes);
 // `text` as a quoted JSON string, as sim/json_escape.h writes it.

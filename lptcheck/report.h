@@ -13,18 +13,25 @@
 
 namespace lptcheck {
 
-// `timescale` sets how many decimals the times get.
-std::unique_ptr<Report> MakeTextReport(std::FILE* out, bool quiet, sim::Picoseconds timescale);
-std::unique_ptr<Report> MakeJsonReport(std::FILE* out, bool quiet);
+// Times are in units of `tick_fs` femtoseconds (the capture's timescale),
+// which also sets how many decimals the text's times get.
+std::unique_ptr<Report> MakeTextReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs);
+std::unique_ptr<Report> MakeJsonReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs);
 
 // LCD codes as text: printable ASCII as it is, `"` and `\` escaped, every
 // other code as \xNN.
 std::string QuoteCodes(const std::string& codes);
 void AppendQuotedCodes(std::string* out, const std::string& codes);
 
-// t in seconds with `decimals` places ("0.001250").
-std::string FormatSeconds(sim::Picoseconds t, int decimals);
-void AppendSeconds(std::string* out, sim::Picoseconds t, int decimals);
+// t ticks of `tick_fs` in seconds with `decimals` places ("0.001250"),
+// exactly, cut (not rounded) after the 15th.
+std::string FormatSeconds(sim::Ticks t, sim::Femtoseconds tick_fs, int decimals);
+void AppendSeconds(std::string* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals);
+// The decimals that show every unit of a timescale: 15 at 1 fs, 0 from 1 s.
+int SecondsDecimals(sim::Femtoseconds tick_fs);
+// n followed by `zeros` zeros (n * 10^zeros, without forming the product).
+void AppendScaled(std::string* out, unsigned long long n, int zeros);
+int ZerosOf(sim::Femtoseconds power_of_ten);
 
 // n in decimal; v in upper-case hex with at least `width` digits, as
 // printf's %0*X gives them. Appended, so that a line is built in one

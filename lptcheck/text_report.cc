@@ -185,60 +185,87 @@ void AppendOneDecimal(std::string* out, double x) {
   *out += buf;
 }
 
-void AppendSeconds(LineBuilder* out, sim::Picoseconds t, int decimals) {
-  constexpr sim::Picoseconds kPsPerSecond = 1000000000000ull;
-  // The whole seconds first, then the point and twelve decimals, of which
-  // as many as asked are kept.
-  char* const start = out->Room(20 + 1 + 12);
-  char whole[20];
-  char* const whole_end = whole + sizeof whole;
-  const char* w = PutDecimal(whole_end, t / kPsPerSecond);
-  const auto n = static_cast<std::size_t>(whole_end - w);
-  std::memcpy(start, w, n);
-  char* const point = start + n;
-  if (decimals <= 0) {
-    out->Commit(point);
-    return;
-  }
-  const sim::Picoseconds f = t % kPsPerSecond;
-  *point = '.';
-  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000));
-  PutSixDigits(point + 7, static_cast<unsigned>(f % 1000000));
-  out->Commit(point + 1 + (decimals < 12 ? decimals : 12));
+int ZerosOf(sim::Femtoseconds fs) {
+  int zeros = 0;
+  for (; fs >= 10 && fs % 10 == 0; fs /= 10) ++zeros;
+  return zeros;
 }
 
-void AppendSeconds(std::string* out, sim::Picoseconds t, int decimals) {
-  constexpr sim::Picoseconds kPsPerSecond = 1000000000000ull;
-  // The whole seconds, the point and twelve decimals in one buffer, then
-  // as many of the decimals as asked.
-  char buf[20 + 1 + 12];
-  char* const point = buf + 20;
-  const char* p = PutDecimal(point, t / kPsPerSecond);
-  if (decimals <= 0) {
-    out->append(p, static_cast<std::size_t>(point - p));
-    return;
-  }
-  const sim::Picoseconds f = t % kPsPerSecond;
-  *point = '.';
-  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000));
-  PutSixDigits(point + 7, static_cast<unsigned>(f % 1000000));
-  out->append(p, static_cast<std::size_t>(point + 1 + (decimals < 12 ? decimals : 12) - p));
+void AppendScaled(std::string* out, unsigned long long n, int zeros) {
+  AppendDecimal(out, n);
+  if (n != 0) out->append(static_cast<std::size_t>(zeros), '0');
 }
 
-std::string FormatSeconds(sim::Picoseconds t, int decimals) {
+void AppendScaled(LineBuilder* out, unsigned long long n, int zeros) {
+  AppendDecimal(out, n);
+  if (n != 0) {
+    char* p = out->Room(static_cast<std::size_t>(zeros));
+    std::memset(p, '0', static_cast<std::size_t>(zeros));
+    out->Commit(p + zeros);
+  }
+}
+
+void AppendSeconds(LineBuilder* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals) {
+  constexpr sim::Femtoseconds kFsPerSecond = 1000 * sim::kFsPerMs;
+  constexpr int kFsDigits = 15;
+  sim::Femtoseconds f = 0;  // the fraction of a second, in femtoseconds
+  if (tick_fs >= kFsPerSecond) {
+    AppendScaled(out, t, ZerosOf(tick_fs / kFsPerSecond));  // no product to overflow
+  } else {
+    const std::uint64_t per_second = kFsPerSecond / tick_fs;
+    AppendDecimal(out, t / per_second);
+    f = t % per_second * tick_fs;
+  }
+  if (decimals <= 0) return;
+  // The fifteen decimals (f is below 10^15), of which as many as asked.
+  char* const point = out->Room(1 + kFsDigits);
+  *point = '.';
+  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000000));
+  PutSixDigits(point + 7, static_cast<unsigned>(f / 1000 % 1000000));
+  const auto last = static_cast<unsigned>(f % 1000);
+  point[13] = static_cast<char>('0' + last / 100);
+  PutTwoDigits(point + 14, last % 100);
+  out->Commit(point + 1 + (decimals < kFsDigits ? decimals : kFsDigits));
+}
+
+void AppendSeconds(std::string* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals) {
+  constexpr sim::Femtoseconds kFsPerSecond = 1000 * sim::kFsPerMs;
+  constexpr int kFsDigits = 15;
+  sim::Femtoseconds f = 0;  // the fraction of a second, in femtoseconds
+  if (tick_fs >= kFsPerSecond) {
+    AppendScaled(out, t, ZerosOf(tick_fs / kFsPerSecond));  // no product to overflow
+  } else {
+    const std::uint64_t per_second = kFsPerSecond / tick_fs;
+    AppendDecimal(out, t / per_second);
+    f = t % per_second * tick_fs;
+  }
+  if (decimals <= 0) return;
+  char frac[kFsDigits];
+  for (int i = kFsDigits - 1; i >= 0; --i) {
+    frac[i] = static_cast<char>('0' + f % 10);
+    f /= 10;
+  }
+  *out += '.';
+  out->append(frac, static_cast<std::size_t>(decimals < kFsDigits ? decimals : kFsDigits));
+}
+
+std::string FormatSeconds(sim::Ticks t, sim::Femtoseconds tick_fs, int decimals) {
   std::string out;
-  AppendSeconds(&out, t, decimals);
+  AppendSeconds(&out, t, tick_fs, decimals);
   return out;
+}
+
+int SecondsDecimals(sim::Femtoseconds tick_fs) {
+  const int decimals = 15 - ZerosOf(tick_fs);
+  return decimals > 0 ? decimals : 0;
 }
 
 namespace {
 
 class TextReport : public Report {
  public:
-  TextReport(std::FILE* out, bool quiet, sim::Picoseconds timescale) : out_(out), quiet_(quiet) {
-    decimals_ = 12;
-    for (sim::Picoseconds s = timescale; s >= 10 && decimals_ > 0; s /= 10) --decimals_;
-  }
+  TextReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs)
+      : out_(out), quiet_(quiet), tick_fs_(tick_fs), decimals_(SecondsDecimals(tick_fs)) {}
 
   bool Wants(Event::Kind kind) const override {
     return !quiet_ || kind == Event::Kind::kViolation || kind == Event::Kind::kNotChecked;
@@ -261,7 +288,7 @@ class TextReport : public Report {
     // Built in one string kept from line to line; strings go in as far as
     // their first NUL, as printf's %s takes them.
     line_.clear();
-    AppendSeconds(&line_, e.t, decimals_);
+    AppendSeconds(&line_, e.t, tick_fs_, decimals_);
     switch (e.kind) {
       case Event::Kind::kInstruction:
         line_ += " s  lcd     ";
@@ -334,20 +361,20 @@ class TextReport : public Report {
   }
 
   void OnSummary(const Summary& s) override {
-    const std::string times = s.resolution == 0 ? "exact times"
-                              : s.within_a_picosecond
-                                  ? "exact times, judged to within 1 ps"
-                                  : "sampled every " + sim::FormatDuration(s.resolution);
-    std::fprintf(
-        out_,
-        "summary: %s s captured; %llu LCD instructions, %llu characters, %llu DS1620 "
-        "transactions; %llu violations; %llu rules not checked; HD44780 timing for VCC "
-        "%s, %s\n",
-        FormatSeconds(s.end, decimals_).c_str(), static_cast<unsigned long long>(s.instructions),
-        static_cast<unsigned long long>(s.characters),
-        static_cast<unsigned long long>(s.transactions),
-        static_cast<unsigned long long>(s.violations),
-        static_cast<unsigned long long>(s.not_checked), s.lcd_column.c_str(), times.c_str());
+    const std::string times = s.resolution == 0
+                                  ? "exact times"
+                                  : "sampled every " + sim::FormatDuration(s.resolution, tick_fs_);
+    std::fprintf(out_,
+                 "summary: %s s captured; %llu LCD instructions, %llu characters, %llu DS1620 "
+                 "transactions; %llu violations; %llu rules not checked; HD44780 timing for VCC "
+                 "%s, %s\n",
+                 FormatSeconds(s.end, tick_fs_, decimals_).c_str(),
+                 static_cast<unsigned long long>(s.instructions),
+                 static_cast<unsigned long long>(s.characters),
+                 static_cast<unsigned long long>(s.transactions),
+                 static_cast<unsigned long long>(s.violations),
+                 static_cast<unsigned long long>(s.not_checked), s.lcd_column.c_str(),
+                 times.c_str());
     for (std::size_t i = 0; i < s.lines.size(); ++i) {
       std::fprintf(out_, "LCD line %zu: %s\n", i + 1, QuoteCodes(s.lines[i]).c_str());
     }
@@ -356,14 +383,15 @@ class TextReport : public Report {
  private:
   std::FILE* out_;
   bool quiet_;
+  sim::Femtoseconds tick_fs_;
   int decimals_;
   LineBuilder line_;
 };
 
 }  // namespace
 
-std::unique_ptr<Report> MakeTextReport(std::FILE* out, bool quiet, sim::Picoseconds timescale) {
-  return std::make_unique<TextReport>(out, quiet, timescale);
+std::unique_ptr<Report> MakeTextReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs) {
+  return std::make_unique<TextReport>(out, quiet, tick_fs);
 }
 
 }  // namespace lptcheck

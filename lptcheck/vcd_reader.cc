@@ -17,7 +17,7 @@
 namespace lptcheck {
 namespace {
 
-using sim::Picoseconds;
+using sim::Ticks;
 
 // The level a value character gives a wire: 0 or 1, kKeep for a value that
 // leaves it where it was (Verilog's x and z, std_logic's U X Z W -), and
@@ -120,9 +120,6 @@ class VcdReader::Reader {
   void Scalar(char value, std::string_view id);
   void Vector(std::string_view value, std::string_view id);
   int Lookup(std::string_view id) const;
-  Picoseconds PsOf(std::uint64_t t) const {
-    return ps_per_unit_ != 0 ? t * ps_per_unit_ : t / units_per_ps_;
-  }
   int Index(const std::string& id);
   void Apply(int wire, char c);
   // The levels at the current time to the sink, unless they are what it
@@ -130,7 +127,7 @@ class VcdReader::Reader {
   [[gnu::always_inline]] void Flush() {
     const std::uint32_t word = levels_ | static_cast<std::uint32_t>(known_) << 16;
     if (word != given_) {
-      sink_->OnLevels(levels_, known_, PsOf(time_));
+      sink_->OnLevels(levels_, known_, time_);
       started_ = true;
       given_ = word;
     }
@@ -143,9 +140,6 @@ class VcdReader::Reader {
   VcdSink* sink_ = nullptr;
 
   VcdHeader header_;
-  std::uint64_t ps_per_unit_ = 0;  // 0 for units finer than 1 ps
-  std::uint64_t units_per_ps_ = 1;
-  std::uint64_t max_time_ = std::numeric_limits<std::uint64_t>::max();  // in units
   std::vector<std::string> scopes_;
   std::vector<Declaration> declarations_;
   std::vector<Variable> vars_;
@@ -156,13 +150,12 @@ class VcdReader::Reader {
   static constexpr std::uint64_t kDeclared = 1ull << 32;
   std::array<std::array<std::uint64_t, 256>, 2> scalar_{};
   std::unordered_map<std::string, int, IdHash, std::equal_to<>> longer_;
-  Picoseconds stated_period_ = 0;  // from an analyser's comment
-  std::string vector_value_;       // a vector's value while its identifier is read
-  std::string open_section_;       // $dumpvars and the like until their $end
+  double stated_period_fs_ = 0;  // from an analyser's comment
+  std::string vector_value_;     // a vector's value while its identifier is read
+  std::string open_section_;     // $dumpvars and the like until their $end
 
   bool in_body_ = false;
-  bool finer_than_ps_ = false;  // a time stamp that is no whole picosecond
-  bool started_ = false;        // a level word has been handed over
+  bool started_ = false;  // a level word has been handed over
   std::uint64_t time_ = 0;
   bool time_seen_ = false;
   std::uint16_t levels_ = 0;
@@ -196,7 +189,7 @@ void VcdReader::Reader::Cut(const std::string& what) {
   if (!in_body_) throw Malformed{"capture ends in the header (truncated: " + what + ")", true};
   // Everything before the current time has been seen whole; the changes at
   // it may be incomplete, so they are not handed over.
-  sink_->OnEnd(PsOf(time_));
+  sink_->OnEnd(time_);
   const std::string at = time_seen_ ? "at #" + std::to_string(time_) : "before its first time";
   throw Malformed{"capture ends " + at + " in the middle of " + what, true};
 }
@@ -234,14 +227,7 @@ void VcdReader::Reader::Timescale() {
   if (ec != std::errc() || (n != 1 && n != 10 && n != 100) || fs == 0) {
     throw Malformed{"timescale '" + text + "' is not 1, 10 or 100 of s, ms, us, ns, ps or fs"};
   }
-  fs *= n;
-  if (fs >= 1000) {
-    ps_per_unit_ = fs / 1000;
-  } else {
-    ps_per_unit_ = 0;
-    units_per_ps_ = 1000 / fs;
-  }
-  header_.timescale = std::max<std::uint64_t>(1, fs / 1000);
+  header_.tick_fs = fs * n;
 }
 
 // sigrok-cli notes its sample rate in a comment, "Acquisition with 12/16
@@ -260,8 +246,7 @@ void VcdReader::Reader::Comment() {
       double rate = 0;
       const auto [p, ec] = std::from_chars(last.data(), last.data() + last.size(), rate);
       if (ec == std::errc() && p == last.data() + last.size() && rate > 0) {
-        const double period = 1e12 / (rate * scale);
-        if (period < 1e18) stated_period_ = static_cast<Picoseconds>(period + 0.999);
+        stated_period_fs_ = 1e15 / (rate * scale);
       }
     }
     before = last;
@@ -400,15 +385,13 @@ inline void VcdReader::Reader::Time(std::string_view w) {
   std::uint64_t t = 0;
   if (!ShortDecimal(w.substr(1), &t)) {
     const auto [p, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), t);
-    // Times are kept in the file's unit, at most 2^64 of it (213 days in
-    // picoseconds, 5 hours in femtoseconds), and in picoseconds for the
-    // models.
+    // Times are kept in the file's unit, as the models count them: at most
+    // 2^64 of it (213 days in picoseconds, 5.1 hours in femtoseconds).
     if (ec == std::errc::result_out_of_range && p == w.data() + w.size()) {
       Refuse("time ", w, " is beyond 2^64 units of the timescale");
     }
     if (ec != std::errc() || p != w.data() + w.size()) Refuse("time '", w, "' is no number");
   }
-  if (t > max_time_) Refuse("time ", w, " is beyond 213 days");
   if (time_seen_ && t < time_) {
     Refuse(("time goes back from #" + std::to_string(time_) + " to ").c_str(), w, "");
   }
@@ -421,10 +404,6 @@ inline void VcdReader::Reader::NewTime(std::uint64_t t) {
     if (time_seen_ || started_) Flush();
     time_ = t;
     time_seen_ = true;
-    if (ps_per_unit_ == 0 && !finer_than_ps_ && t % units_per_ps_ != 0) {
-      finer_than_ps_ = true;
-      sink_->OnFinerThanPicoseconds();
-    }
   }
 }
 
@@ -573,7 +552,7 @@ inline void VcdReader::Reader::Changes() {
       }
       const std::size_t digits = static_cast<std::size_t>(q - p - 1);
       // (time_ is 0 before the first time stamp.)
-      if (digits == 0 || digits > 19 || !IsSpace(*q) || t > max_time_ || t < time_) break;
+      if (digits == 0 || digits > 19 || !IsSpace(*q) || t < time_) break;
       NewTime(t);
     } else {
       // Any other value, or an identifier of several characters.
@@ -605,7 +584,7 @@ void VcdReader::Reader::Body() {
   }
   if (!open_section_.empty()) Cut(open_section_ + " (no $end to " + open_section_ + ")");
   Flush();
-  sink_->OnEnd(PsOf(time_));
+  sink_->OnEnd(time_);
 }
 
 void VcdReader::Reader::Dispatch(std::string_view w) {
@@ -648,22 +627,20 @@ void VcdReader::Reader::Dispatch(std::string_view w) {
 
 void VcdReader::Reader::ReadHeader() {
   Header();
-  if (header_.timescale == 0) {  // VCD's default, 1 ns
-    ps_per_unit_ = 1000;
-    header_.timescale = 1000;
-  }
+  if (header_.tick_fs == 0) header_.tick_fs = sim::kFsPerNs;  // VCD's default
   ResolveWires();
-  Picoseconds period = 0;
+  double period_fs = 0;
   if (!time_base_.exact) {
-    if (time_base_.sample_rate_hz > 0) {
-      const double p = 1e12 / time_base_.sample_rate_hz;
-      period = p < 1e18 ? static_cast<Picoseconds>(p + 0.999) : 0;
-    } else {
-      period = stated_period_;
-    }
+    period_fs =
+        time_base_.sample_rate_hz > 0 ? 1e15 / time_base_.sample_rate_hz : stated_period_fs_;
   }
-  header_.resolution = period == 0 ? 0 : std::max(header_.timescale, period);
-  if (ps_per_unit_ != 0) max_time_ = std::numeric_limits<Picoseconds>::max() / ps_per_unit_;
+  // The sample period in whole units, at least one (a time stamp is no
+  // finer than its unit); a rate given to more digits than a double holds
+  // is not taken for a period one unit longer.
+  const double period = period_fs / static_cast<double>(header_.tick_fs);
+  header_.resolution = period <= 0 || !(period < 1.8e19)
+                           ? 0
+                           : std::max<Ticks>(1, static_cast<Ticks>(period + 0.999));
 }
 
 void VcdReader::Reader::ReadBody(VcdSink* sink) {

@@ -34,11 +34,15 @@ struct TimeBase {
 };
 
 struct VcdHeader {
-  sim::Picoseconds timescale = 0;  // one unit of the file's times (at least 1 ps)
-  // How well the times pin the edges: 0 for exact times (a simulator's),
-  // else the sample period of an analyser (the file's comment "Acquisition
-  // ... at 24 MHz", or the rate given), or the timescale when coarser.
-  sim::Picoseconds resolution = 0;
+  // One unit of the file's times, in femtoseconds (1 fs to 100 s). Times are
+  // handed over as the file gives them, in this unit: the models count in
+  // it (sim/timing.h).
+  sim::Femtoseconds tick_fs = 0;
+  // How well the times pin the edges, in units: 0 for exact times (a
+  // simulator's), else the sample period of an analyser (the file's comment
+  // "Acquisition ... at 24 MHz", or the rate given) rounded up to whole
+  // units, at least one.
+  sim::Ticks resolution = 0;
   // The wires found (bit per wire of wire_names.h) and what they make.
   std::uint16_t found = 0;
   CaptureWires wires;
@@ -50,14 +54,10 @@ class VcdSink {
   virtual ~VcdSink() = default;
   // The wires' levels from t on (bit i = wire i of wire_names.h) and which
   // of them have had a level (a 0 or a 1) yet; the first call gives the
-  // levels at the start of the capture.
-  virtual void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Picoseconds t) = 0;
+  // levels at the start of the capture. t is in units of the timescale.
+  virtual void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) = 0;
   // The capture ends at t (its last time).
-  virtual void OnEnd(sim::Picoseconds t) = 0;
-  // The times from now on are not all whole picoseconds (a femtosecond
-  // timescale): what is handed over is floored to 1 ps, so an exact
-  // capture's edges are known to within 1 ps from here on.
-  virtual void OnFinerThanPicoseconds() {}
+  virtual void OnEnd(sim::Ticks t) = 0;
 };
 
 struct VcdProblem {

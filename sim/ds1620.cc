@@ -51,18 +51,23 @@ Ds1620::Ds1620(EepromStore& eeprom, ViolationLog* log)
   s_.tl = kept.tl;
   s_.cpu = (kept.config_bits & kDs1620Cpu) != 0;
   s_.one_shot = (kept.config_bits & kDs1620OneShot) != 0;
+  SetTickLength(tick_);
+}
+
+void Ds1620::SetTickLength(const TickLength& tick) {
+  tick_ = tick;
+  port_timing_.SetTickLength(tick);
+  conversion_ = InTicks(ds1620_timing::kTtc, tick);
+  eeprom_write_ = InTicks(ds1620_timing::kTwr, tick);
 }
 
 namespace {
 
-// An interval in milliseconds, at least to the microsecond and to the
-// picosecond where it has one ("400.000 ms", "749.999999999 ms").
-std::string Milliseconds(Picoseconds d) {
-  constexpr Picoseconds kPsPerMs = 1000 * kPsPerUs;
-  std::string frac = std::to_string(d % kPsPerMs);
-  frac.insert(0, 9 - frac.size(), '0');
-  while (frac.size() > 3 && frac.back() == '0') frac.pop_back();
-  return std::to_string(d / kPsPerMs) + "." + frac + " ms";
+// An interval of d ticks of tick_fs in milliseconds, at least to the
+// microsecond and to the tick where it has one ("400.000 ms",
+// "749.999999999 ms").
+std::string Milliseconds(Ticks d, Femtoseconds tick_fs) {
+  return FormatInUnit(d, tick_fs, kFsPerMs, 3);
 }
 
 }  // namespace
@@ -89,7 +94,7 @@ void Ds1620::SetSensor(Sensor sensor) {
 }
 
 void Ds1620::OnPins(bool rst, bool clk, bool dq_from_pc, std::uint64_t t_us) {
-  OnPinsPs(rst, clk, dq_from_pc, t_us * kPsPerUs);
+  OnPinsTicks(rst, clk, dq_from_pc, tick_.FromMicroseconds(t_us));
 }
 
 std::vector<Ds1620::Undecided> Ds1620::TakeUndecided() {
@@ -102,17 +107,17 @@ std::vector<Ds1620::Undecided> Ds1620::TakeUndecided() {
   return out;
 }
 
-void Ds1620::OnPinsPs(bool rst, bool clk, bool dq_from_pc, Picoseconds t) {
+void Ds1620::OnPinsTicks(bool rst, bool clk, bool dq_from_pc, Ticks t) {
   // The bit on DQ is the PC's but while the chip sends.
   port_timing_.OnPins(rst, clk, dq_from_pc, !(rst_ && phase_ == Phase::kRead), t);
-  if (t < now_ps_) {
+  if (t < now_) {
     // A clock that went back: the finer times start again (AdvanceTo
     // forgets the rest).
     result_pending_ = false;
-    eeprom_ps_known_ = false;
+    eeprom_ticks_known_ = false;
   }
-  now_ps_ = t;
-  std::uint64_t t_us = t / kPsPerUs;
+  now_ = t;
+  std::uint64_t t_us = tick_.Microseconds(t);
   AdvanceTo(t_us);
   t_us = now_us_;
   if (!seen_pins_) {
@@ -165,7 +170,7 @@ bool Ds1620::PullsDqLow() const {
 void Ds1620::BeginTransaction(std::uint64_t t_us) {
   ++s_.transactions;
   rst_rose_us_ = t_us;
-  rst_rose_ps_ = now_ps_;
+  rst_rose_ = now_;
   phase_ = Phase::kCommand;
   bits_ = 0;
   command_ = 0;
@@ -230,16 +235,17 @@ void Ds1620::Decode(std::uint64_t t_us) {
     phase_ = Phase::kWrite;
     bits_needed_ = nbits;
     data_in_ = 0;
-    // Measured to the picosecond from the /RST fall that began the last
-    // write to the /RST rise of this one.
-    const bool in_progress = eeprom_ps_known_
-                                 ? rst_rose_ps_ - eeprom_started_ps_ < ds1620_timing::kTwr
+    // Measured to the tick from the /RST fall that began the last write to
+    // the /RST rise of this one.
+    const bool in_progress = eeprom_ticks_known_
+                                 ? rst_rose_ - eeprom_started_ < eeprom_write_.ceil
                                  : rst_rose_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs;
     if (s_.eeprom_written && in_progress) {
-      const Picoseconds after = eeprom_ps_known_ ? rst_rose_ps_ - eeprom_started_ps_
-                                                 : (rst_rose_us_ - s_.eeprom_started_us) * kPsPerUs;
-      Log(t_us, "EEPROM write started while one is in progress (/RST rose " +
-                    FormatMeasured(after) + " after the last write began; it takes 10 ms)");
+      const std::string after = eeprom_ticks_known_
+                                    ? FormatMeasured(rst_rose_ - eeprom_started_, tick_.fs())
+                                    : FormatMeasured(rst_rose_us_ - s_.eeprom_started_us, kFsPerUs);
+      Log(t_us, "EEPROM write started while one is in progress (/RST rose " + after +
+                    " after the last write began; it takes 10 ms)");
     }
   };
   switch (command_) {
@@ -311,8 +317,8 @@ void Ds1620::FinishWrite(std::uint64_t t_us) {
 void Ds1620::StartEepromWrite(std::uint64_t t_us, unsigned written) {
   s_.eeprom_written = true;
   s_.eeprom_started_us = t_us;
-  eeprom_started_ps_ = now_ps_;
-  eeprom_ps_known_ = true;
+  eeprom_started_ = now_;
+  eeprom_ticks_known_ = true;
   ++s_.eeprom_writes;
   eeprom_.Save(Nonvolatile(), written);
 }
@@ -320,15 +326,16 @@ void Ds1620::StartEepromWrite(std::uint64_t t_us, unsigned written) {
 // The temperature register holds the last finished conversion: a read
 // before the first one after a start gives an old or no temperature.
 void Ds1620::CheckConversionDone(std::uint64_t t_us) {
-  // Judged to the picosecond: the model's conversions run on whole
+  // Judged to the tick: the model's conversions run on whole
   // microseconds, which may end one a fraction of a microsecond early.
-  if (result_pending_ && now_ps_ - conversion_started_ps_ >= ds1620_timing::kTtc) {
+  if (result_pending_ && now_ - conversion_started_ >= conversion_.ceil) {
     result_pending_ = false;
   }
   if (awaiting_result_ || result_pending_) {
-    const Picoseconds after = result_pending_ ? now_ps_ - conversion_started_ps_
-                                              : (t_us - conversion_started_us_) * kPsPerUs;
-    Log(t_us, "temperature read " + Milliseconds(after) +
+    const std::string after = result_pending_
+                                  ? Milliseconds(now_ - conversion_started_, tick_.fs())
+                                  : Milliseconds(t_us - conversion_started_us_, kFsPerUs);
+    Log(t_us, "temperature read " + after +
                   " after the conversion started, before it can have ended (up to 750 ms, tTC)");
   } else if (!started_conversion_ && s_.conversions == 0) {
     if (!history_unknown_) {
@@ -347,7 +354,7 @@ void Ds1620::StartConversion(std::uint64_t t_us) {
   started_conversion_ = true;
   awaiting_result_ = true;
   conversion_started_us_ = t_us;
-  conversion_started_ps_ = now_ps_ / kPsPerUs == t_us ? now_ps_ : t_us * kPsPerUs;
+  conversion_started_ = tick_.Microseconds(now_) == t_us ? now_ : tick_.FromMicroseconds(t_us);
   result_pending_ = true;
   s_.converting = true;
   s_.done = false;

@@ -36,8 +36,8 @@ constexpr std::uint8_t kDs1620OneShot = 0x01;
 constexpr int kDs1620FactoryTh = 50;
 constexpr int kDs1620FactoryTl = 40;
 
-constexpr std::uint64_t kDs1620ConversionUs = ds1620_timing::kTtc / kPsPerUs;
-constexpr std::uint64_t kDs1620EepromWriteUs = ds1620_timing::kTwr / kPsPerUs;
+constexpr std::uint64_t kDs1620ConversionUs = ds1620_timing::kTtc / kFsPerUs;
+constexpr std::uint64_t kDs1620EepromWriteUs = ds1620_timing::kTwr / kFsPerUs;
 
 // What the chip holds, for snapshots and tests.
 struct Ds1620State {
@@ -77,11 +77,15 @@ class Ds1620 {
   // The levels of /RST, CLK and the PC's drive of DQ at time t_us; call on
   // every change.
   void OnPins(bool rst, bool clk, bool dq_from_pc, std::uint64_t t_us);
-  // The same at time t in picoseconds, for captures finer than 1 us: the
-  // port's nanosecond minimums are judged on it.
-  void OnPinsPs(bool rst, bool clk, bool dq_from_pc, Picoseconds t);
-  // Edge times are known to within `period` (a capture's sample period).
-  void SetSamplePeriod(Picoseconds period) { port_timing_.SetSamplePeriod(period); }
+  // The same at tick t, for captures finer than 1 us: the port's
+  // nanosecond minimums are judged on it.
+  void OnPinsTicks(bool rst, bool clk, bool dq_from_pc, Ticks t);
+  // Times are counted in ticks of this length (the simulator's picosecond
+  // unless told); set before the first pins.
+  void SetTickLength(const TickLength& tick);
+  // Edge times are known to within `period` ticks (a capture's sample
+  // period).
+  void SetSamplePeriod(Ticks period) { port_timing_.SetSamplePeriod(period); }
   // What happened before the first pins is unknown (a capture that began
   // while a program ran): a temperature read with no conversion started
   // before it is then undecided rather than broken.
@@ -138,15 +142,18 @@ class Ds1620 {
   bool started_conversion_ = false;  // a conversion has been started
   bool awaiting_result_ = false;     // started, and none finished since
   std::uint64_t conversion_started_us_ = 0;
-  // The same instants to the picosecond, for the pin calls that give them:
-  // the start of the conversion awaited, the last EEPROM write's start and
-  // the open transaction's /RST rise.
-  Picoseconds now_ps_ = 0;
-  Picoseconds conversion_started_ps_ = 0;
+  // The same instants to the tick, for the pin calls that give them: the
+  // start of the conversion awaited, the last EEPROM write's start and the
+  // open transaction's /RST rise.
+  TickLength tick_;
+  TickFigure conversion_;  // tTC and tWR in ticks
+  TickFigure eeprom_write_;
+  Ticks now_ = 0;
+  Ticks conversion_started_ = 0;
   bool result_pending_ = false;  // no 750 ms yet since that start
-  Picoseconds eeprom_started_ps_ = 0;
-  bool eeprom_ps_known_ = false;
-  Picoseconds rst_rose_ps_ = 0;
+  Ticks eeprom_started_ = 0;
+  bool eeprom_ticks_known_ = false;
+  Ticks rst_rose_ = 0;
   bool unstarted_read_noted_ = false;
   std::vector<Undecided> undecided_;
   Sensor sensor_;

@@ -22,10 +22,18 @@ std::string Format(const char* fmt, unsigned long long value) {
 // display off, increment without shift, DDRAM blank, address 0.
 Hd44780::Hd44780(int columns, ViolationLog* log) : columns_(columns), log_(log), bus_(log) {
   for (auto& line : s_.ddram) line.fill(kBlank);
+  SetTickLength(tick_);
 }
 
-void Hd44780::Log(Picoseconds t, std::string what) {
-  RecordViolation(log_, t / kPsPerUs, "lcd", std::move(what));
+void Hd44780::SetTickLength(const TickLength& tick) {
+  tick_ = tick;
+  bus_.SetTickLength(tick);
+  short_execution_ = InTicks(kHd44780ShortExecution, tick);
+  long_execution_ = InTicks(kHd44780ClearHomeExecution, tick);
+}
+
+void Hd44780::Log(Ticks t, std::string what) {
+  RecordViolation(log_, tick_.Microseconds(t), "lcd", std::move(what));
 }
 
 std::vector<std::string> Hd44780::TakeUndecided() {
@@ -40,14 +48,14 @@ std::vector<std::string> Hd44780::TakeUndecided() {
 // nothing before it is recent any more.
 void Hd44780::ForgetHistory() {
   bus_.ForgetHistory();
-  busy_until_ = 0;
+  executing_ = false;
 }
 
 void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
-  OnPinsPs(e, rs, data, t_us * kPsPerUs);
+  OnPinsTicks(e, rs, data, tick_.FromMicroseconds(t_us));
 }
 
-void Hd44780::OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t) {
+void Hd44780::OnPinsTicks(bool e, bool rs, std::uint8_t data, Ticks t) {
   if (t < last_t_) ForgetHistory();
   last_t_ = t;
   bus_.OnPins(e, rs, data, t);
@@ -63,14 +71,16 @@ void Hd44780::OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t) {
   if (e_falls) Latch(rs, data, t);
 }
 
-void Hd44780::Latch(bool rs, std::uint8_t byte, Picoseconds t) {
+void Hd44780::Latch(bool rs, std::uint8_t byte, Ticks t) {
   ++transfers_;
   last_transfer_ = {rs, byte, false};
-  const bool busy = busy_until_ != 0 && JudgeAtLeast(t - last_started_, busy_until_ - last_started_,
-                                                     period_) == Verdict::kBroken;
-  if (busy_until_ != 0 && !busy_undecided_noted_ &&
-      JudgeAtLeast(t - last_started_, busy_until_ - last_started_, period_) ==
-          Verdict::kUndecided) {
+  const Verdict finished =
+      executing_ ? JudgeAtLeast(t - last_started_,
+                                executing_long_ ? long_execution_ : short_execution_, period_)
+                 : Verdict::kHeld;
+  if (finished == Verdict::kHeld) executing_ = false;
+  const bool busy = finished == Verdict::kBroken;
+  if (finished == Verdict::kUndecided && !busy_undecided_noted_) {
     busy_undecided_noted_ = true;
     undecided_.push_back(
         "no transfer while the controller executes (37 us, clear and home 1.52 ms)");
@@ -79,13 +89,14 @@ void Hd44780::Latch(bool rs, std::uint8_t byte, Picoseconds t) {
     // The busy controller ignores the transfer.
     last_transfer_.ignored = true;
     char buf[200];
-    std::snprintf(buf, sizeof buf,
-                  "%s 0x%02X while the last %s 0x%02X is still executing (%s after it, "
-                  "needs %s)",
-                  rs ? "data write" : "instruction", byte,
-                  last_was_data_ ? "data write" : "instruction", last_byte_,
-                  FormatMeasured(t - last_started_).c_str(),
-                  FormatDuration(busy_until_ - last_started_).c_str());
+    std::snprintf(
+        buf, sizeof buf,
+        "%s 0x%02X while the last %s 0x%02X is still executing (%s after it, "
+        "needs %s)",
+        rs ? "data write" : "instruction", byte, last_was_data_ ? "data write" : "instruction",
+        last_byte_, FormatMeasured(t - last_started_, tick_.fs()).c_str(),
+        FormatDuration(executing_long_ ? kHd44780ClearHomeExecution : kHd44780ShortExecution, 1)
+            .c_str());
     Log(t, buf);
     return;
   }
@@ -105,8 +116,8 @@ void Hd44780::Latch(bool rs, std::uint8_t byte, Picoseconds t) {
   last_started_ = t;
   last_byte_ = byte;
   last_was_data_ = rs;
-  busy_until_ =
-      t + (!rs && IsLongInstruction(byte) ? kHd44780ClearHomeExecution : kHd44780ShortExecution);
+  executing_ = true;
+  executing_long_ = !rs && IsLongInstruction(byte);
   if (rs) {
     WriteData(byte);
   } else {

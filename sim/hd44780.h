@@ -9,8 +9,9 @@
 // The simulator gives whole microseconds on an exact clock, so a figure of
 // the data sheet below 1 us is met by any interval of 1 us or more and
 // breached only by two changes at the same microsecond. A capture gives
-// picoseconds known only to within its sample period (sim/timing.h): a
-// figure it cannot decide is listed once as not checked, never taken as met.
+// ticks of its own unit known only to within its sample period
+// (sim/timing.h): a figure it cannot decide is listed once as not checked,
+// never taken as met.
 #pragma once
 
 #include <array>
@@ -55,11 +56,14 @@ class Hd44780 {
   // The levels of the pins E, RS and DB0-DB7 at time t_us; call on every
   // change (calls that change nothing are harmless).
   void OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us);
-  // The same at time t in picoseconds, for captures finer than 1 us.
-  void OnPinsPs(bool e, bool rs, std::uint8_t data, Picoseconds t);
-  // Edge times are known to within `period` (a capture's sample period);
-  // 0, the default, for an exact clock.
-  void SetSamplePeriod(Picoseconds period) {
+  // The same at tick t, for captures finer than 1 us.
+  void OnPinsTicks(bool e, bool rs, std::uint8_t data, Ticks t);
+  // Times are counted in ticks of this length (the simulator's picosecond
+  // unless told); set before the first pins.
+  void SetTickLength(const TickLength& tick);
+  // Edge times are known to within `period` ticks (a capture's sample
+  // period); 0, the default, for an exact clock.
+  void SetSamplePeriod(Ticks period) {
     period_ = period;
     bus_.SetSamplePeriod(period);
   }
@@ -75,7 +79,7 @@ class Hd44780 {
   void SetEightBit(bool eight_bit) { s_.eight_bit = eight_bit; }
   // A host read the busy flag clear at t: the controller has finished,
   // whatever the model's execution times say.
-  void BusyFlagReadClear() { busy_until_ = 0; }
+  void BusyFlagReadClear() { executing_ = false; }
 
   // Display data memory of line 0 or 1, position 0-39.
   std::uint8_t ddram(int line, int position) const;
@@ -103,12 +107,12 @@ class Hd44780 {
   bool HasUndecided() const { return !undecided_.empty() || bus_.HasUndecided(); }
 
  private:
-  void Latch(bool rs, std::uint8_t byte, Picoseconds t);
+  void Latch(bool rs, std::uint8_t byte, Ticks t);
   void Execute(std::uint8_t instruction);
   void WriteData(std::uint8_t code);
   void StepAddress(bool up);
   void ShiftDisplay(bool left);
-  void Log(Picoseconds t, std::string what);
+  void Log(Ticks t, std::string what);
   void ForgetHistory();
   int line_length() const;  // 40 with two lines, 80 with one
   std::uint8_t& Cell(int address);
@@ -121,14 +125,18 @@ class Hd44780 {
   Hd44780BusTiming bus_;
   bool e_ = false;
   bool seen_pins_ = false;
-  Picoseconds last_t_ = 0;
+  Ticks last_t_ = 0;
 
-  Picoseconds busy_until_ = 0;
-  Picoseconds last_started_ = 0;
+  TickLength tick_;
+  TickFigure short_execution_;  // the execution times in ticks
+  TickFigure long_execution_;
+  bool executing_ = false;       // an instruction has started and may not have finished
+  bool executing_long_ = false;  // it is a clear or return home
+  Ticks last_started_ = 0;
   std::uint8_t last_byte_ = 0;
   bool last_was_data_ = false;
 
-  Picoseconds period_ = 0;
+  Ticks period_ = 0;
   Hd44780WriteTiming timing_ = kHd44780Below45V;
   bool busy_undecided_noted_ = false;
   std::vector<std::string> undecided_;

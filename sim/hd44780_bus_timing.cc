@@ -4,10 +4,15 @@
 namespace sim {
 
 Hd44780BusTiming::Hd44780BusTiming(ViolationLog* log)
-    : checker_("lcd", log), log_(log), rules_(Hd44780BusRulesFor(kHd44780Below45V)) {}
+    : checker_("lcd", log, nullptr, 0), log_(log) {
+  SetColumn(kHd44780Below45V);
+}
 
 void Hd44780BusTiming::SetColumn(const Hd44780WriteTiming& column) {
-  rules_ = Hd44780BusRulesFor(column);
+  const auto rules = Hd44780BusRulesFor(column);
+  checker_.SetRules(rules.data(), rules.size());
+  figures_[0] = FormatDuration(rules[kBusTas].figure, 1);
+  figures_[1] = FormatDuration(rules[kBusTah].figure, 1);
 }
 
 void Hd44780BusTiming::ForgetHistory() {
@@ -17,7 +22,7 @@ void Hd44780BusTiming::ForgetHistory() {
   data_changed_before_ = false;
 }
 
-void Hd44780BusTiming::OnPins(bool e, bool rs, std::uint8_t data, Picoseconds t) {
+void Hd44780BusTiming::OnPins(bool e, bool rs, std::uint8_t data, Ticks t) {
   if (!seen_) {
     seen_ = true;
     e_ = e;
@@ -31,23 +36,23 @@ void Hd44780BusTiming::OnPins(bool e, bool rs, std::uint8_t data, Picoseconds t)
   const bool e_falls = !e && e_;
   if (rs_changed) {
     if (e_ && !e_falls) {
-      RecordViolation(log_, t / kPsPerUs, "lcd",
-                      "RS changed while E was high (RS must be stable from " +
-                          FormatDuration(rules_[kBusTas].figure) + " before E rises)");
+      RecordViolation(log_, checker_.tick().Microseconds(t), "lcd",
+                      "RS changed while E was high (RS must be stable from " + figures_[0] +
+                          " before E rises)");
     } else if (!e_ && e_fell_before_) {
-      checker_.Judge(rules_[kBusTah], e_fell_, t);
+      checker_.Judge(kBusTah, e_fell_, t);
     }
     rs_changed_ = t;
     rs_changed_before_ = true;
   }
   if (data_changed) {
-    if (!e_ && e_fell_before_) checker_.Judge(rules_[kBusTh], e_fell_, t);
+    if (!e_ && e_fell_before_) checker_.Judge(kBusTh, e_fell_, t);
     data_changed_ = t;
     data_changed_before_ = true;
   }
   if (e_rises) {
-    if (rs_changed_before_) checker_.Judge(rules_[kBusTas], rs_changed_, t);
-    if (e_rose_before_) checker_.Judge(rules_[kBusTcycE], e_rose_, t);
+    if (rs_changed_before_) checker_.Judge(kBusTas, rs_changed_, t);
+    if (e_rose_before_) checker_.Judge(kBusTcycE, e_rose_, t);
     e_rose_ = t;
     e_rose_before_ = true;
   }
@@ -56,15 +61,13 @@ void Hd44780BusTiming::OnPins(bool e, bool rs, std::uint8_t data, Picoseconds t)
   data_ = data;
   if (e_falls) {
     // E high since before the first pins has no rise to measure from.
-    if (e_rose_before_) checker_.Judge(rules_[kBusPweh], e_rose_, t);
+    if (e_rose_before_) checker_.Judge(kBusPweh, e_rose_, t);
     // RS changing with the fall itself: no hold at all, said as such.
-    if (rs_changed &&
-        checker_.JudgeQuietly(rules_[kBusTah], rules_[kBusTah].figure, t, t) == Verdict::kBroken) {
-      RecordViolation(log_, t / kPsPerUs, "lcd",
-                      "RS changed at the falling edge of E, hold time is " +
-                          FormatDuration(rules_[kBusTah].figure));
+    if (rs_changed && checker_.JudgeQuietly(kBusTah, t, t) == Verdict::kBroken) {
+      RecordViolation(log_, checker_.tick().Microseconds(t), "lcd",
+                      "RS changed at the falling edge of E, hold time is " + figures_[1]);
     }
-    if (data_changed_before_) checker_.Judge(rules_[kBusTdsw], data_changed_, t);
+    if (data_changed_before_) checker_.Judge(kBusTdsw, data_changed_, t);
     e_fell_ = t;
     e_fell_before_ = true;
   }

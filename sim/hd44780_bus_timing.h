@@ -25,13 +25,14 @@ class Hd44780BusTiming {
  public:
   explicit Hd44780BusTiming(ViolationLog* log);
 
-  void SetSamplePeriod(Picoseconds period) { checker_.SetSamplePeriod(period); }
+  void SetSamplePeriod(Ticks period) { checker_.SetSamplePeriod(period); }
+  void SetTickLength(const TickLength& tick) { checker_.SetTickLength(tick); }
   // The supply column to judge by; the 2.7-4.5 V one unless told.
   void SetColumn(const Hd44780WriteTiming& column);
 
   // E, RS and D0-D7 at t, on every change; the first call gives the levels
   // there have been since power-on.
-  void OnPins(bool e, bool rs, std::uint8_t data, Picoseconds t);
+  void OnPins(bool e, bool rs, std::uint8_t data, Ticks t);
   // A clock that went back leaves an unknown gap, taken as a long one:
   // nothing before it is recent any more.
   void ForgetHistory();
@@ -42,19 +43,20 @@ class Hd44780BusTiming {
  private:
   RuleChecker checker_;
   ViolationLog* log_;
-  std::array<TimingRule, kHd44780BusRules> rules_;
+  // tAS and tAH as the messages of RS changing with E high or falling say them.
+  std::array<std::string, 2> figures_;
 
   bool seen_ = false;
   bool e_ = false;
   bool rs_ = false;
   std::uint8_t data_ = 0;
-  Picoseconds e_rose_ = 0;
+  Ticks e_rose_ = 0;
   bool e_rose_before_ = false;
-  Picoseconds e_fell_ = 0;
+  Ticks e_fell_ = 0;
   bool e_fell_before_ = false;
-  Picoseconds rs_changed_ = 0;
+  Ticks rs_changed_ = 0;
   bool rs_changed_before_ = false;
-  Picoseconds data_changed_ = 0;
+  Ticks data_changed_ = 0;
   bool data_changed_before_ = false;
 };
 

@@ -19,15 +19,16 @@ namespace sim {
 
 class ThreeWireTiming {
  public:
-  explicit ThreeWireTiming(ViolationLog* log) : checker_("ds1620", log) {}
+  explicit ThreeWireTiming(ViolationLog* log);
 
-  void SetSamplePeriod(Picoseconds period) { checker_.SetSamplePeriod(period); }
+  void SetSamplePeriod(Ticks period) { checker_.SetSamplePeriod(period); }
+  void SetTickLength(const TickLength& tick) { checker_.SetTickLength(tick); }
 
   // The levels of /RST, CLK and DQ at t, on every change; pc_sends says
   // that the bit on DQ now is the PC's (the command and written data). The
   // first call gives the levels there have been before. Each interval is
   // judged by its row of ds1620_port_rules.h.
-  void OnPins(bool rst, bool clk, bool dq, bool pc_sends, Picoseconds t);
+  void OnPins(bool rst, bool clk, bool dq, bool pc_sends, Ticks t);
 
   // The rules left undecided since the last call, each once in its life.
   std::vector<std::string> TakeUndecided() { return checker_.TakeUndecided(); }
@@ -41,19 +42,19 @@ class ThreeWireTiming {
   bool clk_ = false;
   bool dq_ = false;
   // Within the open transaction: when each happened, if it has.
-  Picoseconds rst_rose_ = 0;
+  Ticks rst_rose_ = 0;
   bool rst_rose_seen_ = false;  // the open transaction's start was seen
   bool rst_fell_before_ = false;
-  Picoseconds rst_fell_ = 0;
+  Ticks rst_fell_ = 0;
   bool clk_edge_seen_ = false;
-  Picoseconds clk_edge_ = 0;
+  Ticks clk_edge_ = 0;
   bool clk_fell_seen_ = false;
-  Picoseconds clk_fell_ = 0;
+  Ticks clk_fell_ = 0;
   bool clk_rose_seen_ = false;
-  Picoseconds clk_rose_ = 0;
+  Ticks clk_rose_ = 0;
   bool rise_took_pc_bit_ = false;
   bool dq_changed_seen_ = false;
-  Picoseconds dq_changed_ = 0;
+  Ticks dq_changed_ = 0;
 };
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 // RuleChecker with its row. A new rule is a row and the edge that ends it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,56 +20,78 @@
 namespace sim {
 
 struct TimingRule {
-  const char* symbol;  // "tCL"
-  Picoseconds figure;
-  bool at_most;        // the figure is a maximum (tCDD, tDDR); else a minimum
-  const char* from;    // the edge the interval is measured from: "CLK falls"
-  const char* to;      // the edge it is measured to: "CLK rises"
-  const char* asks;    // what the rule asks; %s the figure
-  const char* broken;  // a breach; %s the interval as measured, then the figure
+  const char* symbol;   // "tCL"
+  Femtoseconds figure;  // as the data sheet gives it
+  bool at_most;         // the figure is a maximum (tCDD, tDDR); else a minimum
+  const char* from;     // the edge the interval is measured from: "CLK falls"
+  const char* to;       // the edge it is measured to: "CLK rises"
+  const char* asks;     // what the rule asks; %s the figure
+  const char* broken;   // a breach; %s the interval as measured, then the figure
 };
 
-// Judges intervals against rules for one device: a breach is logged, a
-// rule the sample period leaves undecided is named once in the checker's
-// life, never taken as held.
+// Judges intervals against the rows of one device's table: a breach is
+// logged, a rule the sample period leaves undecided is named once in the
+// checker's life, never taken as held. Rules are named by their index in
+// the table; each figure is turned into whole ticks once, when the tick's
+// length is set, so that judging is comparing integers.
 class RuleChecker {
  public:
-  RuleChecker(const char* device, ViolationLog* log) : device_(device), log_(log) {}
+  RuleChecker(const char* device, ViolationLog* log, const TimingRule* rules, std::size_t count);
 
-  // Edge times are known to within `period` (0: exact).
-  void SetSamplePeriod(Picoseconds period) { period_ = period; }
+  // The table to judge by from now on (the same rows in the same order, for
+  // another supply column).
+  void SetRules(const TimingRule* rules, std::size_t count);
+  // Times are counted in ticks of this length (the simulator's picosecond
+  // unless told).
+  void SetTickLength(const TickLength& tick);
+  const TickLength& tick() const { return tick_; }
+  // Edge times are known to within `period` ticks (0: exact).
+  void SetSamplePeriod(Ticks period);
+  Ticks sample_period() const { return period_; }
 
-  // The interval from `from` to `to` against `rule`; a breach is logged at
-  // `to`. The verdict.
-  Verdict Judge(const TimingRule& rule, Picoseconds from, Picoseconds to) {
+  // The interval from `from` to `to` against rule `rule`; a breach is
+  // logged at `to`. The verdict.
+  Verdict Judge(std::size_t rule, Ticks from, Ticks to) {
     // Nearly every interval of a correct capture is well clear of its
     // figure: decided here without a call.
-    if (!rule.at_most && to - from >= rule.figure + period_) return Verdict::kHeld;
+    const Row& row = rows_[rule];
+    if (!row.rule.at_most && to - from >= row.held_from) return Verdict::kHeld;
     return JudgeSlowly(rule, from, to);
   }
-  // The same against another figure, without logging a breach (the caller
-  // says it in its own words).
-  Verdict JudgeQuietly(const TimingRule& rule, Picoseconds figure, Picoseconds from,
-                       Picoseconds to);
+  // The same without logging a breach (the caller says it in its own
+  // words); undecided is named as with Judge.
+  Verdict JudgeQuietly(std::size_t rule, Ticks from, Ticks to);
   // Names `rule` as not decided (once), for what the checker cannot see.
-  void Undecided(const TimingRule& rule);
+  void Undecided(std::size_t rule);
+
+  const TimingRule& rule(std::size_t rule) const { return rows_[rule].rule; }
 
   // What the undecided rules ask, since the last call.
   std::vector<std::string> TakeUndecided();
   bool HasUndecided() const { return !undecided_.empty(); }
 
  private:
+  struct Row {
+    TimingRule rule;
+    TickFigure figure;  // in ticks
+    Ticks held_from;    // a minimum is held from this many ticks on (figure and period)
+  };
+
+  void Compile();
+  Verdict JudgeSlowly(std::size_t rule, Ticks from, Ticks to);
+
   const char* device_;
   ViolationLog* log_;
-  Picoseconds period_ = 0;
+  TickLength tick_;
+  Ticks period_ = 0;
+  std::vector<Row> rows_;
   std::vector<const char*> noted_;  // the rules named (by their text)
   std::vector<std::string> undecided_;
-
-  Verdict JudgeSlowly(const TimingRule& rule, Picoseconds from, Picoseconds to);
 };
 
-// A rule's texts with its figure (and the measured interval) filled in.
+// A rule's texts with its figure (and the measured interval, `measured`
+// ticks of `tick_fs` femtoseconds) filled in.
 std::string RuleAsks(const TimingRule& rule);
-std::string RuleBroken(const TimingRule& rule, Picoseconds measured);
+std::string RuleBroken(const TimingRule& rule, Ticks measured, Femtoseconds tick_fs);
 
 }  // namespace sim

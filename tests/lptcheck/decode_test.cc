@@ -127,7 +127,7 @@ TEST(LptcheckDecode, SessionDecodesToItsEventsAndScreen) {
   EXPECT_EQ(d.events[4].code, 0x00) << "the text starts at DDRAM 0x00";
   EXPECT_EQ(d.events[6].code, 0x40);
   EXPECT_EQ(d.events[7].kind, Event::Kind::kNotChecked);
-  EXPECT_EQ(d.events.back().t, end * 10 * 1000) << "a transaction is dated by /RST falling";
+  EXPECT_EQ(d.events.back().t, end) << "a transaction is dated by /RST falling";
   EXPECT_EQ(d.summary.lines[0], "T 23.5          ");
   EXPECT_EQ(d.summary.lines[1], "ok              ");
   EXPECT_EQ(d.summary.instructions, 5u);
@@ -136,19 +136,22 @@ TEST(LptcheckDecode, SessionDecodesToItsEventsAndScreen) {
   EXPECT_EQ(d.summary.violations, 0u);
 }
 
-// Every timescale from 1 s to 1 ps, with or without a blank before the
-// unit: one data write whose E falls at 30 units is dated 30 units.
-TEST(LptcheckDecode, EveryTimescaleDatesEventsInPicoseconds) {
+// Every timescale from 1 s to 1 fs, with or without a blank before the
+// unit: one data write whose E falls at 30 units is dated 30 of the
+// capture's units, whose length the summary gives.
+TEST(LptcheckDecode, EveryTimescaleDatesEventsInItsOwnUnits) {
   const struct {
     const char* timescale;
-    sim::Picoseconds unit;
-  } kScales[] = {{"1 s", 1000000000000ull},
-                 {"100 ms", 100000000000ull},
-                 {"10ms", 10000000000ull},
-                 {"1 us", 1000000},
-                 {"10 ns", 10000},
-                 {"100ps", 100},
-                 {"1 ps", 1}};
+    sim::Femtoseconds unit;
+  } kScales[] = {{"1 s", 1000000000000000ull},
+                 {"100 ms", 100000000000000ull},
+                 {"10ms", 10000000000000ull},
+                 {"1 us", 1000000000},
+                 {"10 ns", 10000000},
+                 {"100ps", 100000},
+                 {"1 ps", 1000},
+                 {"10 fs", 10},
+                 {"1fs", 1}};
   for (const auto& k : kScales) {
     SCOPED_TRACE(k.timescale);
     Capture c(k.timescale);
@@ -162,7 +165,8 @@ TEST(LptcheckDecode, EveryTimescaleDatesEventsInPicoseconds) {
     }
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->detail, "x");
-    EXPECT_EQ(text->t, 30 * k.unit);
+    EXPECT_EQ(text->t, 30u);
+    EXPECT_EQ(d.summary.tick_fs, k.unit);
   }
 }
 
@@ -206,7 +210,7 @@ TEST(LptcheckDecode, MappedChannelsReadAsTheBoardsSignals) {
   ASSERT_TRUE(d.ok) << d.problem.what;
   ASSERT_EQ(d.events.size(), 1u);
   EXPECT_EQ(d.events[0].detail, "A");
-  EXPECT_EQ(d.events[0].t, 23u * 1000000);
+  EXPECT_EQ(d.events[0].t, 23u);
 }
 
 // Identifiers of several characters (GTKWave's for large designs), the
@@ -227,7 +231,7 @@ TEST(LptcheckDecode, LongIdentifiersNestedScopesAndBitSelects) {
   ASSERT_TRUE(d.ok) << d.problem.line << ": " << d.problem.what;
   ASSERT_EQ(d.events.size(), 1u);
   EXPECT_EQ(d.events[0].detail, "Z");
-  EXPECT_EQ(d.events[0].t, 3u * 1000000);
+  EXPECT_EQ(d.events[0].t, 30u);  // #30 in 100 ns units
 }
 
 TEST(LptcheckDecode, MapNamingAnotherWiresDefaultTakesItAway) {

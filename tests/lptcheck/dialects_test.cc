@@ -173,10 +173,11 @@ TEST(LptcheckDialects, EveryTimescaleFromSecondsToFemtoseconds) {
         const Decoded d =
             Decode(Bench(bus, "0!\n0\"\n0#\n1$\nb00111000 %\n", "#1\n1!\n#3\n0!\n#4\n", scale));
         ASSERT_TRUE(d.ok) << d.problem.what;
-        const double unit_ps = n * u.fs / 1000;
+        const double unit_fs = n * u.fs;
         ASSERT_FALSE(Texts(d).empty());
-        EXPECT_EQ(d.events.back().t, static_cast<sim::Picoseconds>(3 * unit_ps)) << "E fell at #3";
-        EXPECT_EQ(d.summary.violations, 2 * unit_ps < 450000 ? 1u : 0u);
+        EXPECT_EQ(d.events.back().t, 3u) << "E fell at #3";
+        EXPECT_EQ(static_cast<double>(d.summary.tick_fs), unit_fs);
+        EXPECT_EQ(d.summary.violations, 2 * unit_fs < 450e6 ? 1u : 0u);
       }
     }
   }
@@ -184,7 +185,7 @@ TEST(LptcheckDialects, EveryTimescaleFromSecondsToFemtoseconds) {
                                       "#1000000\n1!\n#450999999\n0!\n#999999999\n", "1ns/1fs"));
   ASSERT_TRUE(icarus.ok) << icarus.problem.what;
   EXPECT_EQ(Violations(icarus),
-            std::vector<std::string>{"E pulse of 449.999 ns, shorter than 450 ns"});
+            std::vector<std::string>{"E pulse of 449.999999 ns, shorter than 450 ns"});
 }
 
 TEST(LptcheckDialects, RealsAndStringsOnUnusedVariablesAreSkipped) {

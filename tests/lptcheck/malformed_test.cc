@@ -78,7 +78,7 @@ TEST(LptcheckMalformed, AWellFormedFileWithEveryKindOfValueIsRead) {
                           "#5 r1.5 !\n";
   const auto d = Decode(vcd);
   ASSERT_TRUE(d.ok) << d.problem.line << ": " << d.problem.what;
-  EXPECT_EQ(d.summary.end, 5u * 1000000);
+  EXPECT_EQ(d.summary.end, 5u);
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> Words(lptcheck::VcdTokens& t) {

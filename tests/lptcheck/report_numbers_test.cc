@@ -54,12 +54,24 @@ TEST(ReportNumbers, OneDecimalAsPrintfWritesIt) {
   }
 }
 
+// Times in units of 1 fs to 100 s, in seconds, exactly: cut, never rounded.
 TEST(ReportNumbers, SecondsWithTheirDecimals) {
-  EXPECT_EQ(lptcheck::FormatSeconds(0, 12), "0.000000000000");
-  EXPECT_EQ(lptcheck::FormatSeconds(1250000000, 6), "0.001250");
-  EXPECT_EQ(lptcheck::FormatSeconds(3000000000000ull + 7, 12), "3.000000000007");
-  EXPECT_EQ(lptcheck::FormatSeconds(3999999999999ull, 0), "3");
-  EXPECT_EQ(lptcheck::FormatSeconds(18446744073709551615ull, 3), "18446744.073");
+  constexpr std::uint64_t kPs = 1000;
+  EXPECT_EQ(lptcheck::FormatSeconds(0, kPs, 12), "0.000000000000");
+  EXPECT_EQ(lptcheck::FormatSeconds(1250000000, kPs, 6), "0.001250");
+  EXPECT_EQ(lptcheck::FormatSeconds(3000000000000ull + 7, kPs, 12), "3.000000000007");
+  EXPECT_EQ(lptcheck::FormatSeconds(3999999999999ull, kPs, 0), "3");
+  EXPECT_EQ(lptcheck::FormatSeconds(18446744073709551615ull, kPs, 3), "18446744.073");
+  EXPECT_EQ(lptcheck::FormatSeconds(18446744073709551615ull, 1, 15), "18446.744073709551615");
+  EXPECT_EQ(lptcheck::FormatSeconds(450999999, 1, 15), "0.000000450999999");
+  EXPECT_EQ(lptcheck::FormatSeconds(7, 10, 14), "0.00000000000007");
+  EXPECT_EQ(lptcheck::FormatSeconds(7, 1000000000ull, 6), "0.000007");
+  EXPECT_EQ(lptcheck::FormatSeconds(7, 100000000000000000ull, 0), "700");
+  EXPECT_EQ(lptcheck::FormatSeconds(18446744073709551615ull, 100000000000000000ull, 2),
+            "1844674407370955161500.00");
+  EXPECT_EQ(lptcheck::SecondsDecimals(1), 15);
+  EXPECT_EQ(lptcheck::SecondsDecimals(1000), 12);
+  EXPECT_EQ(lptcheck::SecondsDecimals(100000000000000000ull), 0);
 }
 
 }  // namespace

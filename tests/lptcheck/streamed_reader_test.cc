@@ -166,7 +166,7 @@ TEST(LptcheckStreamedReader, ACaptureCutAtEveryOffsetEndsWithADiagnosis) {
     const std::string stamp = what.substr(16, what.find(' ', 16) - 16);
     EXPECT_NE(part.find("\n" + stamp + "\n"), std::string::npos) << what;
     EXPECT_NE(what.find(" in the middle of "), std::string::npos) << what;
-    EXPECT_EQ(d.summary.end, std::stoull(stamp.substr(1)) * 1000) << "checked up to " << stamp;
+    EXPECT_EQ(d.summary.end, std::stoull(stamp.substr(1))) << "checked up to " << stamp;
   }
 }
 

@@ -6,6 +6,8 @@
 // once as not checked and never reported broken.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,8 +30,6 @@ struct Case {
   const char* name;
   std::function<std::vector<Expected>(Capture&)> build;
 };
-
-constexpr std::uint64_t kPsPerNs = 1000;
 
 const Case kCases[] = {
     {"E pulse too short",
@@ -247,7 +247,7 @@ TEST(LptcheckViolations, EachBrokenRuleIsReportedAtItsTime) {
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_NE(found[i]->detail.find(expected[i].says), std::string::npos) << found[i]->detail;
-      EXPECT_EQ(found[i]->t, expected[i].at * kPsPerNs) << found[i]->detail;
+      EXPECT_EQ(found[i]->t, expected[i].at) << found[i]->detail;
     }
     EXPECT_EQ(d.summary.violations, expected.size());
   }
@@ -279,15 +279,15 @@ TEST(LptcheckViolations, RuleTheResolutionCannotDecideIsNamedOnceAndNotCounted) 
   c.Set(200, "E", 1).Set(203, "E", 0);
   const Decoded d = Decode(c.Vcd(), {}, lptcheck::TimeBase{false, 1e6});
   ASSERT_TRUE(d.ok);
-  std::vector<std::pair<std::string, sim::Picoseconds>> named;
+  std::vector<std::pair<std::string, sim::Ticks>> named;
   for (const Event& e : d.events) {
     EXPECT_NE(e.kind, Event::Kind::kViolation) << e.detail;
     if (e.kind == Event::Kind::kNotChecked) named.emplace_back(e.name, e.t);
   }
-  const std::vector<std::pair<std::string, sim::Picoseconds>> expected = {
+  const std::vector<std::pair<std::string, sim::Ticks>> expected = {
       {"every E pulse seen (E high at least 450 ns)", 0},
       {"every CLK pulse seen (CLK high and low at least 285 ns)", 0},
-      {"E high for at least 450 ns", 11 * 1000 * kPsPerNs},
+      {"E high for at least 450 ns", 11},  // in the capture's microseconds
   };
   EXPECT_EQ(named, expected);
   EXPECT_EQ(d.summary.not_checked, 3u);
@@ -481,49 +481,166 @@ TEST(LptcheckViolations, ChipBitInTheSampleOfTheClockFallIsNotChecked) {
   EXPECT_EQ(exact.summary.violations, 0u);
 }
 
-// Femtosecond captures: whole picoseconds are exact (an E pulse of exactly
-// 450 ns is held); from the first time stamp that is no whole picosecond
-// on, intervals are known to within 1 ps, so one a femtosecond short of a
-// figure is not checked rather than held, and one a picosecond or more
-// past it is decided either way.
-TEST(LptcheckViolations, FemtosecondCapturesAreNeverJudgedWrong) {
-  constexpr std::uint64_t kNs = 1000000;  // in the capture's 1 fs units
+// Each rule end to end at its figure and one unit beyond, in captures that
+// count in 1, 10 or 100 fs (Icarus' and GHDL's units), 1 ps and 1 ns: on
+// exact times the figure is held and one unit short of a minimum (over a
+// maximum) broken, with the interval as measured to the unit; sampled
+// every 3 units, held from figure + period, broken from figure - period,
+// and one unit inside either bound not checked.
+struct UnitRule {
+  const char* symbol;
+  std::uint64_t figure_ns;
+  bool at_most;
+  const char* broken;  // the breach, %s the interval measured
+  // Builds a capture whose interval for the rule is d units; n units a ns.
+  std::function<void(Capture&, std::uint64_t n, std::uint64_t d)> build;
+};
+
+// The chip sends 0 after a read TH command; DQ, released high, falls `late`
+// units after the first CLK fall of the data.
+void ReadLate(Capture& c, std::uint64_t n, std::uint64_t late) {
+  c.Set(1000 * n, "RST", 1);
+  std::uint64_t fall = 2000 * n;
+  for (int i = 0; i < 8; ++i, fall += 2000 * n) {
+    c.Set(fall, "CLK", 0).Set(fall, "RS_DQ", (0xA1 >> i) & 1).Set(fall + 1000 * n, "CLK", 1);
+  }
+  c.Set(fall - 900 * n, "RS_DQ", 1);
+  for (int i = 0; i < 9; ++i, fall += 2000 * n) {
+    c.Set(fall, "CLK", 0).Set(fall + 1000 * n, "CLK", 1);
+    if (i == 0) c.Set(fall + late, "RS_DQ", 0);
+  }
+  c.Set(fall, "RST", 0).Set(fall + 100 * n, "RS_DQ", 1);
+}
+
+const UnitRule kUnitRules[] = {
+    {"PWEH", 450, false, "E pulse of %s, shorter than 450 ns",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1000 * n + d, "E", 0);
+     }},
+    {"tAS", 60, false, "RS changed %s before E rose, set-up time is 60 ns",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "D", 0x0C).Set(1000 * n, "RS_DQ", 1).Set(1000 * n + d, "E", 1);
+       c.Set(1500 * n + d, "E", 0);
+     }},
+    {"tAH", 20, false, "RS changed %s after E fell, hold time is 20 ns",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
+       c.Set(1500 * n + d, "RS_DQ", 1);
+     }},
+    {"tDSW", 195, false, "data changed %s before E fell, set-up time is 195 ns",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "E", 1).Set(1600 * n - d, "D", 0x41).Set(1600 * n, "E", 0);
+     }},
+    {"tH", 10, false, "data changed %s after E fell, hold time is 10 ns",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
+       c.Set(1500 * n + d, "D", 0);
+     }},
+    {"tcycE", 1000, false, "E cycle of %s (rise to rise), shorter than 1 us (tcycE)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
+       c.Set(1000 * n + d, "E", 1).Set(1500 * n + d, "E", 0);
+     }},
+    {"tCL", 285, false, "CLK low for %s, shorter than 285 ns (tCL)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(2000 * n + d, "CLK", 1);
+       c.Set(3000 * n + d, "RST", 0);
+     }},
+    {"tCH", 285, false, "CLK high for %s, shorter than 285 ns (tCH)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(3000 * n, "CLK", 1);
+       c.Set(3000 * n + d, "CLK", 0).Set(4000 * n + d, "CLK", 1).Set(5000 * n + d, "RST", 0);
+     }},
+    {"tCC", 100, false, "first CLK edge %s after /RST rose, set-up time is 100 ns (tCC)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RST", 1).Set(1000 * n + d, "CLK", 0).Set(2000 * n + d, "CLK", 1);
+       c.Set(3000 * n + d, "RST", 0);
+     }},
+    {"tCCH", 40, false, "/RST fell %s after the last CLK edge, hold time is 40 ns (tCCH)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(3000 * n, "CLK", 1);
+       c.Set(3000 * n + d, "RST", 0);
+     }},
+    {"tCWH", 125, false, "/RST low for %s between transactions, shorter than 125 ns (tCWH)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RST", 1).Set(2000 * n, "RST", 0).Set(2000 * n + d, "RST", 1);
+       c.Set(3000 * n + d, "RST", 0);
+     }},
+    {"tDC", 35, false, "DQ changed %s before CLK rose, set-up time is 35 ns (tDC)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(3000 * n - d, "RS_DQ", 1);
+       c.Set(3000 * n, "CLK", 1).Set(4000 * n, "RST", 0);
+     }},
+    {"tCDH", 40, false, "DQ changed %s after CLK rose, hold time is 40 ns (tCDH)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(2000 * n, "RS_DQ", 1);
+       c.Set(3000 * n, "CLK", 1).Set(3000 * n + d, "RS_DQ", 0).Set(4000 * n, "RST", 0);
+     }},
+    {"tCDD", 150, true, "DQ valid %s after CLK fell, later than 150 ns (tCDD)",
+     [](Capture& c, std::uint64_t n, std::uint64_t d) { ReadLate(c, n, d); }},
+};
+
+// d units of `unit_fs` as nanoseconds, every digit kept ("449.999999 ns").
+std::string Nanoseconds(std::uint64_t d, std::uint64_t unit_fs) {
+  const std::uint64_t fs = d * unit_fs;
+  std::string frac = std::to_string(fs % 1000000);
+  frac.insert(0, 6 - frac.size(), '0');
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  return std::to_string(fs / 1000000) + (frac.empty() ? "" : "." + frac) + " ns";
+}
+
+TEST(LptcheckViolations, EveryRuleAtItsFigureAndOneUnitBeyondInEveryUnit) {
   const struct {
-    const char* name;
-    std::uint64_t rise, length;
-    std::vector<std::string> violations, not_checked;
-    bool within_a_picosecond;
-  } kCases[] = {
-      {"450 ns on whole picoseconds", 1000 * kNs, 450 * kNs, {}, {}, false},
-      {"1 fs short, off the picosecond",
-       1000 * kNs + 500,
-       450 * kNs - 1,
-       {},
-       {"E high for at least 450 ns"},
-       true},
-      {"1.5 ps short",
-       1000 * kNs + 500,
-       450 * kNs - 1500,
-       {"E pulse of 449.999 ns, shorter than 450 ns"},
-       {},
-       true},
-      {"1 ps long", 1000 * kNs + 500, 450 * kNs + 1000, {}, {}, true},
-  };
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(k.name);
-    Capture c("1 fs");
-    c.Set(0, "D", 0x0C).Set(k.rise, "E", 1).Set(k.rise + k.length, "E", 0);
-    c.Set(k.rise + 100000 * kNs, "E", 0);
-    const Decoded d = Decode(c.Vcd());
-    ASSERT_TRUE(d.ok) << d.problem.what;
-    std::vector<std::string> violations, not_checked;
-    for (const Event& e : d.events) {
-      if (e.kind == Event::Kind::kViolation) violations.push_back(e.detail);
-      if (e.kind == Event::Kind::kNotChecked) not_checked.push_back(e.name);
+    const char* timescale;
+    std::uint64_t fs;
+  } kUnits[] = {{"1 fs", 1}, {"10 fs", 10}, {"100 fs", 100}, {"1 ps", 1000}, {"1 ns", 1000000}};
+  constexpr std::uint64_t kPeriod = 3;  // units, when sampled
+  for (const auto& u : kUnits) {
+    for (const UnitRule& rule : kUnitRules) {
+      const std::uint64_t n = 1000000 / u.fs;  // units per ns
+      const std::uint64_t f = rule.figure_ns * n;
+      const std::int64_t beyond = rule.at_most ? 1 : -1;
+      const struct {
+        bool sampled;
+        std::uint64_t d;
+        char verdict;  // h held, b broken, u not checked
+      } kCases[] = {
+          {false, f, 'h'},
+          {false, f + beyond, 'b'},
+          {true, rule.at_most ? f - kPeriod : f + kPeriod, 'h'},
+          {true, rule.at_most ? f - kPeriod + 1 : f + kPeriod - 1, 'u'},
+          {true, rule.at_most ? f + kPeriod + 1 : f - kPeriod, 'b'},
+          {true, rule.at_most ? f + kPeriod : f - kPeriod + 1, 'u'},
+      };
+      for (const auto& k : kCases) {
+        SCOPED_TRACE(std::string(rule.symbol) + " in " + u.timescale +
+                     (k.sampled ? " sampled" : "") + ": " + std::to_string(k.d) + " units");
+        Capture c(u.timescale);
+        rule.build(c, n, k.d);
+        const double rate = 1e15 / static_cast<double>(kPeriod * u.fs);
+        const Decoded d =
+            Decode(c.Vcd(), {}, k.sampled ? lptcheck::TimeBase{false, rate} : lptcheck::TimeBase{});
+        ASSERT_TRUE(d.ok) << d.problem.what;
+        char text[200];
+        std::snprintf(text, sizeof text, rule.broken, Nanoseconds(k.d, u.fs).c_str());
+        const std::string symbol = std::string("(") + rule.symbol + ")";
+        const std::string prefix(rule.broken, std::strcspn(rule.broken, "%"));
+        int broken = 0, other_breach = 0, undecided = 0;
+        for (const Event& e : d.events) {
+          if (e.kind == Event::Kind::kViolation && e.detail.rfind(prefix, 0) == 0) {
+            EXPECT_EQ(e.detail, text);
+            ++broken;
+          } else if (e.kind == Event::Kind::kViolation &&
+                     e.detail.find(symbol) != std::string::npos) {
+            ++other_breach;
+          }
+          if (e.kind == Event::Kind::kNotChecked && e.name.rfind("DQ left to", 0) != 0) ++undecided;
+        }
+        EXPECT_EQ(broken, k.verdict == 'b' ? 1 : 0);
+        EXPECT_EQ(other_breach, 0);
+        EXPECT_EQ(undecided, k.verdict == 'u' ? 1 : 0);
+      }
     }
-    EXPECT_EQ(violations, k.violations);
-    EXPECT_EQ(not_checked, k.not_checked);
-    EXPECT_EQ(d.summary.within_a_picosecond, k.within_a_picosecond);
   }
 }
 

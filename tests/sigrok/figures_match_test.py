@@ -14,7 +14,8 @@ import runpy
 import sys
 import types
 
-UNIT = {'kPsPerNs': 1000, 'kPsPerUs': 1000000}
+# The header gives femtoseconds; the decoders picoseconds.
+UNIT = {'kFsPerNs': 1000, 'kFsPerUs': 1000000}
 
 
 def load(path):
@@ -23,7 +24,7 @@ def load(path):
 
 
 def picoseconds(expression):
-    m = re.fullmatch(r'\s*(\d+)\s*\*\s*(kPsPerNs|kPsPerUs)\s*', expression)
+    m = re.fullmatch(r'\s*(\d+)\s*\*\s*(kFsPerNs|kFsPerUs)\s*', expression)
     if not m:
         raise ValueError('not a figure: %r' % expression)
     return int(m.group(1)) * UNIT[m.group(2)]
@@ -62,7 +63,7 @@ def main():
         else:
             same(name, ours, picoseconds(m.group(1)))
     # The three-wire port: kTdc in C++ is TDC here.
-    for name, value in re.findall(r'constexpr Picoseconds (kT\w+)\s*=\s*([^;]+);', header):
+    for name, value in re.findall(r'constexpr Femtoseconds (kT\w+)\s*=\s*([^;]+);', header):
         ours = getattr(ds, name[1:].upper(), None)
         if ours is None:
             failures.append('the ds1620 decoder has no %s' % name[1:].upper())
@@ -74,7 +75,7 @@ def main():
               for d in ('hd44780', 'ds1620')]
     if judges[0] != judges[1]:
         failures.append('sigrok/hd44780/judge.py and sigrok/ds1620/judge.py differ')
-    checked = len(re.findall(r'constexpr Picoseconds (kT\w+)', header))
+    checked = len(re.findall(r'constexpr Femtoseconds (kT\w+)', header))
     if checked < 10:
         failures.append('only %d DS1620 figures found in sim/datasheet_timing.h' % checked)
     for f in failures:

@@ -2,7 +2,7 @@
 // The chips' timing tables against the data sheets' figures (typed here
 // from the HD44780U and DS1620 data sheets, not read from the code), and
 // every row through the one checker: at its figure and one unit beyond, on
-// exact times and on sampled ones.
+// exact times and on sampled ones, in every unit a capture may count in.
 #include "sim/timing_rules.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 
 namespace {
 
-using sim::kPsPerNs;
+using sim::kFsPerNs;
+using sim::Ticks;
 using sim::TimingRule;
 using sim::Verdict;
 
@@ -33,7 +34,7 @@ TEST(TimingRules, TablesHoldTheDataSheetsFigures) {
   for (std::size_t i = 0; i < ds1620.size(); ++i) {
     SCOPED_TRACE(ds1620[i].symbol);
     EXPECT_STREQ(sim::kDs1620PortTiming[i].symbol, ds1620[i].symbol);
-    EXPECT_EQ(sim::kDs1620PortTiming[i].figure, ds1620[i].ns * kPsPerNs);
+    EXPECT_EQ(sim::kDs1620PortTiming[i].figure, ds1620[i].ns * kFsPerNs);
     EXPECT_EQ(sim::kDs1620PortTiming[i].at_most, ds1620[i].at_most);
   }
   // HD44780U bus timing: VCC 2.7-4.5 V, then 4.5-5.5 V.
@@ -60,7 +61,7 @@ TEST(TimingRules, TablesHoldTheDataSheetsFigures) {
     for (std::size_t i = 0; i < rules.size(); ++i) {
       SCOPED_TRACE(std::string(columns[c]->column) + " " + hd44780[c][i].symbol);
       EXPECT_STREQ(rules[i].symbol, hd44780[c][i].symbol);
-      EXPECT_EQ(rules[i].figure, hd44780[c][i].ns * kPsPerNs);
+      EXPECT_EQ(rules[i].figure, hd44780[c][i].ns * kFsPerNs);
       EXPECT_EQ(rules[i].at_most, hd44780[c][i].at_most);
     }
   }
@@ -75,48 +76,86 @@ std::vector<TimingRule> AllRows() {
   return rows;
 }
 
-// Exact times: a minimum met at its figure and broken one picosecond
-// short; a maximum met at its figure and broken one picosecond over. A
-// breach is logged once, in the row's words with the interval as measured.
+// The units a capture may count in, from Icarus' and GHDL's femtoseconds
+// to an analyser's microseconds.
+constexpr sim::Femtoseconds kUnits[] = {1, 10, 100, sim::kFsPerPs, sim::kFsPerNs, sim::kFsPerUs};
+
+// A figure in whole units: the fewest that meet it, the most within it.
+Ticks UnitsAtLeast(sim::Femtoseconds figure, sim::Femtoseconds unit) {
+  return (figure + unit - 1) / unit;
+}
+Ticks UnitsAtMost(sim::Femtoseconds figure, sim::Femtoseconds unit) {
+  return figure / unit;
+}
+
+// Exact times in every unit: a minimum met at its figure (the fewest whole
+// units that reach it) and broken one unit short; a maximum met at its
+// figure (the most units within it) and broken one unit over. A breach is
+// logged once, in the row's words with the interval as measured.
 TEST(TimingRules, EveryRowAtItsFigureAndOneUnitBeyondOnExactTimes) {
-  for (const TimingRule& rule : AllRows()) {
-    SCOPED_TRACE(rule.symbol);
-    sim::ViolationLog log;
-    sim::RuleChecker checker("dev", &log);
-    const sim::Picoseconds from = 7 * kPsPerNs;
-    EXPECT_EQ(checker.Judge(rule, from, from + rule.figure), Verdict::kHeld);
-    const sim::Picoseconds beyond = rule.at_most ? rule.figure + 1 : rule.figure - 1;
-    EXPECT_EQ(checker.Judge(rule, from, from + beyond), Verdict::kBroken);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].device, "dev");
-    EXPECT_EQ(log[0].what, sim::RuleBroken(rule, beyond));
-    EXPECT_NE(log[0].what.find(sim::FormatMeasured(beyond)), std::string::npos) << log[0].what;
-    EXPECT_FALSE(checker.HasUndecided());
+  for (const sim::Femtoseconds unit : kUnits) {
+    for (const TimingRule& rule : AllRows()) {
+      SCOPED_TRACE(std::string(rule.symbol) + " in units of " + std::to_string(unit) + " fs");
+      sim::ViolationLog log;
+      sim::RuleChecker checker("dev", &log, &rule, 1);
+      checker.SetTickLength(sim::TickLength(unit));
+      const Ticks from = 7 * kFsPerNs / unit + 3;
+      const Ticks at =
+          rule.at_most ? UnitsAtMost(rule.figure, unit) : UnitsAtLeast(rule.figure, unit);
+      EXPECT_EQ(checker.Judge(0, from, from + at), Verdict::kHeld);
+      if (!rule.at_most && at == 0) continue;
+      const Ticks beyond = rule.at_most ? at + 1 : at - 1;
+      EXPECT_EQ(checker.Judge(0, from, from + beyond), Verdict::kBroken);
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].device, "dev");
+      EXPECT_EQ(log[0].what, sim::RuleBroken(rule, beyond, unit));
+      EXPECT_NE(log[0].what.find(sim::FormatMeasured(beyond, unit)), std::string::npos)
+          << log[0].what;
+      EXPECT_FALSE(checker.HasUndecided());
+    }
   }
 }
 
-// Sampled every p: held once even the shortest (or longest) the interval
-// can have been meets the figure, broken once even the other bound does
-// not, and between them not decided, named once however often it recurs.
-TEST(TimingRules, EveryRowOnSampledTimes) {
-  constexpr sim::Picoseconds kPeriod = 41667;  // 24 MHz
-  for (const TimingRule& rule : AllRows()) {
-    SCOPED_TRACE(rule.symbol);
-    sim::ViolationLog log;
-    sim::RuleChecker checker("dev", &log);
-    checker.SetSamplePeriod(kPeriod);
-    const sim::Picoseconds f = rule.figure;
-    const sim::Picoseconds held = rule.at_most ? (f > kPeriod ? f - kPeriod : 0) : f + kPeriod;
-    EXPECT_EQ(checker.Judge(rule, 0, held), Verdict::kHeld);
-    const sim::Picoseconds broken =
-        rule.at_most ? f + kPeriod + 1 : (f > kPeriod ? f - kPeriod : 0);
-    if (rule.at_most || f > kPeriod) {
-      EXPECT_EQ(checker.Judge(rule, 0, broken), Verdict::kBroken);
+// Sampled every p units: held once even the shortest (or longest) the
+// interval can have been meets the figure, broken once even the other bound
+// does not, one unit short of either not decided, named once however often
+// it recurs.
+TEST(TimingRules, EveryRowAtItsFigureAndOneUnitBeyondOnSampledTimes) {
+  constexpr Ticks kPeriod = 3;
+  for (const sim::Femtoseconds unit : kUnits) {
+    for (const TimingRule& rule : AllRows()) {
+      SCOPED_TRACE(std::string(rule.symbol) + " in units of " + std::to_string(unit) + " fs");
+      sim::ViolationLog log;
+      sim::RuleChecker checker("dev", &log, &rule, 1);
+      checker.SetTickLength(sim::TickLength(unit));
+      checker.SetSamplePeriod(kPeriod);
+      const Ticks least = UnitsAtLeast(rule.figure, unit);
+      const Ticks most = UnitsAtMost(rule.figure, unit);
+      std::vector<std::pair<Ticks, Verdict>> cases;
+      if (rule.at_most) {
+        if (most >= kPeriod) cases.push_back({most - kPeriod, Verdict::kHeld});
+        if (most + 1 >= kPeriod) cases.push_back({most + 1 - kPeriod, Verdict::kUndecided});
+        cases.push_back({most + kPeriod, Verdict::kUndecided});
+        cases.push_back({most + kPeriod + 1, Verdict::kBroken});
+      } else {
+        cases.push_back({least + kPeriod, Verdict::kHeld});
+        cases.push_back({least + kPeriod - 1, Verdict::kUndecided});
+        if (most >= kPeriod) {
+          cases.push_back({most - kPeriod + 1, Verdict::kUndecided});
+          cases.push_back({most - kPeriod, Verdict::kBroken});
+        }
+      }
+      std::size_t broken = 0;
+      for (const auto& [measured, verdict] : cases) {
+        SCOPED_TRACE(measured);
+        EXPECT_EQ(checker.Judge(0, 100, 100 + measured), verdict);
+        broken += verdict == Verdict::kBroken;
+      }
+      EXPECT_EQ(log.size(), broken);
+      EXPECT_EQ(checker.TakeUndecided(), std::vector<std::string>{sim::RuleAsks(rule)});
+      EXPECT_EQ(checker.Judge(0, 100, 100 + least + kPeriod - 1), Verdict::kUndecided);
+      EXPECT_TRUE(checker.TakeUndecided().empty()) << "named once in the checker's life";
     }
-    EXPECT_EQ(checker.Judge(rule, 0, f), Verdict::kUndecided);
-    EXPECT_EQ(checker.Judge(rule, 0, f), Verdict::kUndecided);
-    EXPECT_EQ(checker.TakeUndecided(), std::vector<std::string>{sim::RuleAsks(rule)});
-    EXPECT_TRUE(checker.TakeUndecided().empty()) << "named once in the checker's life";
   }
 }
 
