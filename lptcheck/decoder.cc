@@ -43,6 +43,23 @@ void Decoder::TakeFindings(sim::Ticks t) {
   }
 }
 
+void Decoder::Renew(Event* e, Event::Kind kind, sim::Ticks t, const char* device) {
+  // Every field as a new Event has it; the strings cleared in place.
+  e->kind = kind;
+  e->t = t;
+  e->device.assign(device);
+  e->name.clear();
+  e->detail.clear();
+  e->code = -1;
+  e->ignored = false;
+  e->has_value = false;
+  e->value = 0;
+  e->value_bits = 0;
+  e->has_celsius = false;
+  e->celsius = 0;
+  e->bits.clear();
+}
+
 void Decoder::EndText() {
   if (!text_open_) return;
   text_open_ = false;
@@ -63,29 +80,23 @@ void Decoder::ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks 
       EndText();
     }
     if (!text_open_) {
-      text_ = Event{};
-      text_.kind = Event::Kind::kText;
-      text_.t = t;
-      text_.device = "lcd";
-      text_.name = address_in_cgram_ ? "CGRAM" : "DDRAM";
+      Renew(&text_, Event::Kind::kText, t, "lcd");
+      text_.name.assign(address_in_cgram_ ? "CGRAM" : "DDRAM");
       text_.code = address_;
       text_open_ = true;
     }
     text_.detail.push_back(static_cast<char>(transfer.byte));
   } else {
     EndText();
-    Event e;
-    e.t = t;
-    e.device = "lcd";
+    Event& e = event_;
+    Renew(&e, transfer.data ? Event::Kind::kText : Event::Kind::kInstruction, t, "lcd");
     e.code = transfer.byte;
     e.ignored = transfer.ignored;
     if (transfer.data) {
-      e.kind = Event::Kind::kText;
-      e.name = address_in_cgram_ ? "CGRAM" : "DDRAM";
-      e.detail = std::string(1, static_cast<char>(transfer.byte));
+      e.name.assign(address_in_cgram_ ? "CGRAM" : "DDRAM");
+      e.detail.assign(1, static_cast<char>(transfer.byte));
       e.code = address_;
     } else {
-      e.kind = Event::Kind::kInstruction;
       NameInstruction(transfer.byte, &e);
     }
     report_->OnEvent(e);
@@ -95,10 +106,8 @@ void Decoder::ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks 
 void Decoder::OnLcdRead(const LcdRead& read, sim::Ticks t) {
   if (!report_->Wants(Event::Kind::kRead)) return;
   EndText();
-  Event e;
-  e.kind = Event::Kind::kRead;
-  e.t = t;
-  e.device = "lcd";
+  Event& e = event_;
+  Renew(&e, Event::Kind::kRead, t, "lcd");
   e.code = read.byte;
   if (read.data) {
     e.name = "data";
@@ -115,10 +124,8 @@ void Decoder::OnLcdRead(const LcdRead& read, sim::Ticks t) {
 void Decoder::OnTransaction(const WireTransaction& transaction, sim::Ticks t) {
   if (!report_->Wants(Event::Kind::kTransaction)) return;
   EndText();
-  Event e;
-  e.kind = Event::Kind::kTransaction;
-  e.t = t;
-  e.device = "ds1620";
+  Event& e = event_;
+  Renew(&e, Event::Kind::kTransaction, t, "ds1620");
   NameTransaction(transaction, &e);
   report_->OnEvent(e);
 }

@@ -40,6 +40,9 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
   void TakeFindings(sim::Ticks t);
   // The event of a transfer: a text joined, or an instruction.
   void ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks t);
+  // *e made a new event of `kind` at t on `device`, keeping the room its
+  // strings have (no allocation per event).
+  static void Renew(Event* e, Event::Kind kind, sim::Ticks t, const char* device);
 
   Report* report_;
   const DecodeSettings settings_;
@@ -54,6 +57,7 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
   static constexpr std::size_t kMaxText = 256;
   Event text_;
   bool text_open_ = false;
+  Event event_;      // any other event, made anew for each
   int address_ = 0;  // the LCD's address counter before the next transfer
   bool address_in_cgram_ = false;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 
+#include "lptcheck/line_builder.h"
 #include "lptcheck/report.h"
-#include "sim/json_escape.h"
 
 namespace lptcheck {
 namespace {
@@ -84,7 +84,7 @@ class JsonReport : public Report {
         break;
     }
     line_ += "}\n";
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    WriteLine(line_, out_);
   }
 
   void OnSummary(const Summary& s) override {
@@ -99,16 +99,17 @@ class JsonReport : public Report {
     line_ += ", \"lcd\": [";
     for (std::size_t i = 0; i < s.lines.size(); ++i) {
       if (i > 0) line_ += ", ";
-      sim::AppendJsonString(&line_, s.lines[i]);
+      AppendJsonString(&line_, s.lines[i]);
     }
     line_ += "]}\n";
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    WriteLine(line_, out_);
   }
 
  private:
   // A line is built in one string kept from event to event.
   void Start(sim::Ticks t) {
-    line_.assign("{\"t_ps\": ");
+    line_.clear();
+    line_ += "{\"t_ps\": ";
     if (tick_fs_ >= sim::kFsPerPs) {
       AppendScaled(&line_, t, zeros_ - 3);
     } else {
@@ -120,7 +121,7 @@ class JsonReport : public Report {
     AppendSeconds(&line_, t, tick_fs_, 12);
     line_ += "\", \"event\": ";
   }
-  void String(const std::string& text) { sim::AppendJsonString(&line_, text); }
+  void String(const std::string& text) { AppendJsonString(&line_, text); }
   void Field(const char* key, const std::string& text) {
     line_ += ", \"";
     line_ += key;
@@ -144,7 +145,7 @@ class JsonReport : public Report {
   bool quiet_;
   sim::Femtoseconds tick_fs_;
   int zeros_;  // of tick_fs_
-  std::string line_;
+  LineBuilder line_;
 };
 
 }  // namespace

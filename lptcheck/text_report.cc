@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "lptcheck/line_builder.h"
 #include "lptcheck/report.h"
 
 namespace lptcheck {
@@ -23,20 +25,130 @@ void AppendQuotedCodes(std::string* out, const std::string& codes) {
   *out += '"';
 }
 
+void AppendQuotedCodes(LineBuilder* out, const std::string& codes) {
+  // At most four characters a code.
+  char* const start = out->Room(2 + 4 * codes.size());
+  char* p = start;
+  *p++ = '"';
+  for (char ch : codes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = ch;
+    } else if (c >= 0x20 && c < 0x7F) {
+      *p++ = ch;
+    } else {
+      *p++ = '\\';
+      *p++ = 'x';
+      *p++ = "0123456789ABCDEF"[c >> 4];
+      *p++ = "0123456789ABCDEF"[c & 0xF];
+    }
+  }
+  *p++ = '"';
+  out->Commit(p);
+}
+
+void AppendJsonString(LineBuilder* out, const std::string& text) {
+  // The escapes of sim/json_escape.h: `"` and `\` with a backslash, codes
+  // outside 0x20-0x7E as \u00XX (lower-case hex), at most six characters a
+  // code.
+  char* const start = out->Room(2 + 6 * text.size());
+  char* p = start;
+  *p++ = '"';
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = ch;
+    } else if (c >= 0x20 && c < 0x7F) {
+      *p++ = ch;
+    } else {
+      std::memcpy(p, "\\u00", 4);
+      p[4] = "0123456789abcdef"[c >> 4];
+      p[5] = "0123456789abcdef"[c & 0xF];
+      p += 6;
+    }
+  }
+  *p++ = '"';
+  out->Commit(p);
+}
+
 std::string QuoteCodes(const std::string& codes) {
   std::string out;
   AppendQuotedCodes(&out, codes);
   return out;
 }
 
+namespace {
+
+// "00" to "99", for writing numbers two digits at a time.
+struct TwoDigitTable {
+  char digits[200] = {};
+  constexpr TwoDigitTable() {
+    for (int i = 0; i < 100; ++i) {
+      digits[2 * i] = static_cast<char>('0' + i / 10);
+      digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr TwoDigitTable kTwoDigits;
+
+// n (below 100) as two digits at p.
+inline void PutTwoDigits(char* p, unsigned n) {
+  std::memcpy(p, kTwoDigits.digits + 2 * n, 2);
+}
+
+// n in decimal, ending just before `end`: where it begins.
+inline char* PutDecimal(char* end, unsigned long long n) {
+  char* p = end;
+  while (n >= 100) {
+    p -= 2;
+    PutTwoDigits(p, static_cast<unsigned>(n % 100));
+    n /= 100;
+  }
+  if (n >= 10) {
+    p -= 2;
+    PutTwoDigits(p, static_cast<unsigned>(n));
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  return p;
+}
+
+// n (below 10^6) as six digits at p.
+inline void PutSixDigits(char* p, unsigned n) {
+  PutTwoDigits(p, n / 10000);
+  PutTwoDigits(p + 2, n / 100 % 100);
+  PutTwoDigits(p + 4, n % 100);
+}
+
+}  // namespace
+
 void AppendDecimal(std::string* out, unsigned long long n) {
   char digits[20];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  out->append(p, digits + sizeof digits);
+  char* const end = digits + sizeof digits;
+  const char* p = PutDecimal(end, n);
+  out->append(p, static_cast<std::size_t>(end - p));
+}
+
+void AppendDecimal(LineBuilder* out, unsigned long long n) {
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  const char* p = PutDecimal(end, n);
+  out->Append(p, static_cast<std::size_t>(end - p));
+}
+
+void AppendHex(LineBuilder* out, unsigned v, int width) {
+  if (v < 0x100 && width == 2) {  // a byte, as nearly every code is
+    char* p = out->Room(2);
+    p[0] = "0123456789ABCDEF"[v >> 4];
+    p[1] = "0123456789ABCDEF"[v & 0xF];
+    out->Commit(p + 2);
+    return;
+  }
+  std::string hex;
+  AppendHex(&hex, v, width);
+  *out += hex;
 }
 
 void AppendHex(std::string* out, unsigned v, int width) {
@@ -49,6 +161,12 @@ void AppendHex(std::string* out, unsigned v, int width) {
   const int n = static_cast<int>(digits + sizeof digits - p);
   if (width > n) out->append(static_cast<std::size_t>(width - n), '0');
   out->append(p, digits + sizeof digits);
+}
+
+void AppendOneDecimal(LineBuilder* out, double x) {
+  std::string s;
+  AppendOneDecimal(&s, x);
+  *out += s;
 }
 
 void AppendOneDecimal(std::string* out, double x) {
@@ -76,6 +194,38 @@ int ZerosOf(sim::Femtoseconds fs) {
 void AppendScaled(std::string* out, unsigned long long n, int zeros) {
   AppendDecimal(out, n);
   if (n != 0) out->append(static_cast<std::size_t>(zeros), '0');
+}
+
+void AppendScaled(LineBuilder* out, unsigned long long n, int zeros) {
+  AppendDecimal(out, n);
+  if (n != 0) {
+    char* p = out->Room(static_cast<std::size_t>(zeros));
+    std::memset(p, '0', static_cast<std::size_t>(zeros));
+    out->Commit(p + zeros);
+  }
+}
+
+void AppendSeconds(LineBuilder* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals) {
+  constexpr sim::Femtoseconds kFsPerSecond = 1000 * sim::kFsPerMs;
+  constexpr int kFsDigits = 15;
+  sim::Femtoseconds f = 0;  // the fraction of a second, in femtoseconds
+  if (tick_fs >= kFsPerSecond) {
+    AppendScaled(out, t, ZerosOf(tick_fs / kFsPerSecond));  // no product to overflow
+  } else {
+    const std::uint64_t per_second = kFsPerSecond / tick_fs;
+    AppendDecimal(out, t / per_second);
+    f = t % per_second * tick_fs;
+  }
+  if (decimals <= 0) return;
+  // The fifteen decimals (f is below 10^15), of which as many as asked.
+  char* const point = out->Room(1 + kFsDigits);
+  *point = '.';
+  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000000));
+  PutSixDigits(point + 7, static_cast<unsigned>(f / 1000 % 1000000));
+  const auto last = static_cast<unsigned>(f % 1000);
+  point[13] = static_cast<char>('0' + last / 100);
+  PutTwoDigits(point + 14, last % 100);
+  out->Commit(point + 1 + (decimals < kFsDigits ? decimals : kFsDigits));
 }
 
 void AppendSeconds(std::string* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals) {
@@ -207,7 +357,7 @@ class TextReport : public Report {
         break;
     }
     line_ += '\n';
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    WriteLine(line_, out_);
   }
 
   void OnSummary(const Summary& s) override {
@@ -235,7 +385,7 @@ class TextReport : public Report {
   bool quiet_;
   sim::Femtoseconds tick_fs_;
   int decimals_;
-  std::string line_;
+  LineBuilder line_;
 };
 
 }  // namespace

@@ -11,45 +11,47 @@ namespace lptcheck {
 
 void NameInstruction(std::uint8_t b, Event* e) {
   using sim::Hd44780Instruction;
+  // Assigned in place: an event used again keeps its strings' room.
   switch (sim::ClassifyInstruction(b)) {
     case Hd44780Instruction::kClear:
-      e->name = "clear display";
+      e->name.assign("clear display");
       break;
     case Hd44780Instruction::kReturnHome:
-      e->name = "return home";
+      e->name.assign("return home");
       break;
     case Hd44780Instruction::kEntryMode:
-      e->name = "entry mode";
-      e->detail = std::string(b & 0x02 ? "increment" : "decrement") +
-                  (b & 0x01 ? ", display shift" : ", no shift");
+      e->name.assign("entry mode");
+      e->detail.assign(b & 0x02 ? "increment" : "decrement");
+      e->detail.append(b & 0x01 ? ", display shift" : ", no shift");
       break;
     case Hd44780Instruction::kDisplayControl:
-      e->name = "display on/off";
-      e->detail = std::string(b & 0x04 ? "display on" : "display off") +
-                  (b & 0x02 ? ", cursor on" : ", cursor off") +
-                  (b & 0x01 ? ", blink on" : ", blink off");
+      e->name.assign("display on/off");
+      e->detail.assign(b & 0x04 ? "display on" : "display off");
+      e->detail.append(b & 0x02 ? ", cursor on" : ", cursor off");
+      e->detail.append(b & 0x01 ? ", blink on" : ", blink off");
       break;
     case Hd44780Instruction::kShift:
-      e->name =
-          std::string(b & 0x08 ? "shift display" : "move cursor") + (b & 0x04 ? " right" : " left");
+      e->name.assign(b & 0x08 ? "shift display" : "move cursor");
+      e->name.append(b & 0x04 ? " right" : " left");
       break;
     case Hd44780Instruction::kFunctionSet:
-      e->name = "function set";
-      e->detail = std::string(b & 0x10 ? "8-bit" : "4-bit") +
-                  (b & 0x08 ? ", 2 lines" : ", 1 line") + (b & 0x04 ? ", 5x10 dots" : ", 5x8 dots");
+      e->name.assign("function set");
+      e->detail.assign(b & 0x10 ? "8-bit" : "4-bit");
+      e->detail.append(b & 0x08 ? ", 2 lines" : ", 1 line");
+      e->detail.append(b & 0x04 ? ", 5x10 dots" : ", 5x8 dots");
       break;
     case Hd44780Instruction::kCgramAddress:
-      e->name = "CGRAM address";
-      e->detail = "0x";
+      e->name.assign("CGRAM address");
+      e->detail.assign("0x");
       AppendHex(&e->detail, b & 0x3F, 2);
       break;
     case Hd44780Instruction::kDdramAddress:
-      e->name = "DDRAM address";
-      e->detail = "0x";
+      e->name.assign("DDRAM address");
+      e->detail.assign("0x");
       AppendHex(&e->detail, b & 0x7F, 2);
       break;
     case Hd44780Instruction::kNone:
-      e->name = "no instruction";
+      e->name.assign("no instruction");
       break;
   }
 }

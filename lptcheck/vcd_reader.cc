@@ -122,7 +122,17 @@ class VcdReader::Reader {
   int Lookup(std::string_view id) const;
   int Index(const std::string& id);
   void Apply(int wire, char c);
-  void Flush();
+  // The levels at the current time to the sink, unless they are what it
+  // has already.
+  [[gnu::always_inline]] void Flush() {
+    const std::uint32_t word = levels_ | static_cast<std::uint32_t>(known_) << 16;
+    if (word != given_) {
+      sink_->OnLevels(levels_, known_, time_);
+      started_ = true;
+      given_ = word;
+    }
+    changed_ = 0;
+  }
 
   VcdTokens& tokens_;
   const SignalNames& names_;
@@ -134,6 +144,11 @@ class VcdReader::Reader {
   std::vector<Declaration> declarations_;
   std::vector<Variable> vars_;
   std::array<int, 128> one_char_;  // identifiers of one character: index into vars_
+  // A scalar 0 or 1 to an identifier of one character, by value and
+  // identifier: kDeclared and the wires its variable carries (bits 0-15),
+  // with those the value sets high (bits 16-31); 0 for no variable.
+  static constexpr std::uint64_t kDeclared = 1ull << 32;
+  std::array<std::array<std::uint64_t, 256>, 2> scalar_{};
   std::unordered_map<std::string, int, IdHash, std::equal_to<>> longer_;
   double stated_period_fs_ = 0;  // from an analyser's comment
   std::string vector_value_;     // a vector's value while its identifier is read
@@ -145,8 +160,10 @@ class VcdReader::Reader {
   bool time_seen_ = false;
   std::uint16_t levels_ = 0;
   std::uint16_t known_ = 0;
-  std::uint16_t given_ = 0;  // the last level word handed over
-  std::uint16_t given_known_ = 0;
+  // The last level word handed over, with which wires were known (bits
+  // 16-31); none before the first (no level word has bit 15 set).
+  std::uint32_t given_ = 0xFFFFFFFF;
+  static_assert(kWires < 16);
   std::uint16_t changed_ = 0;  // wires changed at the current time
 };
 
@@ -339,21 +356,16 @@ void VcdReader::Reader::ResolveWires() {
     if (c.declaration == nullptr) continue;
     vars_[static_cast<std::size_t>(Lookup(c.declaration->id))].Add({c.place, i});
   }
+  for (int id = 0; id < 128; ++id) {
+    if (one_char_[static_cast<std::size_t>(id)] == kUnknown) continue;
+    const Variable& v = vars_[static_cast<std::size_t>(one_char_[static_cast<std::size_t>(id)])];
+    scalar_[0][static_cast<std::size_t>(id)] = kDeclared | v.wires;
+    scalar_[1][static_cast<std::size_t>(id)] =
+        kDeclared | v.wires | static_cast<std::uint64_t>(v.last_bit) << 16;
+  }
   header_.found = map.found;
   header_.wires = map.wires;
   header_.rs_is_dq = map.rs_is_dq;
-}
-
-void VcdReader::Reader::Flush() {
-  if (started_ && levels_ == given_ && known_ == given_known_) {
-    changed_ = 0;
-    return;
-  }
-  sink_->OnLevels(levels_, known_, time_);
-  started_ = true;
-  given_ = levels_;
-  given_known_ = known_;
-  changed_ = 0;
 }
 
 // Up to 19 digits, as nearly every time is, need no overflow check.
@@ -483,7 +495,7 @@ static inline bool EightDigitsAtOnce(const char** q, const char* end, std::uint6
   }
   const int m = LeadingDigits(b);
   if (m == 8) return false;
-  constexpr std::uint64_t kPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  static constexpr std::uint64_t kPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   *t = DigitsValue(a, 8) * kPow10[m] + (m == 0 ? 0 : DigitsValue(b, m));
   *q += 8 + m;
   return true;
@@ -500,18 +512,36 @@ inline void VcdReader::Reader::Changes() {
   const char* const limit = whole.limit;
   std::uint64_t lines = whole.line;
   std::uint64_t word_line = tokens_.line();
-  for (;;) {
-    if (p + 1 < limit && *p == '\n' && !IsSpace(p[1])) {
-      // One line end between two words, as most writers put them.
-      ++lines;
-      ++p;
-    } else {
-      while (p < limit && IsSpace(*p)) lines += *p++ == '\n';
-      if (p >= limit) break;
-    }
+  while (p < limit) {
     const char c = *p;
+    if (IsSpace(c)) {
+      lines += c == '\n';
+      ++p;
+      continue;
+    }
+    // Every word that starts before limit ends at or before it (at white
+    // space): the byte after a word may be read.
     const char* q = p + 1;
-    if (c == '#') {
+    const unsigned binary = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+    const std::uint64_t scalar =
+        binary <= 1 ? scalar_[binary][static_cast<unsigned char>(p[1])] : 0;
+    if (scalar != 0 && IsSpace(p[2])) {
+      // 0 or 1 to an identifier of one character, as most writers give the
+      // first 94 signals (p[1] is none of the white space: no identifier is).
+      const auto wires = static_cast<std::uint16_t>(scalar);
+      const auto want = static_cast<std::uint16_t>(scalar >> 16);
+      // The wires this change moves: unknown ones, or at another level.
+      const std::uint16_t levels = levels_, known = known_, changed = changed_;
+      const auto moved = static_cast<std::uint16_t>((~known | (levels ^ want)) & wires);
+      if ((moved & changed) != 0) {
+        ScalarOf(c, one_char_[static_cast<unsigned char>(p[1])]);  // a second change at this time
+      } else {
+        levels_ = static_cast<std::uint16_t>((levels & ~moved) | (want & moved));
+        known_ = known | moved;
+        changed_ = changed | moved;
+      }
+      q = p + 2;
+    } else if (c == '#') {
       std::uint64_t t = 0;
       if (!EightDigitsAtOnce(&q, whole.end, &t)) {
         // limit is white space: no digit runs past it.
@@ -521,38 +551,24 @@ inline void VcdReader::Reader::Changes() {
         }
       }
       const std::size_t digits = static_cast<std::size_t>(q - p - 1);
-      if (digits == 0 || digits > 19 || !IsSpace(*q) || (time_seen_ && t < time_)) {
-        break;
-      }
+      // (time_ is 0 before the first time stamp.)
+      if (digits == 0 || digits > 19 || !IsSpace(*q) || t < time_) break;
       NewTime(t);
     } else {
+      // Any other value, or an identifier of several characters.
       if (kLevelOf.level[static_cast<unsigned char>(c)] == kNoValue) break;
-      int index;
-      const unsigned char id = static_cast<unsigned char>(*q);
-      if (!IsSpace(*q) && IsSpace(q[1]) && id < 128) {
-        // One character, as most writers give the first 94 signals.
-        index = one_char_[id];
-        ++q;
-      } else {
-        while (!IsSpace(*q)) ++q;
-        if (q == p + 1) break;
-        index = Lookup(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
-      }
+      while (!IsSpace(*q)) ++q;
+      if (q == p + 1) break;
+      const int index = Lookup(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
       if (index == kUnknown) break;
-      const int level = kLevelOf.level[static_cast<unsigned char>(c)];
-      const Variable& v = vars_[static_cast<std::size_t>(index)];
-      const std::uint16_t want = level == 1 ? v.last_bit : 0;
-      // The wires this change moves: unknown ones, or at another level.
-      const auto moved = static_cast<std::uint16_t>((~known_ | (levels_ ^ want)) & v.wires);
-      if (level < 0 || (moved & changed_) != 0) {
-        ScalarOf(c, index);  // x or z, or a wire's second change at this time
-      } else {
-        levels_ = static_cast<std::uint16_t>((levels_ & ~moved) | (want & moved));
-        known_ |= moved;
-        changed_ |= moved;
-      }
+      ScalarOf(c, index);
     }
     word_line = lines;
+    // One line end after the word, as most writers put it.
+    if (*q == '\n') {
+      ++lines;
+      ++q;
+    }
     p = q;
   }
   tokens_.SkipTo(p, lines, word_line);
