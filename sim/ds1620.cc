@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "sim/ds1620_commands.h"
+#include "sim/ds1620_port_rules.h"
 #include "sim/eeprom_store.h"
 
 namespace sim {
@@ -43,7 +44,10 @@ const char* CommandName(std::uint8_t command) {
 }  // namespace
 
 Ds1620::Ds1620(EepromStore& eeprom, ViolationLog* log)
-    : eeprom_(eeprom), log_(log), port_timing_(log) {
+    : eeprom_(eeprom),
+      log_(log),
+      port_timing_(log),
+      rules_("ds1620", log, kDs1620PortTiming, kDs1620PortRules) {
   sensor_ = [](std::uint64_t) { return kDefaultSensedCelsius; };
   // Power-up: the registers kept in EEPROM come back; the flags do not.
   const EepromContents kept = eeprom_.Load(Nonvolatile());
@@ -51,26 +55,14 @@ Ds1620::Ds1620(EepromStore& eeprom, ViolationLog* log)
   s_.tl = kept.tl;
   s_.cpu = (kept.config_bits & kDs1620Cpu) != 0;
   s_.one_shot = (kept.config_bits & kDs1620OneShot) != 0;
-  SetTickLength(tick_);
 }
 
 void Ds1620::SetTickLength(const TickLength& tick) {
-  tick_ = tick;
   port_timing_.SetTickLength(tick);
-  conversion_ = InTicks(ds1620_timing::kTtc, tick);
-  eeprom_write_ = InTicks(ds1620_timing::kTwr, tick);
+  rules_.SetTickLength(tick);
 }
 
-namespace {
-
-// An interval of d ticks of tick_fs in milliseconds, at least to the
-// microsecond and to the tick where it has one ("400.000 ms",
-// "749.999999999 ms").
-std::string Milliseconds(Ticks d, Femtoseconds tick_fs) {
-  return FormatInUnit(d, tick_fs, kFsPerMs, 3);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void Ds1620::Log(std::uint64_t t_us, std::string what) {
   RecordViolation(log_, t_us, "ds1620", std::move(what));
@@ -94,12 +86,15 @@ void Ds1620::SetSensor(Sensor sensor) {
 }
 
 void Ds1620::OnPins(bool rst, bool clk, bool dq_from_pc, std::uint64_t t_us) {
-  OnPinsTicks(rst, clk, dq_from_pc, tick_.FromMicroseconds(t_us));
+  OnPinsTicks(rst, clk, dq_from_pc, rules_.tick().FromMicroseconds(t_us));
 }
 
 std::vector<Ds1620::Undecided> Ds1620::TakeUndecided() {
   std::vector<Undecided> out;
   for (auto& rule : port_timing_.TakeUndecided()) {
+    out.push_back({std::move(rule), "finer than the capture resolves"});
+  }
+  for (auto& rule : rules_.TakeUndecided()) {
     out.push_back({std::move(rule), "finer than the capture resolves"});
   }
   for (auto& rule : undecided_) out.push_back(std::move(rule));
@@ -117,7 +112,7 @@ void Ds1620::OnPinsTicks(bool rst, bool clk, bool dq_from_pc, Ticks t) {
     eeprom_ticks_known_ = false;
   }
   now_ = t;
-  std::uint64_t t_us = tick_.Microseconds(t);
+  std::uint64_t t_us = rules_.tick().Microseconds(t);
   AdvanceTo(t_us);
   t_us = now_us_;
   if (!seen_pins_) {
@@ -235,17 +230,16 @@ void Ds1620::Decode(std::uint64_t t_us) {
     phase_ = Phase::kWrite;
     bits_needed_ = nbits;
     data_in_ = 0;
-    // Measured to the tick from the /RST fall that began the last write to
-    // the /RST rise of this one.
-    const bool in_progress = eeprom_ticks_known_
-                                 ? rst_rose_ - eeprom_started_ < eeprom_write_.ceil
-                                 : rst_rose_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs;
-    if (s_.eeprom_written && in_progress) {
-      const std::string after = eeprom_ticks_known_
-                                    ? FormatMeasured(rst_rose_ - eeprom_started_, tick_.fs())
-                                    : FormatMeasured(rst_rose_us_ - s_.eeprom_started_us, kFsPerUs);
-      Log(t_us, "EEPROM write started while one is in progress (/RST rose " + after +
-                    " after the last write began; it takes 10 ms)");
+    // tWR, measured to the tick from the /RST fall that began the last
+    // write to the /RST rise of this one (in whole microseconds after a
+    // clock that went back).
+    if (!s_.eeprom_written) return;
+    if (eeprom_ticks_known_) {
+      if (rules_.JudgeQuietly(kPortTwr, eeprom_started_, rst_rose_) == Verdict::kBroken) {
+        rules_.Breach(kPortTwr, rst_rose_ - eeprom_started_, rules_.tick().fs(), t_us);
+      }
+    } else if (rst_rose_us_ - s_.eeprom_started_us < kDs1620EepromWriteUs) {
+      rules_.Breach(kPortTwr, rst_rose_us_ - s_.eeprom_started_us, kFsPerUs, t_us);
     }
   };
   switch (command_) {
@@ -326,17 +320,19 @@ void Ds1620::StartEepromWrite(std::uint64_t t_us, unsigned written) {
 // The temperature register holds the last finished conversion: a read
 // before the first one after a start gives an old or no temperature.
 void Ds1620::CheckConversionDone(std::uint64_t t_us) {
-  // Judged to the tick: the model's conversions run on whole
-  // microseconds, which may end one a fraction of a microsecond early.
-  if (result_pending_ && now_ - conversion_started_ >= conversion_.ceil) {
-    result_pending_ = false;
+  // tTC, judged to the tick: the model's conversions run on whole
+  // microseconds, which may end one a fraction of a microsecond early (and
+  // in whole microseconds after a clock that went back).
+  if (result_pending_) {
+    const Verdict v = rules_.JudgeQuietly(kPortTtc, conversion_started_, now_);
+    if (v == Verdict::kHeld) result_pending_ = false;
+    if (v == Verdict::kBroken) {
+      rules_.Breach(kPortTtc, now_ - conversion_started_, rules_.tick().fs(), t_us);
+    }
+    if (v != Verdict::kHeld) return;
   }
-  if (awaiting_result_ || result_pending_) {
-    const std::string after = result_pending_
-                                  ? Milliseconds(now_ - conversion_started_, tick_.fs())
-                                  : Milliseconds(t_us - conversion_started_us_, kFsPerUs);
-    Log(t_us, "temperature read " + after +
-                  " after the conversion started, before it can have ended (up to 750 ms, tTC)");
+  if (awaiting_result_) {
+    rules_.Breach(kPortTtc, t_us - conversion_started_us_, kFsPerUs, t_us);
   } else if (!started_conversion_ && s_.conversions == 0) {
     if (!history_unknown_) {
       Log(t_us, "temperature read with no conversion started");
@@ -354,7 +350,8 @@ void Ds1620::StartConversion(std::uint64_t t_us) {
   started_conversion_ = true;
   awaiting_result_ = true;
   conversion_started_us_ = t_us;
-  conversion_started_ = tick_.Microseconds(now_) == t_us ? now_ : tick_.FromMicroseconds(t_us);
+  const TickLength& tick = rules_.tick();
+  conversion_started_ = tick.Microseconds(now_) == t_us ? now_ : tick.FromMicroseconds(t_us);
   result_pending_ = true;
   s_.converting = true;
   s_.done = false;

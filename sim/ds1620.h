@@ -19,6 +19,7 @@
 #include "sim/datasheet_timing.h"
 #include "sim/eeprom_store.h"
 #include "sim/three_wire_timing.h"
+#include "sim/timing_rules.h"
 #include "sim/violation.h"
 
 namespace sim {
@@ -85,7 +86,10 @@ class Ds1620 {
   void SetTickLength(const TickLength& tick);
   // Edge times are known to within `period` ticks (a capture's sample
   // period).
-  void SetSamplePeriod(Ticks period) { port_timing_.SetSamplePeriod(period); }
+  void SetSamplePeriod(Ticks period) {
+    port_timing_.SetSamplePeriod(period);
+    rules_.SetSamplePeriod(period);
+  }
   // What happened before the first pins is unknown (a capture that began
   // while a program ran): a temperature read with no conversion started
   // before it is then undecided rather than broken.
@@ -97,7 +101,9 @@ class Ds1620 {
     std::string why;
   };
   std::vector<Undecided> TakeUndecided();
-  bool HasUndecided() const { return port_timing_.HasUndecided() || !undecided_.empty(); }
+  bool HasUndecided() const {
+    return port_timing_.HasUndecided() || rules_.HasUndecided() || !undecided_.empty();
+  }
   // True while the chip pulls DQ low (it is sending a 0).
   bool PullsDqLow() const;
 
@@ -153,9 +159,9 @@ class Ds1620 {
   // The same instants to the tick, for the pin calls that give them: the
   // start of the conversion awaited, the last EEPROM write's start and the
   // open transaction's /RST rise.
-  TickLength tick_;
-  TickFigure conversion_;  // tTC and tWR in ticks
-  TickFigure eeprom_write_;
+  // The conversion and EEPROM write times, judged by their rows of the
+  // port's table (sim/ds1620_port_rules.h).
+  RuleChecker rules_;
   Ticks now_ = 0;
   Ticks conversion_started_ = 0;
   bool result_pending_ = false;  // no 750 ms yet since that start

@@ -20,26 +20,31 @@ std::string Format(const char* fmt, unsigned long long value) {
 
 // Power-on reset, run long before any program: 8-bit interface, one line,
 // display off, increment without shift, DDRAM blank, address 0.
-Hd44780::Hd44780(int columns, ViolationLog* log) : columns_(columns), log_(log), bus_(log) {
+Hd44780::Hd44780(int columns, ViolationLog* log)
+    : columns_(columns), log_(log), bus_(log), rules_("lcd", log, nullptr, 0) {
   for (auto& line : s_.ddram) line.fill(kBlank);
-  SetTickLength(tick_);
+  SetWriteTiming(timing_);
 }
 
 void Hd44780::SetTickLength(const TickLength& tick) {
-  tick_ = tick;
   bus_.SetTickLength(tick);
-  short_execution_ = InTicks(kHd44780ShortExecution, tick);
-  long_execution_ = InTicks(kHd44780ClearHomeExecution, tick);
+  rules_.SetTickLength(tick);
+}
+
+void Hd44780::SetWriteTiming(const Hd44780WriteTiming& timing) {
+  timing_ = timing;
+  bus_.SetColumn(timing);
+  const auto rules = Hd44780BusRulesFor(timing);
+  rules_.SetRules(rules.data(), rules.size());
 }
 
 void Hd44780::Log(Ticks t, std::string what) {
-  RecordViolation(log_, tick_.Microseconds(t), "lcd", std::move(what));
+  RecordViolation(log_, rules_.tick().Microseconds(t), "lcd", std::move(what));
 }
 
 std::vector<std::string> Hd44780::TakeUndecided() {
   std::vector<std::string> out = bus_.TakeUndecided();
-  for (std::string& rule : undecided_) out.push_back(std::move(rule));
-  undecided_.clear();
+  for (std::string& rule : rules_.TakeUndecided()) out.push_back(std::move(rule));
   return out;
 }
 
@@ -52,36 +57,22 @@ void Hd44780::ForgetHistory() {
 }
 
 void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
-  OnPinsTicks(e, rs, data, tick_.FromMicroseconds(t_us));
+  OnPinsTicks(e, rs, data, rules_.tick().FromMicroseconds(t_us));
 }
 
 void Hd44780::Latch(bool rs, std::uint8_t byte, Ticks t) {
   ++transfers_;
   last_transfer_ = {rs, byte, false};
   const Verdict finished =
-      executing_ ? JudgeAtLeast(t - last_started_,
-                                executing_long_ ? long_execution_ : short_execution_, period_)
-                 : Verdict::kHeld;
+      executing_ ? rules_.JudgeQuietly(execution_rule_, last_started_, t) : Verdict::kHeld;
   if (finished == Verdict::kHeld) executing_ = false;
-  const bool busy = finished == Verdict::kBroken;
-  if (finished == Verdict::kUndecided && !busy_undecided_noted_) {
-    busy_undecided_noted_ = true;
-    undecided_.push_back(
-        "no transfer while the controller executes (37 us, clear and home 1.52 ms)");
-  }
-  if (busy) {
+  if (finished == Verdict::kBroken) {
     // The busy controller ignores the transfer.
     last_transfer_.ignored = true;
-    char buf[200];
-    std::snprintf(
-        buf, sizeof buf,
-        "%s 0x%02X while the last %s 0x%02X is still executing (%s after it, "
-        "needs %s)",
-        rs ? "data write" : "instruction", byte, last_was_data_ ? "data write" : "instruction",
-        last_byte_, FormatMeasured(t - last_started_, tick_.fs()).c_str(),
-        FormatDuration(executing_long_ ? kHd44780ClearHomeExecution : kHd44780ShortExecution, 1)
-            .c_str());
-    Log(t, buf);
+    rules_.Breach(
+        execution_rule_, t - last_started_, rules_.tick().fs(), rules_.tick().Microseconds(t),
+        Format(rs ? "data write 0x%02llX" : "instruction 0x%02llX", byte),
+        Format(last_was_data_ ? "data write 0x%02llX" : "instruction 0x%02llX", last_byte_));
     return;
   }
   if (!s_.eight_bit) {
@@ -101,7 +92,7 @@ void Hd44780::Latch(bool rs, std::uint8_t byte, Ticks t) {
   last_byte_ = byte;
   last_was_data_ = rs;
   executing_ = true;
-  executing_long_ = !rs && IsLongInstruction(byte);
+  execution_rule_ = ExecutionRule(rs, byte);
   if (rs) {
     WriteData(byte);
   } else {

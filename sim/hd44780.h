@@ -5,7 +5,9 @@
 // The controller takes RS and D0-D7 on the falling edge of E and then executes
 // for 37 us (clear display and return home: 1.52 ms); the model hands every
 // pin change to the bus timing (sim/hd44780_bus_timing.h), which logs every
-// breach of the write cycle, and logs a transfer while it executes.
+// breach of the write cycle, and judges the next transfer by the execution
+// time's row of the same table (sim/hd44780_bus_rules.h), logging one that
+// comes while it executes.
 // The simulator gives whole microseconds on an exact clock, so a figure of
 // the data sheet below 1 us is met by any interval of 1 us or more and
 // breached only by two changes at the same microsecond. A capture gives
@@ -78,15 +80,12 @@ class Hd44780 {
   // Edge times are known to within `period` ticks (a capture's sample
   // period); 0, the default, for an exact clock.
   void SetSamplePeriod(Ticks period) {
-    period_ = period;
+    rules_.SetSamplePeriod(period);
     bus_.SetSamplePeriod(period);
   }
   // The write-cycle minimums to judge by (sim/datasheet_timing.h); the
   // 2.7-4.5 V column unless told.
-  void SetWriteTiming(const Hd44780WriteTiming& timing) {
-    timing_ = timing;
-    bus_.SetColumn(timing);
-  }
+  void SetWriteTiming(const Hd44780WriteTiming& timing);
   const Hd44780WriteTiming& write_timing() const { return timing_; }
   // The interface mode the controller is in when the pins start: a capture
   // that begins after a program set 4-bit mode (power-up is 8-bit).
@@ -118,7 +117,7 @@ class Hd44780 {
   // The rules that the sample period left undecided since the last call,
   // each named once in the model's life.
   std::vector<std::string> TakeUndecided();
-  bool HasUndecided() const { return !undecided_.empty() || bus_.HasUndecided(); }
+  bool HasUndecided() const { return rules_.HasUndecided() || bus_.HasUndecided(); }
 
  private:
   void Latch(bool rs, std::uint8_t byte, Ticks t);
@@ -141,19 +140,15 @@ class Hd44780 {
   bool seen_pins_ = false;
   Ticks last_t_ = 0;
 
-  TickLength tick_;
-  TickFigure short_execution_;  // the execution times in ticks
-  TickFigure long_execution_;
-  bool executing_ = false;       // an instruction has started and may not have finished
-  bool executing_long_ = false;  // it is a clear or return home
+  // The execution time, judged by its rows of the bus rules' table.
+  RuleChecker rules_;
+  bool executing_ = false;  // an instruction has started and may not have finished
+  std::size_t execution_rule_ = kBusExecution;  // its row
   Ticks last_started_ = 0;
   std::uint8_t last_byte_ = 0;
   bool last_was_data_ = false;
 
-  Ticks period_ = 0;
   Hd44780WriteTiming timing_ = kHd44780Below45V;
-  bool busy_undecided_noted_ = false;
-  std::vector<std::string> undecided_;
   Transfer last_transfer_;
   std::uint64_t transfers_ = 0;
 };

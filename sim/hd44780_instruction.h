@@ -32,11 +32,4 @@ constexpr Hd44780Instruction ClassifyInstruction(std::uint8_t b) {
   return Hd44780Instruction::kNone;
 }
 
-// Clear display and return home take 1.52 ms; every other instruction and
-// a data write 37 us (at 270 kHz).
-constexpr bool IsLongInstruction(std::uint8_t b) {
-  const Hd44780Instruction i = ClassifyInstruction(b);
-  return i == Hd44780Instruction::kClear || i == Hd44780Instruction::kReturnHome;
-}
-
 }  // namespace sim

@@ -36,7 +36,6 @@ constexpr Femtoseconds kFsPerUs = 1000 * kFsPerNs;
 constexpr Femtoseconds kFsPerMs = 1000 * kFsPerUs;
 // The simulator's tick.
 constexpr Femtoseconds kSimulatorTickFs = kFsPerPs;
-constexpr Ticks kPsPerUs = kFsPerUs / kFsPerPs;
 
 // The length of one tick, a power of ten of femtoseconds (1 fs to 100 s),
 // and the conversions the models need from it.

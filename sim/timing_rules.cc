@@ -7,16 +7,24 @@
 
 namespace sim {
 
+std::string RuleFigure(const TimingRule& rule) {
+  return rule.unit != 0 ? FormatInUnit(rule.figure, 1, rule.unit, 0)
+                        : FormatDuration(rule.figure, 1);
+}
+
 std::string RuleAsks(const TimingRule& rule) {
   char buf[200];
-  std::snprintf(buf, sizeof buf, rule.asks, FormatDuration(rule.figure, 1).c_str());
+  std::snprintf(buf, sizeof buf, rule.asks, RuleFigure(rule).c_str());
   return buf;
 }
 
-std::string RuleBroken(const TimingRule& rule, Ticks measured, Femtoseconds tick_fs) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, rule.broken, FormatMeasured(measured, tick_fs).c_str(),
-                FormatDuration(rule.figure, 1).c_str());
+std::string RuleBroken(const TimingRule& rule, Ticks measured, Femtoseconds tick_fs,
+                       const std::string& came, const std::string& after) {
+  const std::string interval = rule.unit != 0 ? FormatInUnit(measured, tick_fs, rule.unit, 3)
+                                              : FormatMeasured(measured, tick_fs);
+  char buf[300];
+  std::snprintf(buf, sizeof buf, rule.broken, interval.c_str(), RuleFigure(rule).c_str(),
+                came.c_str(), after.c_str());
   return buf;
 }
 
@@ -51,7 +59,7 @@ void RuleChecker::Compile() {
   }
 }
 
-Verdict RuleChecker::JudgeQuietly(std::size_t rule, Ticks from, Ticks to) {
+Verdict RuleChecker::JudgeQuietlySlowly(std::size_t rule, Ticks from, Ticks to) {
   const Row& row = rows_[rule];
   const Ticks measured = to - from;
   const Verdict v = row.rule.at_most ? JudgeAtMost(measured, row.figure, period_)
@@ -61,18 +69,23 @@ Verdict RuleChecker::JudgeQuietly(std::size_t rule, Ticks from, Ticks to) {
 }
 
 Verdict RuleChecker::JudgeSlowly(std::size_t rule, Ticks from, Ticks to) {
-  const Verdict v = JudgeQuietly(rule, from, to);
-  if (v == Verdict::kBroken) {
-    RecordViolation(log_, tick_.Microseconds(to), device_,
-                    RuleBroken(rows_[rule].rule, to - from, tick_.fs()));
-  }
+  const Verdict v = JudgeQuietlySlowly(rule, from, to);
+  if (v == Verdict::kBroken) Breach(rule, to - from, tick_.fs(), tick_.Microseconds(to));
   return v;
 }
 
+void RuleChecker::Breach(std::size_t rule, Ticks measured, Femtoseconds unit_fs,
+                         std::uint64_t at_us, const std::string& came, const std::string& after) {
+  RecordViolation(log_, at_us, device_,
+                  RuleBroken(rows_[rule].rule, measured, unit_fs, came, after));
+}
+
+// Rows that ask the same (one rule with a figure per instruction) are named
+// once between them.
 void RuleChecker::Undecided(std::size_t rule) {
   const char* asks = rows_[rule].rule.asks;
   if (std::find(noted_.begin(), noted_.end(), asks) != noted_.end()) return;
-  noted_.push_back(asks);
+  noted_.emplace_back(asks);
   undecided_.push_back(RuleAsks(rows_[rule].rule));
 }
 

@@ -102,6 +102,46 @@ begin
 end architecture;
 )";
 
+// Pulses at a figure and one unit beyond it, as a simulator writes them in
+// femtoseconds: an E pulse of exactly 450 ns and one a unit shorter, the
+// data held exactly 10 ns after E falls and then a unit less. `UNIT` is
+// the bench's time precision (1, 10 or 100 fs) and `SHORT` 450 ns and 10 ns
+// less one unit of it.
+const char kIcarusUnitBench[] = R"(
+module tb;
+  reg E, RS;
+  reg [7:0] D;
+  initial begin
+    $dumpfile(`DUMP); $dumpvars(1, tb);
+    E = 0; RS = 0; D = 8'h38;
+    #1000 E = 1; #450 E = 0; #10 D = 8'h0C;
+    #50000 E = 1; #(`SHORT_E) E = 0; #(`SHORT_H) D = 8'h06;
+    #50000 E = 1; #450 E = 0; #100;
+    $finish;
+  end
+endmodule
+)";
+
+const char kGhdlUnitBench[] = R"(library ieee;
+use ieee.std_logic_1164.all;
+entity tb is end entity;
+architecture bench of tb is
+  signal e, rs : std_logic := '0';
+  signal d : std_logic_vector(7 downto 0) := x"38";
+begin
+  process
+  begin
+    wait for 1 us;
+    e <= '1'; wait for 450 ns; e <= '0'; wait for 10 ns; d <= x"0C";
+    wait for 50 us;
+    e <= '1'; wait for 449999999 fs; e <= '0'; wait for 9999999 fs; d <= x"06";
+    wait for 50 us;
+    e <= '1'; wait for 450 ns; e <= '0';
+    wait;
+  end process;
+end architecture;
+)";
+
 class LptcheckOtherTools : public ::testing::Test {
  protected:
   testsupport::TempDir dir_{"lptcheck_other_tools"};
@@ -188,6 +228,79 @@ TEST_F(LptcheckOtherTools, GhdlBenchStartingAtU) {
   const auto texts = Of(decoded, "text");
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(Text((*texts[0])["text"]), "Hi");
+}
+
+}  // namespace
+
+namespace {
+
+// What the femtosecond benches must give: the pulse and the hold at their
+// figures held, the ones a unit short broken, measured to the unit.
+void ExpectOneUnitShortBroken(const lptcheck_test::Lptcheck& r, const std::string& short_e,
+                              const std::string& short_h) {
+  EXPECT_EQ(r.status, 1) << r.errors;
+  std::vector<std::string> violations;
+  for (const auto* e : Of(r, "violation")) violations.push_back(Text((*e)["rule"]));
+  EXPECT_EQ(violations, (std::vector<std::string>{
+                            "E pulse of " + short_e + ", shorter than 450 ns",
+                            "data changed " + short_h + " after E fell, hold time is 10 ns"}));
+  EXPECT_EQ(Codes(r), (std::vector<int>{0x38, 0x0C, 0x06}));
+}
+
+TEST_F(LptcheckOtherTools, IcarusFemtosecondBenchesToTheLastUnit) {
+  const std::string iverilog = FindOnPath("iverilog");
+  const std::string vvp = FindOnPath("vvp");
+  if (iverilog.empty() || vvp.empty()) {
+    GTEST_SKIP() << "Icarus Verilog is not installed (apt-get install iverilog)";
+  }
+  const struct {
+    const char* precision;
+    const char* short_e;  // 450 ns less one unit, in ns
+    const char* short_h;  // 10 ns less one unit
+  } kUnits[] = {{"1fs", "449.999999", "9.999999"},
+                {"10fs", "449.99999", "9.99999"},
+                {"100fs", "449.9999", "9.9999"}};
+  for (const auto& u : kUnits) {
+    SCOPED_TRACE(u.precision);
+    const std::string name = std::string("fs") + u.precision;
+    const std::string vcd = dir_.File(name + ".vcd");
+    std::ofstream(dir_.File(name + ".v")) << "`timescale 1ns/" << u.precision << "\n"
+                                          << kIcarusUnitBench;
+    ToolRun r = RunTool(iverilog, {"-DDUMP=\"" + vcd + "\"", std::string("-DSHORT_E=") + u.short_e,
+                                   std::string("-DSHORT_H=") + u.short_h, "-o",
+                                   dir_.File(name + ".vvp"), dir_.File(name + ".v")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    r = RunTool(vvp, {"-n", dir_.File(name + ".vvp")});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ExpectOneUnitShortBroken(lptcheck_test::RunLptcheck({"--json", vcd}),
+                             std::string(u.short_e) + " ns", std::string(u.short_h) + " ns");
+  }
+}
+
+TEST_F(LptcheckOtherTools, GhdlFemtosecondBenchToTheLastUnit) {
+  const std::string ghdl = FindOnPath("ghdl");
+  if (ghdl.empty()) GTEST_SKIP() << "GHDL is not installed (apt-get install ghdl)";
+  std::ofstream(dir_.File("units.vhd")) << kGhdlUnitBench;
+  const std::string work = "--workdir=" + dir_.path();
+  ToolRun r = RunTool(ghdl, {"-a", work, dir_.File("units.vhd")});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  r = RunTool("/bin/sh", {"-c",
+                          "cd \"$1\" && \"$0\" -e \"$2\" tb && \"$0\" -r \"$2\" tb "
+                          "--vcd=units.vcd --stop-time=200us",
+                          ghdl, dir_.path(), work});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const auto decoded = lptcheck_test::RunLptcheck({"--json", dir_.File("units.vcd")});
+  ExpectOneUnitShortBroken(decoded, "449.999999 ns", "9.999999 ns");
+  // Times in femtoseconds, exactly: the second E fall at 51.909999999 us.
+  bool found = false;
+  for (const auto* e : Of(decoded, "instruction")) {
+    if ((*e)["code"].number == 0x0C) {
+      found = true;
+      EXPECT_EQ((*e)["t_fs"].number, 51909999999.0);
+      EXPECT_EQ((*e)["t_ps"].number, 51909999.0);
+    }
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/ds1620_port_rules.h"
+#include "sim/hd44780_bus_rules.h"
 #include "tests/lptcheck/capture.h"
 
 namespace {
@@ -492,6 +494,7 @@ struct UnitRule {
   std::uint64_t figure_ns;
   bool at_most;
   const char* broken;  // the breach, %s the interval measured
+  bool in_ms;          // the breach gives it in milliseconds
   // Builds a capture whose interval for the rule is d units; n units a ns.
   std::function<void(Capture&, std::uint64_t n, std::uint64_t d)> build;
 };
@@ -513,80 +516,119 @@ void ReadLate(Capture& c, std::uint64_t n, std::uint64_t late) {
 }
 
 const UnitRule kUnitRules[] = {
-    {"PWEH", 450, false, "E pulse of %s, shorter than 450 ns",
+    {"PWEH", 450, false, "E pulse of %s, shorter than 450 ns", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1000 * n + d, "E", 0);
      }},
-    {"tAS", 60, false, "RS changed %s before E rose, set-up time is 60 ns",
+    {"tAS", 60, false, "RS changed %s before E rose, set-up time is 60 ns", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(500 * n, "D", 0x0C).Set(1000 * n, "RS_DQ", 1).Set(1000 * n + d, "E", 1);
        c.Set(1500 * n + d, "E", 0);
      }},
-    {"tAH", 20, false, "RS changed %s after E fell, hold time is 20 ns",
+    {"tAH", 20, false, "RS changed %s after E fell, hold time is 20 ns", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
        c.Set(1500 * n + d, "RS_DQ", 1);
      }},
-    {"tDSW", 195, false, "data changed %s before E fell, set-up time is 195 ns",
+    {"tDSW", 195, false, "data changed %s before E fell, set-up time is 195 ns", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "E", 1).Set(1600 * n - d, "D", 0x41).Set(1600 * n, "E", 0);
      }},
-    {"tH", 10, false, "data changed %s after E fell, hold time is 10 ns",
+    {"tH", 10, false, "data changed %s after E fell, hold time is 10 ns", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
        c.Set(1500 * n + d, "D", 0);
      }},
-    {"tcycE", 1000, false, "E cycle of %s (rise to rise), shorter than 1 us (tcycE)",
+    {"tcycE", 1000, false, "E cycle of %s (rise to rise), shorter than 1 us (tcycE)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
        c.Set(1000 * n + d, "E", 1).Set(1500 * n + d, "E", 0);
      }},
-    {"tCL", 285, false, "CLK low for %s, shorter than 285 ns (tCL)",
+    {"tCL", 285, false, "CLK low for %s, shorter than 285 ns (tCL)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(2000 * n + d, "CLK", 1);
        c.Set(3000 * n + d, "RST", 0);
      }},
-    {"tCH", 285, false, "CLK high for %s, shorter than 285 ns (tCH)",
+    {"tCH", 285, false, "CLK high for %s, shorter than 285 ns (tCH)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(3000 * n, "CLK", 1);
        c.Set(3000 * n + d, "CLK", 0).Set(4000 * n + d, "CLK", 1).Set(5000 * n + d, "RST", 0);
      }},
-    {"tCC", 100, false, "first CLK edge %s after /RST rose, set-up time is 100 ns (tCC)",
+    {"tCC", 100, false, "first CLK edge %s after /RST rose, set-up time is 100 ns (tCC)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "RST", 1).Set(1000 * n + d, "CLK", 0).Set(2000 * n + d, "CLK", 1);
        c.Set(3000 * n + d, "RST", 0);
      }},
-    {"tCCH", 40, false, "/RST fell %s after the last CLK edge, hold time is 40 ns (tCCH)",
+    {"tCCH", 40, false, "/RST fell %s after the last CLK edge, hold time is 40 ns (tCCH)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(3000 * n, "CLK", 1);
        c.Set(3000 * n + d, "RST", 0);
      }},
-    {"tCWH", 125, false, "/RST low for %s between transactions, shorter than 125 ns (tCWH)",
+    {"tCWH", 125, false, "/RST low for %s between transactions, shorter than 125 ns (tCWH)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "RST", 1).Set(2000 * n, "RST", 0).Set(2000 * n + d, "RST", 1);
        c.Set(3000 * n + d, "RST", 0);
      }},
-    {"tDC", 35, false, "DQ changed %s before CLK rose, set-up time is 35 ns (tDC)",
+    {"tDC", 35, false, "DQ changed %s before CLK rose, set-up time is 35 ns (tDC)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(3000 * n - d, "RS_DQ", 1);
        c.Set(3000 * n, "CLK", 1).Set(4000 * n, "RST", 0);
      }},
-    {"tCDH", 40, false, "DQ changed %s after CLK rose, hold time is 40 ns (tCDH)",
+    {"tCDH", 40, false, "DQ changed %s after CLK rose, hold time is 40 ns (tCDH)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(1000 * n, "RST", 1).Set(2000 * n, "CLK", 0).Set(2000 * n, "RS_DQ", 1);
        c.Set(3000 * n, "CLK", 1).Set(3000 * n + d, "RS_DQ", 0).Set(4000 * n, "RST", 0);
      }},
-    {"tCDD", 150, true, "DQ valid %s after CLK fell, later than 150 ns (tCDD)",
+    {"tCDD", 150, true, "DQ valid %s after CLK fell, later than 150 ns (tCDD)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) { ReadLate(c, n, d); }},
+    {"execution", 37000, false,
+     "instruction 0x0C while the last instruction 0x0C is still executing (%s after it, needs "
+     "37 us)",
+     false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
+       c.Set(1000 * n + d, "E", 1).Set(1500 * n + d, "E", 0);
+     }},
+    {"tTC", 750000000, false,
+     "temperature read %s after the conversion started, before it can have ended (up to 750 ms, "
+     "tTC)",
+     true,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       std::uint64_t start = 0;
+       c.Ds1620(1000 * n, 0xEE, 8, &start, n);
+       c.Ds1620(start + d - 16000 * n, 0xAA, 17, nullptr, n);  // its 8th rise d after the start
+     }},
+    {"tWR", 10000000, false,
+     "EEPROM write started while one is in progress (/RST rose %s after the last write began; "
+     "it takes 10 ms)",
+     false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       const std::uint64_t end = c.Ds1620(1000 * n, 0x01 | (60u << 8), 17, nullptr, n);
+       c.Ds1620(end + d, 0x02 | (40u << 8), 17, nullptr, n);
+     }},
 };
 
-// d units of `unit_fs` as nanoseconds, every digit kept ("449.999999 ns").
-std::string Nanoseconds(std::uint64_t d, std::uint64_t unit_fs) {
+// d units of `unit_fs` as nanoseconds, every digit kept ("449.999999 ns"),
+// or as milliseconds with at least three decimals ("749.999999999999 ms").
+std::string Interval(std::uint64_t d, std::uint64_t unit_fs, bool in_ms) {
   const std::uint64_t fs = d * unit_fs;
-  std::string frac = std::to_string(fs % 1000000);
-  frac.insert(0, 6 - frac.size(), '0');
-  while (!frac.empty() && frac.back() == '0') frac.pop_back();
-  return std::to_string(fs / 1000000) + (frac.empty() ? "" : "." + frac) + " ns";
+  const std::uint64_t per = in_ms ? 1000000000000ull : 1000000;
+  const std::size_t digits = in_ms ? 12 : 6;
+  std::string frac = std::to_string(fs % per);
+  frac.insert(0, digits - frac.size(), '0');
+  while (frac.size() > (in_ms ? 3u : 0u) && frac.back() == '0') frac.pop_back();
+  return std::to_string(fs / per) + (frac.empty() ? "" : "." + frac) + (in_ms ? " ms" : " ns");
+}
+
+// What a rule asks, as a rule not checked names it: its row's text.
+std::string AsksOf(const std::string& symbol) {
+  std::vector<sim::TimingRule> rows(std::begin(sim::kDs1620PortTiming),
+                                    std::end(sim::kDs1620PortTiming));
+  for (const auto& r : sim::Hd44780BusRulesFor(sim::kHd44780Below45V)) rows.push_back(r);
+  for (const auto& r : rows) {
+    if (symbol == r.symbol) return sim::RuleAsks(r);
+  }
+  return "";
 }
 
 TEST(LptcheckViolations, EveryRuleAtItsFigureAndOneUnitBeyondInEveryUnit) {
@@ -622,7 +664,7 @@ TEST(LptcheckViolations, EveryRuleAtItsFigureAndOneUnitBeyondInEveryUnit) {
             Decode(c.Vcd(), {}, k.sampled ? lptcheck::TimeBase{false, rate} : lptcheck::TimeBase{});
         ASSERT_TRUE(d.ok) << d.problem.what;
         char text[200];
-        std::snprintf(text, sizeof text, rule.broken, Nanoseconds(k.d, u.fs).c_str());
+        std::snprintf(text, sizeof text, rule.broken, Interval(k.d, u.fs, rule.in_ms).c_str());
         const std::string symbol = std::string("(") + rule.symbol + ")";
         const std::string prefix(rule.broken, std::strcspn(rule.broken, "%"));
         int broken = 0, other_breach = 0, undecided = 0;
@@ -634,7 +676,7 @@ TEST(LptcheckViolations, EveryRuleAtItsFigureAndOneUnitBeyondInEveryUnit) {
                      e.detail.find(symbol) != std::string::npos) {
             ++other_breach;
           }
-          if (e.kind == Event::Kind::kNotChecked && e.name.rfind("DQ left to", 0) != 0) ++undecided;
+          if (e.kind == Event::Kind::kNotChecked && e.name == AsksOf(rule.symbol)) ++undecided;
         }
         EXPECT_EQ(broken, k.verdict == 'b' ? 1 : 0);
         EXPECT_EQ(other_breach, 0);

@@ -22,14 +22,16 @@ using sim::Verdict;
 
 struct Figure {
   const char* symbol;
-  unsigned ns;
+  std::uint64_t ns;
   bool at_most;
 };
 
 TEST(TimingRules, TablesHoldTheDataSheetsFigures) {
   const std::vector<Figure> ds1620 = {
-      {"tCL", 285, false},  {"tCH", 285, false}, {"tCC", 100, false}, {"tCCH", 40, false},
-      {"tCWH", 125, false}, {"tDC", 35, false},  {"tCDH", 40, false}, {"tCDD", 150, true}};
+      {"tCL", 285, false},       {"tCH", 285, false}, {"tCC", 100, false}, {"tCCH", 40, false},
+      {"tCWH", 125, false},      {"tDC", 35, false},  {"tCDH", 40, false}, {"tCDD", 150, true},
+      {"tTC", 750000000, false},  // the host waits for the conversion: at least 750 ms
+      {"tWR", 10000000, false}};  // and for the EEPROM write: 10 ms
   ASSERT_EQ(ds1620.size(), static_cast<std::size_t>(sim::kDs1620PortRules));
   for (std::size_t i = 0; i < ds1620.size(); ++i) {
     SCOPED_TRACE(ds1620[i].symbol);
@@ -45,7 +47,9 @@ TEST(TimingRules, TablesHoldTheDataSheetsFigures) {
                                                      {"tH", 10, false},
                                                      {"tcycE", 1000, false},
                                                      {"tDDR", 360, true},
-                                                     {"tDHR", 5, false}},
+                                                     {"tDHR", 5, false},
+                                                     {"execution", 37000, false},
+                                                     {"execution", 1520000, false}},
                                                     {{"PWEH", 230, false},
                                                      {"tAS", 40, false},
                                                      {"tAH", 10, false},
@@ -53,7 +57,9 @@ TEST(TimingRules, TablesHoldTheDataSheetsFigures) {
                                                      {"tH", 10, false},
                                                      {"tcycE", 500, false},
                                                      {"tDDR", 160, true},
-                                                     {"tDHR", 5, false}}};
+                                                     {"tDHR", 5, false},
+                                                     {"execution", 37000, false},
+                                                     {"execution", 1520000, false}}};
   const sim::Hd44780WriteTiming* columns[] = {&sim::kHd44780Below45V, &sim::kHd44780At5V};
   for (int c = 0; c < 2; ++c) {
     const auto rules = sim::Hd44780BusRulesFor(*columns[c]);
@@ -64,6 +70,21 @@ TEST(TimingRules, TablesHoldTheDataSheetsFigures) {
       EXPECT_EQ(rules[i].figure, hd44780[c][i].ns * kFsPerNs);
       EXPECT_EQ(rules[i].at_most, hd44780[c][i].at_most);
     }
+  }
+}
+
+// The execution time's figure by what the controller was given (HD44780U
+// instruction table, 270 kHz): clear display and return home 1.52 ms,
+// every other instruction and a data write 37 us.
+TEST(TimingRules, ExecutionTimeByInstruction) {
+  const auto rules = sim::Hd44780BusRulesFor(sim::kHd44780Below45V);
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const bool long_one = b == 0x01 || b == 0x02 || b == 0x03;
+    SCOPED_TRACE(b);
+    EXPECT_EQ(rules[sim::ExecutionRule(false, byte)].figure,
+              (long_one ? 1520000 : 37000) * kFsPerNs);
+    EXPECT_EQ(rules[sim::ExecutionRule(true, byte)].figure, 37000 * kFsPerNs) << "a data write";
   }
 }
 
@@ -109,8 +130,10 @@ TEST(TimingRules, EveryRowAtItsFigureAndOneUnitBeyondOnExactTimes) {
       ASSERT_EQ(log.size(), 1u);
       EXPECT_EQ(log[0].device, "dev");
       EXPECT_EQ(log[0].what, sim::RuleBroken(rule, beyond, unit));
-      EXPECT_NE(log[0].what.find(sim::FormatMeasured(beyond, unit)), std::string::npos)
-          << log[0].what;
+      // The interval as measured, in the row's unit where it names one (ms).
+      const std::string measured = rule.unit != 0 ? sim::FormatInUnit(beyond, unit, rule.unit, 3)
+                                                  : sim::FormatMeasured(beyond, unit);
+      EXPECT_NE(log[0].what.find(measured), std::string::npos) << log[0].what;
       EXPECT_FALSE(checker.HasUndecided());
     }
   }
