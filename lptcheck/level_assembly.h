@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lptcheck/vcd_reader.h"
+#include "lptcheck/vcd_sink.h"
 #include "lptcheck/wire_names.h"
 
 namespace lptcheck {
