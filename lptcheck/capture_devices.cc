@@ -61,31 +61,19 @@ CaptureDevices::CaptureDevices(const VcdHeader& header, const DeviceSettings& se
   }
 }
 
-void CaptureDevices::OnLevels(std::uint16_t levels, std::uint16_t known, Ticks t) {
-  // Each device is given only the changes of its own wires: most level
-  // words change one device's wires alone.
+void CaptureDevices::Start(std::uint16_t known) {
   constexpr std::uint16_t kDs1620Wires = Bit(kDq) | Bit(kClk) | Bit(kRst);
   constexpr std::uint16_t kLcdWires = Bit(kE) | Bit(kRs) | Bit(kRw) | kDataLowHalf | kDataHighHalf;
   constexpr std::uint16_t kSharedWires = Bit(kE) | Bit(kRst);
-  const std::uint16_t changed = levels ^ last_word_;
+  const bool shared = header_.rs_is_dq && ds_wires_ != 0 && lcd_wires_ != 0;
   if (!ds_started_ && ds_wires_ != 0) ds_started_ = (known & ds_wires_) == ds_wires_;
   if (!lcd_started_ && lcd_wires_ != 0) lcd_started_ = (known & lcd_wires_) == lcd_wires_;
-  if (!shared_started_ && header_.rs_is_dq && ds_wires_ != 0 && lcd_wires_ != 0) {
-    shared_started_ = (known & kSharedWires) == kSharedWires;
-  }
-  if (ds_started_ && (changed & kDs1620Wires || !ds_fed_)) {
-    ds_fed_ = true;
-    OnDs1620Levels(levels, t);
-  }
-  if (shared_started_ && (changed & kSharedWires || !shared_fed_)) {
-    shared_fed_ = true;
-    shared_line_.OnPins(On(levels, kE), On(levels, kRst), tick_.Microseconds(t), &log_);
-  }
-  if (lcd_started_ && (changed & kLcdWires || !lcd_fed_)) {
-    lcd_fed_ = true;
-    OnLcdLevels(levels, t);
-  }
-  last_word_ = levels;
+  if (!shared_started_ && shared) shared_started_ = (known & kSharedWires) == kSharedWires;
+  ds_feed_ = ds_started_ ? kDs1620Wires : 0;
+  lcd_feed_ = lcd_started_ ? kLcdWires : 0;
+  shared_feed_ = shared_started_ ? Bit(kE) : 0;
+  starting_ = (ds_wires_ != 0 && !ds_started_) || (lcd_wires_ != 0 && !lcd_started_) ||
+              (shared && !shared_started_);
 }
 
 void CaptureDevices::OnLcdLevels(std::uint16_t levels, Ticks t) {

@@ -80,7 +80,28 @@ class CaptureDevices {
   // Each device starts at the first time all its wires are known, with the
   // levels there have been since power-on: nothing is judged on a wire
   // before it has a level. Times never go back.
-  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t);
+  // Inline: the decoder calls it for every time stamp.
+  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) {
+    // Each device is given only the changes of its own wires: most level
+    // words change one device's wires alone. Its first call, once it has
+    // started, comes whatever changed.
+    const std::uint16_t changed = levels ^ last_word_;
+    last_word_ = levels;
+    if (starting_) Start(known);
+    if ((changed | ds_first_) & ds_feed_) {
+      ds_first_ = 0;
+      OnDs1620Levels(levels, t);
+    }
+    // /RST alone changing changes nothing for the shared line's check.
+    if ((changed | shared_first_) & shared_feed_) {
+      shared_first_ = 0;
+      shared_line_.OnPins((levels & Bit(kE)) != 0, (levels & Bit(kRst)) != 0, t, tick_, &log_);
+    }
+    if ((changed | lcd_first_) & lcd_feed_) {
+      lcd_first_ = 0;
+      OnLcdLevels(levels, t);
+    }
+  }
 
   const sim::Hd44780& lcd() const { return lcd_; }
   const sim::Ds1620& thermometer() const { return ds_; }
@@ -103,6 +124,8 @@ class CaptureDevices {
   std::vector<Undecided> TakeUndecided();
 
  private:
+  // Starts each device whose wires are all known.
+  void Start(std::uint16_t known);
   void OnLcdLevels(std::uint16_t levels, sim::Ticks t);
   void OnRead(bool rs, std::uint8_t data, sim::Ticks t);
   void JudgeReadHold(sim::Ticks t);
@@ -131,9 +154,11 @@ class CaptureDevices {
   bool lcd_started_ = false;
   bool ds_started_ = false;
   bool shared_started_ = false;
-  bool lcd_fed_ = false;
-  bool ds_fed_ = false;
-  bool shared_fed_ = false;
+  bool starting_ = true;  // a device may start yet
+  // The wires whose changes each device is given (none before it starts),
+  // and all of them until its first call.
+  std::uint16_t lcd_feed_ = 0, ds_feed_ = 0, shared_feed_ = 0;
+  std::uint16_t lcd_first_ = 0xFFFF, ds_first_ = 0xFFFF, shared_first_ = 0xFFFF;
   std::uint16_t last_word_ = 0;
 
   // The LCD's read cycles.

@@ -11,55 +11,20 @@
 #include <unordered_map>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "lptcheck/capture_kinds.h"
+#include "lptcheck/level_assembly.h"
 #include "lptcheck/wire_map.h"
 
 namespace lptcheck {
 namespace {
 
 using sim::Ticks;
-
-// The level a value character gives a wire: 0 or 1, kKeep for a value that
-// leaves it where it was (Verilog's x and z, std_logic's U X Z W -), and
-// kNoValue for a character that is no value at all.
-constexpr int kKeep = -1;
-constexpr int kNoValue = -2;
-struct LevelTable {
-  int level[256];
-  constexpr LevelTable() : level{} {
-    for (int& l : level) l = kNoValue;
-    for (unsigned char c : {'0', 'L'}) level[c] = 0;
-    for (unsigned char c : {'1', 'H'}) level[c] = 1;
-    for (unsigned char c : {'x', 'X', 'z', 'Z', 'U', 'W', '-'}) level[c] = kKeep;
-  }
-};
-constexpr LevelTable kLevelOf;
-
-// One bit of a variable that carries a wire: its place in a value as
-// written (0: the last character) and the wire.
-struct Carried {
-  int place = 0;
-  int wire = 0;
-};
-
-// What an identifier stands for: the wires some of its bits carry (none
-// for a signal the board does not have). Kept in place: a change is looked
-// up on every line.
-struct Variable {
-  std::array<Carried, kWires> bits;
-  int count = 0;
-  // The same as masks of wires: all it carries, and those in its last bit
-  // (a scalar 1 sets those and clears the others).
-  std::uint16_t wires = 0;
-  std::uint16_t last_bit = 0;
-  void Add(const Carried& c) {
-    if (count >= kWires) return;
-    bits[static_cast<std::size_t>(count++)] = c;
-    const auto bit = static_cast<std::uint16_t>(1u << c.wire);
-    wires |= bit;
-    if (c.place == 0) last_bit |= bit;
-  }
-};
+using vcd_detail::kLevelOf;
+using vcd_detail::kNoValue;
 
 struct Malformed {
   std::string what;
@@ -74,12 +39,6 @@ struct Malformed {
   throw Malformed{before + std::string(what) + after};
 }
 
-// Identifiers of more than one character, looked up without a copy.
-struct IdHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-};
-
 bool ParseInt(std::string_view s, int* out) {
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
   return ec == std::errc() && p == s.data() + s.size();
@@ -90,9 +49,7 @@ bool ParseInt(std::string_view s, int* out) {
 class VcdReader::Reader {
  public:
   Reader(VcdTokens& tokens, const SignalNames& names, const TimeBase& time_base)
-      : tokens_(tokens), names_(names), time_base_(time_base) {
-    one_char_.fill(kUnknown);
-  }
+      : tokens_(tokens), names_(names), time_base_(time_base) {}
 
   void ReadHeader();
   void ReadBody(VcdSink* sink);
@@ -100,7 +57,7 @@ class VcdReader::Reader {
   const VcdTokens& tokens() const { return tokens_; }
 
  private:
-  static constexpr int kUnknown = -1;
+  static constexpr int kUnknown = LevelAssembly::kUnknown;
 
   std::string_view Word(const char* missing);
   bool NextWord(std::string_view* w);
@@ -115,56 +72,22 @@ class VcdReader::Reader {
   void Changes();
   void Dispatch(std::string_view w);
   void Time(std::string_view w);
-  void NewTime(std::uint64_t t);
-  void ScalarOf(char value, int index);
   void Scalar(char value, std::string_view id);
   void Vector(std::string_view value, std::string_view id);
-  int Lookup(std::string_view id) const;
-  int Index(const std::string& id);
-  void Apply(int wire, char c);
-  // The levels at the current time to the sink, unless they are what it
-  // has already.
-  [[gnu::always_inline]] void Flush() {
-    const std::uint32_t word = levels_ | static_cast<std::uint32_t>(known_) << 16;
-    if (word != given_) {
-      sink_->OnLevels(levels_, known_, time_);
-      started_ = true;
-      given_ = word;
-    }
-    changed_ = 0;
-  }
-
+  int Lookup(std::string_view id) const { return levels_.Lookup(id); }
   VcdTokens& tokens_;
   const SignalNames& names_;
   const TimeBase time_base_;
-  VcdSink* sink_ = nullptr;
+  LevelAssembly levels_;
 
   VcdHeader header_;
   std::vector<std::string> scopes_;
   std::vector<Declaration> declarations_;
-  std::vector<Variable> vars_;
-  std::array<int, 128> one_char_;  // identifiers of one character: index into vars_
-  // A scalar 0 or 1 to an identifier of one character, by value and
-  // identifier: kDeclared and the wires its variable carries (bits 0-15),
-  // with those the value sets high (bits 16-31); 0 for no variable.
-  static constexpr std::uint64_t kDeclared = 1ull << 32;
-  std::array<std::array<std::uint64_t, 256>, 2> scalar_{};
-  std::unordered_map<std::string, int, IdHash, std::equal_to<>> longer_;
   double stated_period_fs_ = 0;  // from an analyser's comment
   std::string vector_value_;     // a vector's value while its identifier is read
   std::string open_section_;     // $dumpvars and the like until their $end
 
   bool in_body_ = false;
-  bool started_ = false;  // a level word has been handed over
-  std::uint64_t time_ = 0;
-  bool time_seen_ = false;
-  std::uint16_t levels_ = 0;
-  std::uint16_t known_ = 0;
-  // The last level word handed over, with which wires were known (bits
-  // 16-31); none before the first (no level word has bit 15 set).
-  std::uint32_t given_ = 0xFFFFFFFF;
-  static_assert(kWires < 16);
-  std::uint16_t changed_ = 0;  // wires changed at the current time
 };
 
 inline bool VcdReader::Reader::NextWord(std::string_view* w) {
@@ -174,7 +97,7 @@ inline bool VcdReader::Reader::NextWord(std::string_view* w) {
     // the header a cut word is always followed by a missing $end.)
     if (in_body_ && tokens_.last_word_at_end() && *w != "$end") {
       if ((*w)[0] == '#') {
-        Flush();  // the changes before a time stamp are whole
+        levels_.Flush();  // the changes before a time stamp are whole
         Cut("a time stamp");
       }
       Cut("a value change");
@@ -189,8 +112,9 @@ void VcdReader::Reader::Cut(const std::string& what) {
   if (!in_body_) throw Malformed{"capture ends in the header (truncated: " + what + ")", true};
   // Everything before the current time has been seen whole; the changes at
   // it may be incomplete, so they are not handed over.
-  sink_->OnEnd(time_);
-  const std::string at = time_seen_ ? "at #" + std::to_string(time_) : "before its first time";
+  levels_.End(false);
+  const std::string at =
+      levels_.time_seen() ? "at #" + std::to_string(levels_.time()) : "before its first time";
   throw Malformed{"capture ends " + at + " in the middle of " + what, true};
 }
 
@@ -288,31 +212,8 @@ void VcdReader::Reader::Var() {
   }
   d.path = scopes_;
   d.path.push_back(name);
-  Index(d.id);
+  levels_.Declare(d.id);
   declarations_.push_back(std::move(d));
-}
-
-inline int VcdReader::Reader::Lookup(std::string_view id) const {
-  if (id.size() == 1 && static_cast<unsigned char>(id[0]) < 128) {
-    return one_char_[static_cast<unsigned char>(id[0])];
-  }
-  const auto it = longer_.find(id);
-  return it == longer_.end() ? kUnknown : it->second;
-}
-
-// The variable of an identifier, made on its first declaration; the same
-// identifier in several scopes is one signal.
-int VcdReader::Reader::Index(const std::string& id) {
-  const int existing = Lookup(id);
-  if (existing != kUnknown) return existing;
-  vars_.emplace_back();
-  const int index = static_cast<int>(vars_.size() - 1);
-  if (id.size() == 1 && static_cast<unsigned char>(id[0]) < 128) {
-    one_char_[static_cast<unsigned char>(id[0])] = index;
-  } else {
-    longer_.emplace(id, index);
-  }
-  return index;
 }
 
 void VcdReader::Reader::Header() {
@@ -354,15 +255,9 @@ void VcdReader::Reader::ResolveWires() {
   for (int i = 0; i < kWires; ++i) {
     const WireMap::Carrier& c = map.carrier[static_cast<std::size_t>(i)];
     if (c.declaration == nullptr) continue;
-    vars_[static_cast<std::size_t>(Lookup(c.declaration->id))].Add({c.place, i});
+    levels_.Carry(Lookup(c.declaration->id), c.place, i);
   }
-  for (int id = 0; id < 128; ++id) {
-    if (one_char_[static_cast<std::size_t>(id)] == kUnknown) continue;
-    const Variable& v = vars_[static_cast<std::size_t>(one_char_[static_cast<std::size_t>(id)])];
-    scalar_[0][static_cast<std::size_t>(id)] = kDeclared | v.wires;
-    scalar_[1][static_cast<std::size_t>(id)] =
-        kDeclared | v.wires | static_cast<std::uint64_t>(v.last_bit) << 16;
-  }
+  levels_.Ready();
   header_.found = map.found;
   header_.wires = map.wires;
   header_.rs_is_dq = map.rs_is_dq;
@@ -392,68 +287,44 @@ inline void VcdReader::Reader::Time(std::string_view w) {
     }
     if (ec != std::errc() || p != w.data() + w.size()) Refuse("time '", w, "' is no number");
   }
-  if (time_seen_ && t < time_) {
-    Refuse(("time goes back from #" + std::to_string(time_) + " to ").c_str(), w, "");
+  if (levels_.time_seen() && t < levels_.time()) {
+    Refuse(("time goes back from #" + std::to_string(levels_.time()) + " to ").c_str(), w, "");
   }
-  NewTime(t);
-}
-
-// A time stamp that is a number in range and not before the last one.
-inline void VcdReader::Reader::NewTime(std::uint64_t t) {
-  if (!time_seen_ || t != time_) {
-    if (time_seen_ || started_) Flush();
-    time_ = t;
-    time_seen_ = true;
-  }
-}
-
-inline void VcdReader::Reader::Apply(int wire, char c) {
-  // 0 and L low, 1 and H high; x, z, U, W and -: the wire keeps its level.
-  const int level_of = kLevelOf.level[static_cast<unsigned char>(c)];
-  if (level_of < 0) return;
-  const std::uint16_t bit = static_cast<std::uint16_t>(1u << wire);
-  const bool level = level_of == 1;
-  if ((known_ & bit) && ((levels_ & bit) != 0) == level) return;
-  // A second change of a wire at one time: the first state was there, if
-  // only for no time at all.
-  if (changed_ & bit) Flush();
-  levels_ = static_cast<std::uint16_t>(level ? levels_ | bit : levels_ & ~bit);
-  known_ |= bit;
-  changed_ |= bit;
+  levels_.Time(t);
 }
 
 inline void VcdReader::Reader::Scalar(char value, std::string_view id) {
   const int index = Lookup(id);
   if (index == kUnknown) Refuse("unknown identifier '", id, "'");
-  ScalarOf(value, index);
-}
-
-// A scalar value to the variable `index`.
-inline void VcdReader::Reader::ScalarOf(char value, int index) {
-  // A scalar value to a vector: the value in bit 0, zeros above (x or z
-  // all through).
-  const char above = kLevelOf.level[static_cast<unsigned char>(value)] >= 0 ? '0' : value;
-  const Variable& v = vars_[static_cast<std::size_t>(index)];
-  for (int i = 0; i < v.count; ++i) {
-    const Carried& c = v.bits[static_cast<std::size_t>(i)];
-    Apply(c.wire, c.place == 0 ? value : above);
-  }
+  levels_.Scalar(value, index);
 }
 
 void VcdReader::Reader::Vector(std::string_view value, std::string_view id) {
   const int index = Lookup(id);
   if (index == kUnknown) Refuse("unknown identifier '", id, "'");
-  // Bits are written most significant first; missing leading bits are 0,
-  // or x or z when the first one written is.
-  const std::size_t n = value.size();
-  const char fill =
-      n > 0 && kLevelOf.level[static_cast<unsigned char>(value[0])] < 0 ? value[0] : '0';
-  const Variable& v = vars_[static_cast<std::size_t>(index)];
-  for (int i = 0; i < v.count; ++i) {
-    const Carried& c = v.bits[static_cast<std::size_t>(i)];
-    const std::size_t k = static_cast<std::size_t>(c.place);
-    Apply(c.wire, k < n ? value[n - 1 - k] : fill);
+  levels_.Vector(value, index);
+}
+
+// How many line ends there are from p to end: SSE2 counts sixteen bytes at
+// a time (every x86-64 has it), the rest one by one.
+static std::uint64_t LineEnds(const char* p, const char* end) {
+  std::uint64_t n = 0;
+#ifdef __SSE2__
+  const __m128i nl = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    // Up to 255 blocks in byte counters (each match subtracts -1), then summed.
+    __m128i counts = _mm_setzero_si128();
+    for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, nl));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    n += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
+#endif
+  for (; p < end; ++p) n += *p == '\n';
+  return n;
 }
 
 // How many of the eight characters in x (the first in the lowest byte)
@@ -510,12 +381,12 @@ inline void VcdReader::Reader::Changes() {
   const VcdTokens::Whole whole = tokens_.WholeWords();
   const char* p = whole.begin;
   const char* const limit = whole.limit;
-  std::uint64_t lines = whole.line;
-  std::uint64_t word_line = tokens_.line();
+  const char* parsed = nullptr;  // where the last word parsed here ends
+  // Lines are counted once at the end, over what was read: the loop keeps
+  // only where it is.
   while (p < limit) {
     const char c = *p;
     if (IsSpace(c)) {
-      lines += c == '\n';
       ++p;
       continue;
     }
@@ -523,23 +394,11 @@ inline void VcdReader::Reader::Changes() {
     // space): the byte after a word may be read.
     const char* q = p + 1;
     const unsigned binary = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
-    const std::uint64_t scalar =
-        binary <= 1 ? scalar_[binary][static_cast<unsigned char>(p[1])] : 0;
+    const std::uint64_t scalar = binary <= 1 ? levels_.OneCharEntry(binary, p[1]) : 0;
     if (scalar != 0 && IsSpace(p[2])) {
       // 0 or 1 to an identifier of one character, as most writers give the
       // first 94 signals (p[1] is none of the white space: no identifier is).
-      const auto wires = static_cast<std::uint16_t>(scalar);
-      const auto want = static_cast<std::uint16_t>(scalar >> 16);
-      // The wires this change moves: unknown ones, or at another level.
-      const std::uint16_t levels = levels_, known = known_, changed = changed_;
-      const auto moved = static_cast<std::uint16_t>((~known | (levels ^ want)) & wires);
-      if ((moved & changed) != 0) {
-        ScalarOf(c, one_char_[static_cast<unsigned char>(p[1])]);  // a second change at this time
-      } else {
-        levels_ = static_cast<std::uint16_t>((levels & ~moved) | (want & moved));
-        known_ = known | moved;
-        changed_ = changed | moved;
-      }
+      levels_.OneCharScalar(scalar, c, p[1]);
       q = p + 2;
     } else if (c == '#') {
       std::uint64_t t = 0;
@@ -551,9 +410,9 @@ inline void VcdReader::Reader::Changes() {
         }
       }
       const std::size_t digits = static_cast<std::size_t>(q - p - 1);
-      // (time_ is 0 before the first time stamp.)
-      if (digits == 0 || digits > 19 || !IsSpace(*q) || t < time_) break;
-      NewTime(t);
+      // (The time is 0 before the first time stamp.)
+      if (digits == 0 || digits > 19 || !IsSpace(*q) || t < levels_.time()) break;
+      levels_.Time(t);
     } else {
       // Any other value, or an identifier of several characters.
       if (kLevelOf.level[static_cast<unsigned char>(c)] == kNoValue) break;
@@ -561,16 +420,16 @@ inline void VcdReader::Reader::Changes() {
       if (q == p + 1) break;
       const int index = Lookup(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
       if (index == kUnknown) break;
-      ScalarOf(c, index);
+      levels_.Scalar(c, index);
     }
-    word_line = lines;
+    parsed = q;
     // One line end after the word, as most writers put it.
-    if (*q == '\n') {
-      ++lines;
-      ++q;
-    }
-    p = q;
+    p = q + (*q == '\n');
   }
+  const std::uint64_t word_line =
+      parsed == nullptr ? tokens_.line() : whole.line + LineEnds(whole.begin, parsed);
+  const std::uint64_t lines =
+      parsed == nullptr ? whole.line + LineEnds(whole.begin, p) : word_line + LineEnds(parsed, p);
   tokens_.SkipTo(p, lines, word_line);
 }
 
@@ -583,8 +442,7 @@ void VcdReader::Reader::Body() {
     Dispatch(w);
   }
   if (!open_section_.empty()) Cut(open_section_ + " (no $end to " + open_section_ + ")");
-  Flush();
-  sink_->OnEnd(time_);
+  levels_.End(true);
 }
 
 void VcdReader::Reader::Dispatch(std::string_view w) {
@@ -644,7 +502,7 @@ void VcdReader::Reader::ReadHeader() {
 }
 
 void VcdReader::Reader::ReadBody(VcdSink* sink) {
-  sink_ = sink;
+  levels_.Start(sink);
   Body();
 }
 

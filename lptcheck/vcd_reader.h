@@ -21,6 +21,7 @@
 #include <string>
 
 #include "lptcheck/capture_kinds.h"
+#include "lptcheck/vcd_sink.h"
 #include "lptcheck/vcd_tokens.h"
 #include "lptcheck/wire_names.h"
 #include "sim/timing.h"
@@ -47,17 +48,6 @@ struct VcdHeader {
   std::uint16_t found = 0;
   CaptureWires wires;
   bool rs_is_dq = false;  // RS and DQ are one signal (the add-on's pin 14)
-};
-
-class VcdSink {
- public:
-  virtual ~VcdSink() = default;
-  // The wires' levels from t on (bit i = wire i of wire_names.h) and which
-  // of them have had a level (a 0 or a 1) yet; the first call gives the
-  // levels at the start of the capture. t is in units of the timescale.
-  virtual void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) = 0;
-  // The capture ends at t (its last time).
-  virtual void OnEnd(sim::Ticks t) = 0;
 };
 
 struct VcdProblem {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lptcheck/vcd_tokens.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +47,13 @@ VcdTokens::VcdTokens(int fd)
       capacity_(kFirstBlock),
       block_(kFirstBlock) {
   data_ = storage_.get();
+  // A pipe holds 64 KiB unless told: a block's room lets a writer get a
+  // block ahead, so that each read takes a block, not a wake-up's worth
+  // (the kernel's limit for the pipe may refuse it; then it stays as it is).
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kBlock));
+  }
 }
 
 VcdTokens::VcdTokens(std::string_view text)

@@ -395,7 +395,7 @@ void Ds1620::FinishConversion(std::uint64_t t_us) {
   }
 }
 
-void Ds1620::AdvanceTo(std::uint64_t t_us) {
+void Ds1620::AdvanceFurther(std::uint64_t t_us) {
   if (t_us < now_us_) {
     // A clock that went back (a test restarting the virtual clock under a
     // chip that lives on) leaves an unknown gap, taken as a long one: the

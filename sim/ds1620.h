@@ -119,8 +119,15 @@ class Ds1620 {
   // What the chip senses, as a function of the time (the drift, a number, a
   // file read again: whatever whoever built the chip gives).
   void SetSensor(Sensor sensor);
-  // Finishes the conversions and the EEPROM write due by t_us.
-  void AdvanceTo(std::uint64_t t_us);
+  // Finishes the conversions and the EEPROM write due by t_us. Inline for
+  // the common case, a later time with no conversion due.
+  void AdvanceTo(std::uint64_t t_us) {
+    if (t_us >= now_us_ && (!s_.converting || t_us < s_.conversion_end_us)) {
+      now_us_ = t_us;
+      return;
+    }
+    AdvanceFurther(t_us);
+  }
   // The registers (temperature, TH and TL as half-degree counts), the
   // thermostat outputs and the counts, for snapshots, the panel and tests.
   const Ds1620State& state() const { return s_; }
@@ -128,6 +135,7 @@ class Ds1620 {
  private:
   enum class Phase { kCommand, kRead, kWrite, kIgnore };
 
+  void AdvanceFurther(std::uint64_t t_us);
   void BeginTransaction(std::uint64_t t_us);
   void EndTransaction(std::uint64_t t_us);
   void OnClockRise(bool dq, std::uint64_t t_us);

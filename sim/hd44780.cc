@@ -60,22 +60,6 @@ void Hd44780::OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us) {
   OnPinsTicks(e, rs, data, rules_.tick().FromMicroseconds(t_us));
 }
 
-void Hd44780::OnPinsTicks(bool e, bool rs, std::uint8_t data, Ticks t) {
-  if (t < last_t_) ForgetHistory();
-  last_t_ = t;
-  bus_.OnPins(e, rs, data, t);
-  if (!seen_pins_) {
-    // The levels the board starts with have been there since power-on.
-    seen_pins_ = true;
-    e_ = e;
-    return;
-  }
-  const bool e_falls = !e && e_;
-  e_ = e;
-  // The controller takes RS and DB0-DB7 on the falling edge of E.
-  if (e_falls) Latch(rs, data, t);
-}
-
 void Hd44780::Latch(bool rs, std::uint8_t byte, Ticks t) {
   ++transfers_;
   last_transfer_ = {rs, byte, false};
@@ -114,10 +98,6 @@ void Hd44780::Latch(bool rs, std::uint8_t byte, Ticks t) {
   } else {
     Execute(byte);
   }
-}
-
-int Hd44780::line_length() const {
-  return s_.two_lines ? 40 : 80;
 }
 
 std::uint8_t& Hd44780::Cell(int address) {
@@ -231,7 +211,9 @@ void Hd44780::StepAddress(bool up) {
 // A left shift moves the window one position to the right over the memory.
 void Hd44780::ShiftDisplay(bool left) {
   const int n = line_length();
-  s_.shift = (s_.shift + (left ? 1 : n - 1)) % n;
+  // (shift + step) % n, without dividing for the one step past the end.
+  const int shifted = s_.shift + (left ? 1 : n - 1);
+  s_.shift = shifted < n ? shifted : shifted - n < n ? shifted - n : shifted % n;
 }
 
 std::uint8_t Hd44780::ddram(int line, int position) const {

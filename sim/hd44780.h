@@ -59,7 +59,21 @@ class Hd44780 {
   // change (calls that change nothing are harmless).
   void OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us);
   // The same at tick t, for captures finer than 1 us.
-  void OnPinsTicks(bool e, bool rs, std::uint8_t data, Ticks t);
+  [[gnu::always_inline]] void OnPinsTicks(bool e, bool rs, std::uint8_t data, Ticks t) {
+    if (t < last_t_) ForgetHistory();
+    last_t_ = t;
+    bus_.OnPins(e, rs, data, t);
+    if (!seen_pins_) {
+      // The levels the board starts with have been there since power-on.
+      seen_pins_ = true;
+      e_ = e;
+      return;
+    }
+    const bool e_falls = !e && e_;
+    e_ = e;
+    // The controller takes RS and DB0-DB7 on the falling edge of E.
+    if (e_falls) Latch(rs, data, t);
+  }
   // Times are counted in ticks of this length (the simulator's picosecond
   // unless told); set before the first pins.
   void SetTickLength(const TickLength& tick);
@@ -113,7 +127,7 @@ class Hd44780 {
   void ShiftDisplay(bool left);
   void Log(Ticks t, std::string what);
   void ForgetHistory();
-  int line_length() const;  // 40 with two lines, 80 with one
+  int line_length() const { return s_.two_lines ? 40 : 80; }
   std::uint8_t& Cell(int address);
 
   int columns_;

@@ -31,8 +31,53 @@ class Hd44780BusTiming {
   void SetColumn(const Hd44780WriteTiming& column);
 
   // E, RS and D0-D7 at t, on every change; the first call gives the levels
-  // there have been since power-on.
-  void OnPins(bool e, bool rs, std::uint8_t data, Ticks t);
+  // there have been since power-on. Inline: it runs on every edge of a
+  // capture.
+  void OnPins(bool e, bool rs, std::uint8_t data, Ticks t) {
+    if (!seen_) {
+      seen_ = true;
+      e_ = e;
+      rs_ = rs;
+      data_ = data;
+      return;
+    }
+    const bool rs_changed = rs != rs_;
+    const bool data_changed = data != data_;
+    const bool e_rises = e && !e_;
+    const bool e_falls = !e && e_;
+    if (rs_changed) {
+      if (e_ && !e_falls) {
+        RsChangedWhileEHigh(t);
+      } else if (!e_ && e_fell_before_) {
+        checker_.Judge(kBusTah, e_fell_, t);
+      }
+      rs_changed_ = t;
+      rs_changed_before_ = true;
+    }
+    if (data_changed) {
+      if (!e_ && e_fell_before_) checker_.Judge(kBusTh, e_fell_, t);
+      data_changed_ = t;
+      data_changed_before_ = true;
+    }
+    if (e_rises) {
+      if (rs_changed_before_) checker_.Judge(kBusTas, rs_changed_, t);
+      if (e_rose_before_) checker_.Judge(kBusTcycE, e_rose_, t);
+      e_rose_ = t;
+      e_rose_before_ = true;
+    }
+    e_ = e;
+    rs_ = rs;
+    data_ = data;
+    if (e_falls) {
+      // E high since before the first pins has no rise to measure from.
+      if (e_rose_before_) checker_.Judge(kBusPweh, e_rose_, t);
+      // RS changing with the fall itself: no hold at all, said as such.
+      if (rs_changed) RsChangedAtTheFall(t);
+      if (data_changed_before_) checker_.Judge(kBusTdsw, data_changed_, t);
+      e_fell_ = t;
+      e_fell_before_ = true;
+    }
+  }
   // A clock that went back leaves an unknown gap, taken as a long one:
   // nothing before it is recent any more.
   void ForgetHistory();
@@ -41,6 +86,10 @@ class Hd44780BusTiming {
   bool HasUndecided() const { return checker_.HasUndecided(); }
 
  private:
+  // What RS changing with E high, or with its fall, breaks.
+  [[gnu::cold]] void RsChangedWhileEHigh(Ticks t);
+  [[gnu::cold]] void RsChangedAtTheFall(Ticks t);
+
   RuleChecker checker_;
   ViolationLog* log_;
   // tAS and tAH as the messages of RS changing with E high or falling say them.

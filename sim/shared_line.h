@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "sim/timing.h"
 #include "sim/violation.h"
 
 namespace sim {
@@ -16,9 +17,29 @@ class SharedLineCheck {
   // The levels of E and /RST at t_us, on every change; the first call gives
   // the levels there have been since power-on. Logs an E pulse that rose or
   // fell with /RST high.
-  void OnPins(bool e, bool rst, std::uint64_t t_us, ViolationLog* log);
+  void OnPins(bool e, bool rst, std::uint64_t t_us, ViolationLog* log) {
+    OnPins(e, rst, t_us, TickLength(kFsPerUs), log);
+  }
+  // The same at t ticks of `tick` (a breach is dated by its microsecond).
+  // Inline: a capture's every E edge comes here.
+  void OnPins(bool e, bool rst, Ticks t, const TickLength& tick, ViolationLog* log) {
+    if (!seen_) {
+      seen_ = true;
+      e_ = e;
+      return;
+    }
+    if (e == e_) return;
+    if (e) {
+      rose_in_transaction_ = rst;
+    } else if (rose_in_transaction_ || rst) {
+      PulseInTransaction(tick.Microseconds(t), log);
+    }
+    e_ = e;
+  }
 
  private:
+  [[gnu::cold]] static void PulseInTransaction(std::uint64_t t_us, ViolationLog* log);
+
   bool seen_ = false;
   bool e_ = false;
   bool rose_in_transaction_ = false;
