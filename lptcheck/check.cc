@@ -42,6 +42,7 @@ int Check(int fd, const Options& options, std::FILE* out, std::FILE* err) {
   Decoder decoder(settings, reader.header(), report.get());
   errno = 0;
   const bool ok = reader.ReadBody(decoder, &problem);
+  report->Flush();
   // A report cut short is no report: the first write error's reason.
   const bool written = std::fflush(out) == 0 && !std::ferror(out);
   const int why = errno != 0 ? errno : EIO;

@@ -86,6 +86,20 @@ void Decoder::ReportTransfer(const sim::Hd44780::Transfer& transfer, sim::Ticks 
       text_open_ = true;
     }
     text_.detail.push_back(static_cast<char>(transfer.byte));
+  } else if (!transfer.data) {
+    EndText();
+    // An instruction's event is kept: the same byte again (a scroll's shift,
+    // an address set every cycle) is named once.
+    Event& e = instruction_;
+    if (!instruction_named_ || e.code != transfer.byte) {
+      Renew(&e, Event::Kind::kInstruction, t, "lcd");
+      e.code = transfer.byte;
+      NameInstruction(transfer.byte, &e);
+      instruction_named_ = true;
+    }
+    e.t = t;
+    e.ignored = transfer.ignored;
+    report_->OnEvent(e);
   } else {
     EndText();
     Event& e = event_;
@@ -124,9 +138,18 @@ void Decoder::OnLcdRead(const LcdRead& read, sim::Ticks t) {
 void Decoder::OnTransaction(const WireTransaction& transaction, sim::Ticks t) {
   if (!report_->Wants(Event::Kind::kTransaction)) return;
   EndText();
-  Event& e = event_;
-  Renew(&e, Event::Kind::kTransaction, t, "ds1620");
-  NameTransaction(transaction, &e);
+  // As with instructions, a transaction like the last is named once.
+  Event& e = transaction_;
+  const WireTransaction& x = transaction;
+  const WireTransaction& last = last_transaction_;
+  if (!transaction_named_ || x.command != last.command || x.command_bits != last.command_bits ||
+      x.data != last.data || x.data_bits != last.data_bits) {
+    Renew(&e, Event::Kind::kTransaction, t, "ds1620");
+    NameTransaction(transaction, &e);
+    last_transaction_ = transaction;
+    transaction_named_ = true;
+  }
+  e.t = t;
   report_->OnEvent(e);
 }
 

@@ -57,7 +57,14 @@ class Decoder : public VcdSink, public CaptureDevices::Listener {
   static constexpr std::size_t kMaxText = 256;
   Event text_;
   bool text_open_ = false;
-  Event event_;      // any other event, made anew for each
+  Event event_;  // any other event, made anew for each
+  // The last instruction's and transaction's events, kept while the next is
+  // the same but for its time.
+  Event instruction_;
+  bool instruction_named_ = false;
+  Event transaction_;
+  WireTransaction last_transaction_;
+  bool transaction_named_ = false;
   int address_ = 0;  // the LCD's address counter before the next transfer
   bool address_in_cgram_ = false;
 };

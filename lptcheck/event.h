@@ -62,6 +62,9 @@ class Report {
   }
   virtual void OnEvent(const Event& event) = 0;
   virtual void OnSummary(const Summary& summary) = 0;
+  // Writes out what it has kept back (a report may write its lines in
+  // blocks); the summary is written whole.
+  virtual void Flush() {}
 };
 
 }  // namespace lptcheck

@@ -17,7 +17,13 @@ namespace {
 class JsonReport : public Report {
  public:
   JsonReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs)
-      : out_(out), quiet_(quiet), tick_fs_(tick_fs), zeros_(ZerosOf(tick_fs)) {}
+      : out_(out), quiet_(quiet), tick_fs_(tick_fs), zeros_(ZerosOf(tick_fs)), seconds_(tick_fs) {}
+  ~JsonReport() override { Flush(); }
+
+  void Flush() override {
+    WriteLine(line_, out_);
+    line_.clear();
+  }
 
   bool Wants(Event::Kind kind) const override {
     return !quiet_ || kind == Event::Kind::kViolation || kind == Event::Kind::kNotChecked;
@@ -27,9 +33,19 @@ class JsonReport : public Report {
     const bool always = e.kind == Event::Kind::kViolation || e.kind == Event::Kind::kNotChecked;
     if (quiet_ && !always) return;
     Start(e.t);
+    if (!memo_.AppendIfSame(e, &line_)) {
+      const std::size_t tail = line_.size();
+      AppendTail(e);
+      memo_.Keep(e, line_, tail);
+    }
+    if (line_.size() >= kReportBlock) Flush();
+  }
+
+  // What follows the time: the event's fields.
+  void AppendTail(const Event& e) {
     switch (e.kind) {
       case Event::Kind::kInstruction:
-        String("instruction");
+        line_ += "\"instruction\"";
         Field("device", e.device);
         Number("code", e.code);
         Field("name", e.name);
@@ -37,7 +53,7 @@ class JsonReport : public Report {
         Flag("ignored", e.ignored);
         break;
       case Event::Kind::kText:
-        String("text");
+        line_ += "\"text\"";
         Field("device", e.device);
         Field("memory", e.name);
         Number("address", e.code);
@@ -45,14 +61,14 @@ class JsonReport : public Report {
         Flag("ignored", e.ignored);
         break;
       case Event::Kind::kRead:
-        String("read");
+        line_ += "\"read\"";
         Field("device", e.device);
         Number("code", e.code);
         Field("name", e.name);
         if (!e.detail.empty()) Field("fields", e.detail);
         break;
       case Event::Kind::kTransaction:
-        String("transaction");
+        line_ += "\"transaction\"";
         Field("device", e.device);
         Number("code", e.code);
         Field("name", e.name);
@@ -73,21 +89,21 @@ class JsonReport : public Report {
         }
         break;
       case Event::Kind::kViolation:
-        String("violation");
+        line_ += "\"violation\"";
         Field("device", e.device);
         Field("rule", e.detail);
         break;
       case Event::Kind::kNotChecked:
-        String("not_checked");
+        line_ += "\"not_checked\"";
         Field("rule", e.name);
         Field("why", e.detail);
         break;
     }
     line_ += "}\n";
-    WriteLine(line_, out_);
   }
 
   void OnSummary(const Summary& s) override {
+    Flush();
     Start(s.end);
     String("summary");
     Number("instructions", s.instructions);
@@ -102,13 +118,13 @@ class JsonReport : public Report {
       AppendJsonString(&line_, s.lines[i]);
     }
     line_ += "]}\n";
-    WriteLine(line_, out_);
+    Flush();
   }
 
  private:
   // A line is built in one string kept from event to event.
   void Start(sim::Ticks t) {
-    line_.clear();
+    // Lines are kept in line_ until a block of them is written.
     line_ += "{\"t_ps\": ";
     if (tick_fs_ >= sim::kFsPerPs) {
       AppendScaled(&line_, t, zeros_ - 3);
@@ -118,33 +134,40 @@ class JsonReport : public Report {
       AppendScaled(&line_, t, zeros_);
     }
     line_ += ", \"time\": \"";
-    AppendSeconds(&line_, t, tick_fs_, 12);
+    seconds_.Append(&line_, t, 12);
     line_ += "\", \"event\": ";
   }
   void String(const std::string& text) { AppendJsonString(&line_, text); }
-  void Field(const char* key, const std::string& text) {
-    line_ += ", \"";
-    line_ += key;
-    line_ += "\": ";
+  // ', "key": ' for a key written in the code.
+  template <std::size_t N>
+  void Key(const char (&key)[N]) {
+    line_.Append(", \"", 3);
+    line_.Append(key, N - 1);
+    line_.Append("\": ", 3);
+  }
+  template <std::size_t N>
+  void Field(const char (&key)[N], const std::string& text) {
+    Key(key);
     String(text);
   }
-  void Number(const char* key, unsigned long long n) {
-    line_ += ", \"";
-    line_ += key;
-    line_ += "\": ";
+  template <std::size_t N>
+  void Number(const char (&key)[N], unsigned long long n) {
+    Key(key);
     AppendDecimal(&line_, n);
   }
-  void Flag(const char* key, bool on) {
+  template <std::size_t N>
+  void Flag(const char (&key)[N], bool on) {
     if (!on) return;
-    line_ += ", \"";
-    line_ += key;
-    line_ += "\": true";
+    Key(key);
+    line_.Append("true", 4);
   }
 
   std::FILE* out_;
   bool quiet_;
   sim::Femtoseconds tick_fs_;
   int zeros_;  // of tick_fs_
+  SecondsWriter seconds_;
+  TailMemo memo_;
   LineBuilder line_;
 };
 

@@ -48,20 +48,55 @@ void AppendQuotedCodes(LineBuilder* out, const std::string& codes) {
   out->Commit(p);
 }
 
+namespace {
+
+// Whether any of the eight bytes of x needs a JSON escape: below 0x20, from
+// 0x7F on, `"` or `\\`.
+inline bool AnyToEscape(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t below_0x20 = (x - 0x20 * kOnes) & ~x & kHigh;  // also for bytes from 0x80
+  const std::uint64_t from_0x7f = (x + 0x01 * kOnes) & kHigh;        // 0x7F and up (and carries)
+  return ((below_0x20 | from_0x7f | (x & kHigh) | zero_byte(x ^ ('"' * kOnes)) |
+           zero_byte(x ^ ('\\' * kOnes)))) != 0;
+}
+
+}  // namespace
+
+// The codes a JSON string takes as they are.
+struct JsonPlainTable {
+  bool plain[256] = {};
+  constexpr JsonPlainTable() {
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+  }
+};
+constexpr JsonPlainTable kJsonPlain;
+
 void AppendJsonString(LineBuilder* out, const std::string& text) {
-  // The escapes of sim/json_escape.h: `"` and `\` with a backslash, codes
-  // outside 0x20-0x7E as \u00XX (lower-case hex), at most six characters a
-  // code.
-  char* const start = out->Room(2 + 6 * text.size());
+  // The escapes of sim/json_escape.h: `"` and `\\` with a backslash, codes
+  // outside 0x20-0x7E as \\u00XX (lower-case hex), at most six characters a
+  // code. Eight characters at a time while none needs one.
+  char* const start = out->Room(2 + 6 * text.size() + 8);
   char* p = start;
   *p++ = '"';
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  while (end - in >= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, in, 8);
+    if (AnyToEscape(x)) break;
+    std::memcpy(p, in, 8);
+    p += 8;
+    in += 8;
+  }
+  for (; in < end; ++in) {
+    const unsigned char c = static_cast<unsigned char>(*in);
+    if (kJsonPlain.plain[c]) {
+      *p++ = static_cast<char>(c);
+    } else if (c == '"' || c == '\\') {
       *p++ = '\\';
-      *p++ = ch;
-    } else if (c >= 0x20 && c < 0x7F) {
-      *p++ = ch;
+      *p++ = static_cast<char>(c);
     } else {
       std::memcpy(p, "\\u00", 4);
       p[4] = "0123456789abcdef"[c >> 4];
@@ -101,11 +136,24 @@ inline void PutTwoDigits(char* p, unsigned n) {
 // n in decimal, ending just before `end`: where it begins.
 inline char* PutDecimal(char* end, unsigned long long n) {
   char* p = end;
-  while (n >= 100) {
-    p -= 2;
-    PutTwoDigits(p, static_cast<unsigned>(n % 100));
-    n /= 100;
+  // Eight digits at a time in 32 bits, then two at a time.
+  while (n >= 100000000) {
+    const auto block = static_cast<std::uint32_t>(n % 100000000);
+    n /= 100000000;
+    p -= 8;
+    const std::uint32_t high = block / 10000, low = block % 10000;
+    PutTwoDigits(p, high / 100);
+    PutTwoDigits(p + 2, high % 100);
+    PutTwoDigits(p + 4, low / 100);
+    PutTwoDigits(p + 6, low % 100);
   }
+  auto m = static_cast<std::uint32_t>(n);
+  while (m >= 100) {
+    p -= 2;
+    PutTwoDigits(p, m % 100);
+    m /= 100;
+  }
+  n = m;
   if (n >= 10) {
     p -= 2;
     PutTwoDigits(p, static_cast<unsigned>(n));
@@ -138,14 +186,7 @@ void AppendDecimal(LineBuilder* out, unsigned long long n) {
   out->Append(p, static_cast<std::size_t>(end - p));
 }
 
-void AppendHex(LineBuilder* out, unsigned v, int width) {
-  if (v < 0x100 && width == 2) {  // a byte, as nearly every code is
-    char* p = out->Room(2);
-    p[0] = "0123456789ABCDEF"[v >> 4];
-    p[1] = "0123456789ABCDEF"[v & 0xF];
-    out->Commit(p + 2);
-    return;
-  }
+void AppendHexSlowly(LineBuilder* out, unsigned v, int width) {
   std::string hex;
   AppendHex(&hex, v, width);
   *out += hex;
@@ -196,11 +237,18 @@ void AppendScaled(std::string* out, unsigned long long n, int zeros) {
   if (n != 0) out->append(static_cast<std::size_t>(zeros), '0');
 }
 
+void TailMemo::Keep(const Event& e, const LineBuilder& line, std::size_t from) {
+  last_ = e;
+  tail_.assign(line.data() + from, line.size() - from);
+  kept_ = true;
+}
+
 void AppendScaled(LineBuilder* out, unsigned long long n, int zeros) {
   AppendDecimal(out, n);
-  if (n != 0) {
-    char* p = out->Room(static_cast<std::size_t>(zeros));
-    std::memset(p, '0', static_cast<std::size_t>(zeros));
+  if (n != 0 && zeros > 0) {
+    char* p = out->Room(static_cast<std::size_t>(zeros) + 16);
+    std::memcpy(p, "0000000000000000", 16);  // up to 17 zeros (100 s in fs) in two
+    if (zeros > 16) std::memset(p + 16, '0', static_cast<std::size_t>(zeros - 16));
     out->Commit(p + zeros);
   }
 }
@@ -220,11 +268,49 @@ void AppendSeconds(LineBuilder* out, sim::Ticks t, sim::Femtoseconds tick_fs, in
   // The fifteen decimals (f is below 10^15), of which as many as asked.
   char* const point = out->Room(1 + kFsDigits);
   *point = '.';
+  // Only the blocks of digits that are kept.
   PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000000));
-  PutSixDigits(point + 7, static_cast<unsigned>(f / 1000 % 1000000));
-  const auto last = static_cast<unsigned>(f % 1000);
-  point[13] = static_cast<char>('0' + last / 100);
-  PutTwoDigits(point + 14, last % 100);
+  if (decimals > 6) PutSixDigits(point + 7, static_cast<unsigned>(f / 1000 % 1000000));
+  if (decimals > 12) {
+    const auto last = static_cast<unsigned>(f % 1000);
+    point[13] = static_cast<char>('0' + last / 100);
+    PutTwoDigits(point + 14, last % 100);
+  }
+  out->Commit(point + 1 + (decimals < kFsDigits ? decimals : kFsDigits));
+}
+
+SecondsWriter::SecondsWriter(sim::Femtoseconds tick_fs)
+    : tick_fs_(tick_fs),
+      per_second_(tick_fs < 1000 * sim::kFsPerMs ? 1000 * sim::kFsPerMs / tick_fs : 0) {}
+
+void SecondsWriter::AppendSlowly(LineBuilder* out, sim::Ticks t, int decimals) {
+  if (per_second_ == 0) {
+    AppendSeconds(out, t, tick_fs_, decimals);
+    return;
+  }
+  whole_ = t / per_second_;
+  start_ = whole_ * per_second_;
+  char* const end = whole_text_ + sizeof whole_text_;
+  const char* p = PutDecimal(end, whole_);
+  whole_size_ = static_cast<std::size_t>(end - p);
+  std::memmove(whole_text_, p, whole_size_);
+  out->Append(whole_text_, whole_size_);
+  AppendFraction(out, (t - start_) * tick_fs_, decimals);
+}
+
+void SecondsWriter::AppendFraction(LineBuilder* out, sim::Femtoseconds f, int decimals) {
+  constexpr int kFsDigits = 15;
+  if (decimals <= 0) return;
+  char* const point = out->Room(1 + kFsDigits);
+  *point = '.';
+  // Only the blocks of digits that are kept.
+  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000000));
+  if (decimals > 6) PutSixDigits(point + 7, static_cast<unsigned>(f / 1000 % 1000000));
+  if (decimals > 12) {
+    const auto last = static_cast<unsigned>(f % 1000);
+    point[13] = static_cast<char>('0' + last / 100);
+    PutTwoDigits(point + 14, last % 100);
+  }
   out->Commit(point + 1 + (decimals < kFsDigits ? decimals : kFsDigits));
 }
 
@@ -265,7 +351,17 @@ namespace {
 class TextReport : public Report {
  public:
   TextReport(std::FILE* out, bool quiet, sim::Femtoseconds tick_fs)
-      : out_(out), quiet_(quiet), tick_fs_(tick_fs), decimals_(SecondsDecimals(tick_fs)) {}
+      : out_(out),
+        quiet_(quiet),
+        tick_fs_(tick_fs),
+        decimals_(SecondsDecimals(tick_fs)),
+        seconds_(tick_fs) {}
+  ~TextReport() override { Flush(); }
+
+  void Flush() override {
+    WriteLine(line_, out_);
+    line_.clear();
+  }
 
   bool Wants(Event::Kind kind) const override {
     return !quiet_ || kind == Event::Kind::kViolation || kind == Event::Kind::kNotChecked;
@@ -273,22 +369,38 @@ class TextReport : public Report {
 
   // An instruction's or a read's "NAME[: DETAIL] (0xNN)".
   void AppendNameDetailAndCode(const Event& e) {
-    line_ += e.name.c_str();
+    // (Up to a NUL, as printf's %s: names and fields never hold one.)
+    AppendUpToNul(e.name);
     if (!e.detail.empty()) {
       line_ += ": ";
-      line_ += e.detail.c_str();
+      AppendUpToNul(e.detail);
     }
     line_ += " (0x";
     AppendHex(&line_, static_cast<unsigned>(e.code), 2);
     line_ += ')';
   }
 
+  void AppendUpToNul(const std::string& s) {
+    const std::size_t n = s.find('\0');
+    line_.Append(s.data(), n == std::string::npos ? s.size() : n);
+  }
+
   void OnEvent(const Event& e) override {
     if (!Wants(e.kind)) return;
     // Built in one string kept from line to line; strings go in as far as
     // their first NUL, as printf's %s takes them.
-    line_.clear();
-    AppendSeconds(&line_, e.t, tick_fs_, decimals_);
+    // Lines are kept in line_ until a block of them is written.
+    seconds_.Append(&line_, e.t, decimals_);
+    if (!memo_.AppendIfSame(e, &line_)) {
+      const std::size_t tail = line_.size();
+      AppendTail(e);
+      memo_.Keep(e, line_, tail);
+    }
+    if (line_.size() >= kReportBlock) Flush();
+  }
+
+  // What follows the time: the event's line.
+  void AppendTail(const Event& e) {
     switch (e.kind) {
       case Event::Kind::kInstruction:
         line_ += " s  lcd     ";
@@ -357,10 +469,10 @@ class TextReport : public Report {
         break;
     }
     line_ += '\n';
-    WriteLine(line_, out_);
   }
 
   void OnSummary(const Summary& s) override {
+    Flush();
     const std::string times = s.resolution == 0
                                   ? "exact times"
                                   : "sampled every " + sim::FormatDuration(s.resolution, tick_fs_);
@@ -385,6 +497,8 @@ class TextReport : public Report {
   bool quiet_;
   sim::Femtoseconds tick_fs_;
   int decimals_;
+  SecondsWriter seconds_;
+  TailMemo memo_;
   LineBuilder line_;
 };
 

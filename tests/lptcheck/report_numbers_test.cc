@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "lptcheck/line_builder.h"
 #include "lptcheck/report.h"
+#include "sim/json_escape.h"
 
 namespace {
 
@@ -72,6 +75,79 @@ TEST(ReportNumbers, SecondsWithTheirDecimals) {
   EXPECT_EQ(lptcheck::SecondsDecimals(1), 15);
   EXPECT_EQ(lptcheck::SecondsDecimals(1000), 12);
   EXPECT_EQ(lptcheck::SecondsDecimals(100000000000000000ull), 0);
+}
+
+// The report's lines are built in a LineBuilder by forms of their own (eight
+// characters at a time, a second's ticks found once): each must write what
+// the string forms above, and the snapshot's JSON escaping, write.
+std::string Built(auto append) {
+  lptcheck::LineBuilder line;
+  line += "<";
+  append(&line);
+  return std::string(line.data(), line.size());
+}
+
+TEST(ReportNumbers, LinesAsTheStringFormsWriteThem) {
+  // Texts with every byte, and codes to escape at every place of an
+  // eight-byte block.
+  std::vector<std::string> texts = {"", "shift display left", "Temp 23.5 TH=25.", "exactly8"};
+  for (int c = 0; c < 256; ++c) texts.push_back(std::string(1, static_cast<char>(c)));
+  for (const char special : {'"', '\\', '\x01', '\x7f', '\x80', '\xdf', '\xff', '\x1f', ' '}) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      std::string text(20, 'a');
+      text[at] = special;
+      texts.push_back(text);
+    }
+  }
+  for (const std::string& text : texts) {
+    std::string json = "<", quoted = "<";
+    sim::AppendJsonString(&json, text);
+    lptcheck::AppendQuotedCodes(&quoted, text);
+    EXPECT_EQ(Built([&](lptcheck::LineBuilder* l) { lptcheck::AppendJsonString(l, text); }), json)
+        << text;
+    EXPECT_EQ(Built([&](lptcheck::LineBuilder* l) { lptcheck::AppendQuotedCodes(l, text); }),
+              quoted)
+        << text;
+  }
+  for (const unsigned v : {0u, 0x5u, 0x2Fu, 0xAAu, 0xFFu, 0x100u, 0x1FFu, 0xFFFFFFFFu}) {
+    for (const int width : {2, 3}) {
+      std::string hex = "<";
+      lptcheck::AppendHex(&hex, v, width);
+      EXPECT_EQ(Built([&](lptcheck::LineBuilder* l) { lptcheck::AppendHex(l, v, width); }), hex);
+    }
+  }
+  // A long line grows the buffer and keeps what it had.
+  const std::string long_text(10000, 'x');
+  EXPECT_EQ(Built([&](lptcheck::LineBuilder* l) {
+              for (int i = 0; i < 3; ++i) lptcheck::AppendJsonString(l, long_text);
+            }),
+            "<\"" + long_text + "\"\"" + long_text + "\"\"" + long_text + "\"");
+}
+
+TEST(ReportNumbers, SecondsOfTimesInOrderAsFormatSecondsWritesThem) {
+  // Times within one second, across seconds, back again, far ahead, for
+  // ticks of 1 fs to 100 s and every number of decimals the reports use.
+  for (std::uint64_t tick_fs = 1; tick_fs <= 100000000000000000ull; tick_fs *= 10) {
+    const std::uint64_t per_second =
+        tick_fs < 1000000000000000ull ? 1000000000000000ull / tick_fs : 1;
+    const std::vector<std::uint64_t> times = {0,
+                                              1,
+                                              per_second - 1,
+                                              per_second,
+                                              per_second + 1,
+                                              3 * per_second + per_second / 2,
+                                              2 * per_second,
+                                              18446744073709551615ull / 2,
+                                              18446744073709551615ull};
+    for (const int decimals : {0, 6, 12, 15}) {
+      lptcheck::SecondsWriter seconds(tick_fs);
+      for (const std::uint64_t t : times) {
+        EXPECT_EQ(Built([&](lptcheck::LineBuilder* l) { seconds.Append(l, t, decimals); }),
+                  "<" + lptcheck::FormatSeconds(t, tick_fs, decimals))
+            << tick_fs << " fs, " << t << ", " << decimals;
+      }
+    }
+  }
 }
 
 }  // namespace
