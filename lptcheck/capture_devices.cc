@@ -107,7 +107,10 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Ticks t) {
     read_cycle_ = On(levels, kRw);
     e_rose_ = t;
     e_rose_seen_ = true;
-    data_changed_in_read_ = false;
+    // The bus changing in the rise's own sample has the data valid no
+    // later than that sample: judged, not taken as there before the rise.
+    data_changed_in_read_ = data != data_;
+    data_changed_ = t;
     read_ended_ = false;
   }
   if (e_falls && read_cycle_) {

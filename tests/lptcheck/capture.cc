@@ -8,6 +8,7 @@ namespace {
 
 // Identifiers as the simulator's waveform has them.
 const std::map<std::string, char> kIds = {{"E", '!'}, {"RS_DQ", '"'}, {"RST", '#'}, {"CLK", '$'}};
+constexpr char kRwId = '&';
 
 class Recorder : public lptcheck::Report {
  public:
@@ -23,6 +24,7 @@ class Recorder : public lptcheck::Report {
 
 Capture& Capture::Set(std::uint64_t t, const std::string& wire, unsigned value) {
   changes_[t][wire] = value;
+  if (wire == "RW") rw_ = true;
   return *this;
 }
 
@@ -48,8 +50,10 @@ std::string Capture::Vcd() const {
   std::string v = "$timescale " + timescale_ + " $end\n$scope module lpt $end\n";
   for (const auto& [name, id] : kIds)
     v += std::string("$var wire 1 ") + id + " " + name + " $end\n";
+  if (rw_) v += std::string("$var wire 1 ") + kRwId + " RW $end\n";
   v += "$var wire 8 % D [7:0] $end\n$upscope $end\n$enddefinitions $end\n";
-  v += "#0\n$dumpvars\n0! 0\" 0# 1$ b0 %\n$end\n";
+  v += std::string("#0\n$dumpvars\n0! 0\" 0# 1$ b0 %\n") +
+       (rw_ ? std::string("0") + kRwId + "\n" : "") + "$end\n";
   for (const auto& [t, wires] : changes_) {
     v += "#" + std::to_string(t) + "\n";
     for (const auto& [wire, value] : wires) {
@@ -58,7 +62,7 @@ std::string Capture::Vcd() const {
         for (int i = 7; i >= 0; --i) bits += ((value >> i) & 1) ? '1' : '0';
         v += "b" + bits + " %\n";
       } else {
-        v += std::string(value ? "1" : "0") + kIds.at(wire) + "\n";
+        v += std::string(value ? "1" : "0") + (wire == "RW" ? kRwId : kIds.at(wire)) + "\n";
       }
     }
   }

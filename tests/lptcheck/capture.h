@@ -2,7 +2,8 @@
 // A small VCD capture of the board's wires, written by a test step by step:
 // the levels of E, RS_DQ, RST, CLK and the data bus at given times, and
 // helpers for a correct LCD write and a DS1620 transaction. The wires
-// start at E low, RS_DQ low, /RST low, CLK high, data 0.
+// start at E low, RS_DQ low, /RST low, CLK high, data 0. R/W ("RW") is in
+// the capture only once a test sets it, and starts low (a write).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ class Capture {
   // Times are in units of the timescale ("1 ns", "1 us", ...).
   explicit Capture(std::string timescale = "1 ns") : timescale_(std::move(timescale)) {}
 
-  // Wire "E", "RS_DQ", "RST", "CLK" or "D" (the bus) takes `value` at t.
+  // Wire "E", "RS_DQ", "RST", "CLK", "RW" or "D" (the bus) takes `value`
+  // at t.
   Capture& Set(std::uint64_t t, const std::string& wire, unsigned value);
 
   // A write cycle that meets every minimum: RS and data at t, E high from
@@ -39,6 +41,7 @@ class Capture {
 
  private:
   std::string timescale_;
+  bool rw_ = false;  // a test has set R/W
   std::map<std::uint64_t, std::map<std::string, unsigned>> changes_;
 };
 

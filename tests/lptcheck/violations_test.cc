@@ -483,6 +483,36 @@ TEST(LptcheckViolations, ChipBitInTheSampleOfTheClockFallIsNotChecked) {
   EXPECT_EQ(exact.summary.violations, 0u);
 }
 
+// A read whose byte is on the bus in the sample E rises in: the capture
+// shows it no later than one sample period after the rise, so tDDR
+// (360 ns) is held where that period is within it and cannot be decided
+// where it is longer; an exact capture has it at the rise itself.
+TEST(LptcheckViolations, ReadDataInTheSampleOfTheRiseOfE) {
+  const std::string tddr = "read data valid at most 360 ns after E rises (tDDR)";
+  const struct {
+    const char* name;
+    double rate;  // samples per second; 0: exact times
+    int named;    // tDDR listed as not checked
+  } kCases[] = {{"exact", 0, 0}, {"every 3 ns", 1e9 / 3, 0}, {"every 1 us", 1e6, 1}};
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    Capture c("1 ns");
+    c.Set(1000, "RW", 1).Set(1000, "RS_DQ", 1).Set(3000, "E", 1).Set(3000, "D", 0x41);
+    c.Set(6000, "E", 0).Set(9000, "D", 0);
+    const Decoded d =
+        Decode(c.Vcd(), {}, k.rate != 0 ? lptcheck::TimeBase{false, k.rate} : lptcheck::TimeBase{});
+    ASSERT_TRUE(d.ok) << d.problem.what;
+    int named = 0, reads = 0;
+    for (const Event& e : d.events) {
+      named += e.kind == Event::Kind::kNotChecked && e.name == tddr;
+      reads += e.kind == Event::Kind::kRead;
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(named, k.named);
+    EXPECT_EQ(d.summary.violations, 0u);
+  }
+}
+
 // Each rule end to end at its figure and one unit beyond, in captures that
 // count in 1, 10 or 100 fs (Icarus' and GHDL's units), 1 ps and 1 ns: on
 // exact times the figure is held and one unit short of a minimum (over a
@@ -543,6 +573,20 @@ const UnitRule kUnitRules[] = {
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
        c.Set(1000 * n + d, "E", 1).Set(1500 * n + d, "E", 0);
+     }},
+    // A read (R/W high from before E rises): the controller's byte on the
+    // bus d after E rises, held 100 ns after E falls.
+    {"tDDR", 360, true, "read data valid %s after E rose, later than 360 ns (tDDR)", false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "RW", 1).Set(500 * n, "RS_DQ", 1).Set(1000 * n, "E", 1);
+       c.Set(1000 * n + d, "D", 0x41).Set(2000 * n, "E", 0).Set(2100 * n, "D", 0);
+     }},
+    // A read whose byte is on the bus 100 ns after E rises and let go d
+    // after E falls.
+    {"tDHR", 5, false, "read data held %s after E fell, shorter than 5 ns (tDHR)", false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "RW", 1).Set(500 * n, "RS_DQ", 1).Set(1000 * n, "E", 1);
+       c.Set(1100 * n, "D", 0x41).Set(1600 * n, "E", 0).Set(1600 * n + d, "D", 0);
      }},
     {"tCL", 285, false, "CLK low for %s, shorter than 285 ns (tCL)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
