@@ -80,8 +80,11 @@ class CaptureDevices {
   // Each device starts at the first time all its wires are known, with the
   // levels there have been since power-on: nothing is judged on a wire
   // before it has a level. Times never go back.
-  // Inline: the decoder calls it for every time stamp.
-  void OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) {
+  // Inline: the decoder calls it for every time stamp. Which devices were
+  // given the levels: kLcdFed, kDs1620Fed.
+  static constexpr unsigned kLcdFed = 1, kDs1620Fed = 2;
+  unsigned OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) {
+    unsigned fed = 0;
     // Each device is given only the changes of its own wires: most level
     // words change one device's wires alone. Its first call, once it has
     // started, comes whatever changed.
@@ -91,6 +94,7 @@ class CaptureDevices {
     if ((changed | ds_first_) & ds_feed_) {
       ds_first_ = 0;
       OnDs1620Levels(levels, t);
+      fed |= kDs1620Fed;
     }
     // /RST alone changing changes nothing for the shared line's check.
     if ((changed | shared_first_) & shared_feed_) {
@@ -100,15 +104,21 @@ class CaptureDevices {
     if ((changed | lcd_first_) & lcd_feed_) {
       lcd_first_ = 0;
       OnLcdLevels(levels, t);
+      fed |= kLcdFed;
     }
+    return fed;
   }
 
   const sim::Hd44780& lcd() const { return lcd_; }
   const sim::Ds1620& thermometer() const { return ds_; }
 
   // True when TakeViolations or TakeUndecided has something.
-  bool HasFindings() const {
-    return !log_.empty() || !undecided_.empty() || lcd_.HasUndecided() || ds_.HasUndecided();
+  bool HasFindings() const { return HasFindings(kLcdFed | kDs1620Fed); }
+  // The same after OnLevels fed `fed`: a model not given the levels has no
+  // new findings (all were taken after its last levels).
+  bool HasFindings(unsigned fed) const {
+    return !log_.empty() || !undecided_.empty() || ((fed & kLcdFed) && lcd_.HasUndecided()) ||
+           ((fed & kDs1620Fed) && ds_.HasUndecided());
   }
   // At the end of the capture: a device the capture lacks, or whose wires
   // never all had a level, is listed as not checked.

@@ -18,8 +18,8 @@ Decoder::Decoder(const DecodeSettings& settings, const VcdHeader& header, Report
       wants_lcd_(report->Wants(Event::Kind::kInstruction) || report->Wants(Event::Kind::kText)) {}
 
 void Decoder::OnLevels(std::uint16_t levels, std::uint16_t known, sim::Ticks t) {
-  devices_.OnLevels(levels, known, t);
-  if (devices_.HasFindings()) TakeFindings(t);
+  const unsigned fed = devices_.OnLevels(levels, known, t);
+  if (devices_.HasFindings(fed)) TakeFindings(t);
 }
 
 void Decoder::TakeFindings(sim::Ticks t) {

@@ -422,9 +422,11 @@ inline void VcdReader::Reader::Changes() {
       if (index == kUnknown) break;
       levels_.Scalar(c, index);
     }
+    // Each word above ends at white space, which is stepped over with it
+    // (lines are counted at the end): where the next word starts does not
+    // wait for a load.
     parsed = q;
-    // One line end after the word, as most writers put it.
-    p = q + (*q == '\n');
+    p = q + 1;
   }
   const std::uint64_t word_line =
       parsed == nullptr ? tokens_.line() : whole.line + LineEnds(whole.begin, parsed);
