@@ -126,6 +126,10 @@ class JsonReport : public Report {
   void Start(sim::Ticks t) {
     // Lines are kept in line_ until a block of them is written.
     line_ += "{\"t_ps\": ";
+    if (AppendPicosecondsAndSeconds(&line_, t, zeros_)) {
+      line_ += "\", \"event\": ";
+      return;
+    }
     if (tick_fs_ >= sim::kFsPerPs) {
       AppendScaled(&line_, t, zeros_ - 3);
     } else {

@@ -169,6 +169,12 @@ class TailMemo {
   std::string tail_;
 };
 
+// A JSON line's times from t ticks of 10^zeros fs, when they are whole
+// picoseconds: the picoseconds, then `, "time": "` and the seconds with
+// twelve decimals, exactly as AppendScaled and AppendSeconds write them;
+// false (nothing written) for other ticks.
+bool AppendPicosecondsAndSeconds(LineBuilder* out, sim::Ticks t, int zeros);
+
 // Lines are kept and written in blocks of this much or more (and by Flush).
 constexpr std::size_t kReportBlock = 64 << 10;
 

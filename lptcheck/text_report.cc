@@ -237,6 +237,45 @@ void AppendScaled(std::string* out, unsigned long long n, int zeros) {
   if (n != 0) out->append(static_cast<std::size_t>(zeros), '0');
 }
 
+namespace {
+
+void AppendZeros(LineBuilder* out, int n) {
+  if (n <= 0) return;
+  // Sixteen written, n kept: no call for the few a time needs.
+  char* p = out->Room(static_cast<std::size_t>(n) + 16);
+  std::memcpy(p, "0000000000000000", 16);
+  if (n > 16) std::memset(p + 16, '0', static_cast<std::size_t>(n - 16));
+  out->Commit(p + n);
+}
+
+}  // namespace
+
+bool AppendPicosecondsAndSeconds(LineBuilder* out, sim::Ticks t, int zeros) {
+  // A tick of 10^zeros fs from 1 ps to 100 ms: both numbers are t's digits,
+  // the picoseconds followed by zeros - 3 zeros, the seconds with a point
+  // before their last 15 - zeros and zeros - 3 zeros after them.
+  if (zeros < 3 || zeros >= 15) return false;
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  const char* d = PutDecimal(end, t);
+  const int n = static_cast<int>(end - d);
+  out->Append(d, static_cast<std::size_t>(n));
+  if (t != 0) AppendZeros(out, zeros - 3);
+  out->Append(", \"time\": \"", 11);
+  const int decimals = 15 - zeros;  // in t's unit
+  if (n > decimals) {
+    out->Append(d, static_cast<std::size_t>(n - decimals));
+    *out += '.';
+    out->Append(d + n - decimals, static_cast<std::size_t>(decimals));
+  } else {
+    out->Append("0.", 2);
+    AppendZeros(out, decimals - n);
+    out->Append(d, static_cast<std::size_t>(n));
+  }
+  AppendZeros(out, zeros - 3);
+  return true;
+}
+
 void TailMemo::Keep(const Event& e, const LineBuilder& line, std::size_t from) {
   last_ = e;
   tail_.assign(line.data() + from, line.size() - from);

@@ -189,7 +189,9 @@ class Decoder(srd.Decoder):
             self.at_least(s, s - self.rise, 'tcycE', 'E cycle (rise to rise) at least %s',
                           'E cycle of %s (rise to rise), shorter than %s')
         self.rise = s
-        self.pulse_data_changed = None
+        # The bus changing in the rise's own sample has the read data valid
+        # no later than that sample: judged, not taken as there before.
+        self.pulse_data_changed = s if self.data_changed == s else None
 
     def on_fall(self, s, before, now):
         # E high since before the capture began has no rise to measure from.
@@ -214,13 +216,18 @@ class Decoder(srd.Decoder):
                 elif v == UNDECIDED:
                     self.not_checked(s, 'tDDR', 'read data valid at most %s after E rises'
                                      % duration(maximum), 'finer than the capture resolves')
+            if self.data_changed == s:
+                # The bus let go in the fall's own sample: no hold measured.
+                self.at_least(s, 0, 'tDHR', 'read data held at least %s after E falls',
+                              'read data changed %s after E fell, hold time is %s')
         elif self.data_changed is not None:
             self.at_least(s, s - self.data_changed, 'tDSW',
                           'data set up at least %s before E falls',
                           'data changed %s before E fell, set-up time is %s')
         self.fall = s
         self.rs_hold_open = True
-        # A change at the falling edge itself was judged as set-up above.
+        # A change at the falling edge itself was judged above (as a write's
+        # set-up, or a read's hold).
         self.data_hold_open = self.data_changed != s
         self.last_was_read = read
         self.transfer(rose if rose is not None else s, s, before, read)

@@ -150,4 +150,22 @@ TEST(ReportNumbers, SecondsOfTimesInOrderAsFormatSecondsWritesThem) {
   }
 }
 
+TEST(ReportNumbers, JsonTimesFromTheDigitsAsTheSlowFormsWriteThem) {
+  std::uint64_t tick_fs = 1;
+  for (int zeros = 0; zeros <= 17; ++zeros, tick_fs *= 10) {
+    for (const std::uint64_t t : {0ull, 1ull, 7ull, 999999ull, 1000000ull, 117341854642ull,
+                                  123456789012345678ull, 18446744073709551615ull}) {
+      lptcheck::LineBuilder line;
+      if (!lptcheck::AppendPicosecondsAndSeconds(&line, t, zeros)) {
+        EXPECT_TRUE(zeros < 3 || zeros >= 15) << zeros;
+        continue;
+      }
+      std::string want;
+      lptcheck::AppendScaled(&want, t, zeros - 3);
+      want += ", \"time\": \"" + lptcheck::FormatSeconds(t, tick_fs, 12);
+      EXPECT_EQ(std::string(line.data(), line.size()), want) << zeros << " " << t;
+    }
+  }
+}
+
 }  // namespace

@@ -488,4 +488,168 @@ const TimingCase kTimingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Figures, TimingRules, ::testing::ValuesIn(kTimingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An 8-bit host reading the controller twice (the busy flag and address,
+// 0x05, then the data 0x41): R/W and RS set 1 us before E rises, E high
+// 3 us; the controller drives its byte TDDR after the rise and lets go TDHR
+// after the fall. The host's edges lie on whole microseconds, so a coarser
+// analyser (the 1 ns capture downsampled) sees them at the same places.
+const char kReadCycleBench[] = R"(`timescale 1ns/1ns
+module tb;
+  reg RS, RW, E, D0, D1, D2, D3, D4, D5, D6, D7;
+  task rd(input rs, input [7:0] b);
+    begin
+      RW = 1; RS = rs; #1000 E = 1; #(`TDDR) {D7, D6, D5, D4, D3, D2, D1, D0} = b;
+      #(3000 - `TDDR) E = 0; #(`TDHR) {D7, D6, D5, D4, D3, D2, D1, D0} = 0;
+      #(3000 - `TDHR) RW = 0; #45000;
+    end
+  endtask
+  initial begin
+    E = 0; RS = 0; RW = 0; {D7, D6, D5, D4, D3, D2, D1, D0} = 0;
+    $dumpfile(`DUMP); $dumpvars(1, tb);
+    #1000 rd(0, 8'h05); rd(1, 8'h41);
+    #1000 $finish;
+  end
+endmodule
+)";
+
+struct ReadCase {
+  const char* name;
+  int period_ns;  // the analyser's sample period: the bench's 1 ns times this
+  int tddr_ns;    // the byte on the bus after E rises
+  int tdhr_ns;    // the bus let go after E falls
+  const char* tddr;
+  const char* tdhr;           // "held", "not checked" or "broken"
+  const char* measured = "";  // the time a breach states
+};
+
+class ReadTiming : public DecodersOnIcarusCaptures,
+                   public ::testing::WithParamInterface<ReadCase> {};
+
+// The read rules at 2.7-4.5 V: tDDR a maximum of 360 ns, tDHR a minimum of
+// 5 ns, and what each asks as both tools state it.
+struct ReadRule {
+  const char* symbol;
+  const char* asks;
+};
+const ReadRule kReadRules[] = {{"tDDR", "read data valid at most 360 ns after E rises"},
+                               {"tDHR", "read data held at least 5 ns after E falls"}};
+
+// The decoder's and lptcheck's verdict on each read rule, and the breaches'
+// texts.
+struct ReadVerdicts {
+  std::vector<std::string> verdicts;
+  std::vector<std::string> breaches;
+};
+
+ReadVerdicts DecoderVerdicts(const std::vector<std::string>& lines) {
+  ReadVerdicts v;
+  for (const ReadRule& rule : kReadRules) {
+    std::string verdict = "held";
+    for (const std::string& line : lines) {
+      const std::string tail = std::string(" (") + rule.symbol + ")";
+      if (line.size() > tail.size() &&
+          line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+        verdict = "broken";
+        v.breaches.push_back(line);
+      } else if (line.rfind(std::string("not checked: ") + rule.asks + " (", 0) == 0 &&
+                 verdict == "held") {
+        verdict = "not checked";
+      }
+    }
+    v.verdicts.push_back(verdict);
+  }
+  return v;
+}
+
+ReadVerdicts LptcheckVerdicts(const lptcheck_test::Lptcheck& r) {
+  ReadVerdicts v;
+  for (const ReadRule& rule : kReadRules) {
+    const std::string tail = std::string(" (") + rule.symbol + ")";
+    std::string verdict = "held";
+    for (const auto* e : lptcheck_test::Of(r, "violation")) {
+      const std::string text = Text((*e)["rule"]);
+      if (text.size() > tail.size() &&
+          text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+        verdict = "broken";
+        v.breaches.push_back(text);
+      }
+    }
+    for (const auto* e : lptcheck_test::Of(r, "not_checked")) {
+      if (Text((*e)["rule"]) == rule.asks + tail && verdict == "held") verdict = "not checked";
+    }
+    v.verdicts.push_back(verdict);
+  }
+  return v;
+}
+
+// One capture, downsampled by sigrok-cli as an analyser at that rate would
+// have taken it: the decoder reads it so, lptcheck the VCD sigrok-cli writes
+// of the same samples (which states its rate). An edge shown d samples
+// after another lies between d - 1 and d + 1 periods after it.
+TEST_P(ReadTiming, JudgedAlikeByTheDecoderAndLptcheck) {
+  const ReadCase& c = GetParam();
+  const std::string vcd =
+      Simulate(kReadCycleBench, c.name,
+               {"TDDR=" + std::to_string(c.tddr_ns), "TDHR=" + std::to_string(c.tdhr_ns)});
+  const std::string input = "vcd:downsample=" + std::to_string(c.period_ns);
+  const auto d = sigrok_test::RunDecoder(
+      vcd, "hd44780:rs=RS:e=E:rw=RW:d0=D0:d1=D1:d2=D2:d3=D3:d4=D4:d5=D5:d6=D6:d7=D7",
+      "hd44780=commands:warnings", input);
+  ASSERT_TRUE(d.ran) << d.errors;
+  const std::string sampled = dir_.File(std::string(c.name) + "_sampled.vcd");
+  std::string output;
+  ASSERT_EQ(RunTool(sigrok_test::SigrokCli(), {"-I", input, "-i", vcd, "-O", "vcd", "-o", sampled},
+                    &output),
+            0)
+      << output;
+  const auto lptcheck = lptcheck_test::RunLptcheck({"--json", sampled});
+  ASSERT_NE(lptcheck.status, 2) << lptcheck.errors;
+
+  // Both reads are seen at every rate: the rules below were judged on them.
+  std::vector<std::string> reads;
+  for (const std::string& line : d.lines) {
+    if (line.rfind("busy flag", 0) == 0 || line.rfind("data read", 0) == 0) reads.push_back(line);
+  }
+  EXPECT_EQ(reads, (std::vector<std::string>{"busy flag 0, address 0x05",
+                                             "data read 0x41 from DDRAM 0x00"}))
+      << testing::PrintToString(d.lines);
+  std::vector<int> read_codes;
+  for (const auto* e : lptcheck_test::Of(lptcheck, "read")) {
+    read_codes.push_back(static_cast<int>((*e)["code"].number));
+  }
+  EXPECT_EQ(read_codes, (std::vector<int>{0x05, 0x41}));
+
+  const std::vector<std::string> expected = {c.tddr, c.tdhr};
+  const ReadVerdicts decoder = DecoderVerdicts(d.lines);
+  const ReadVerdicts checked = LptcheckVerdicts(lptcheck);
+  EXPECT_EQ(decoder.verdicts, expected) << testing::PrintToString(d.lines);
+  EXPECT_EQ(checked.verdicts, expected) << testing::PrintToString(lptcheck.lines);
+  // A breach on each of the two reads, stating the time the bench made.
+  for (const auto* breaches : {&decoder.breaches, &checked.breaches}) {
+    EXPECT_EQ(breaches->size(), *c.measured ? 2u : 0u) << testing::PrintToString(*breaches);
+    for (const std::string& b : *breaches) {
+      EXPECT_NE(b.find(std::string(" ") + c.measured + " after E "), std::string::npos) << b;
+    }
+  }
+}
+
+const ReadCase kReadCases[] = {
+    // The byte in the sample E rose in: valid within one period of the
+    // rise. 1 us is longer than 360 ns: the capture cannot tell.
+    {"data_in_the_rise_sample_at_1us", 1000, 100, 2000, "not checked", "held"},
+    // 250 ns is within 360 ns: held.
+    {"data_in_the_rise_sample_at_250ns", 250, 100, 2000, "held", "held"},
+    // One sample after the rise: up to 500 ns.
+    {"data_a_sample_after_the_rise_at_250ns", 250, 300, 2000, "not checked", "held"},
+    // Five samples of 100 ns: at least 400 ns.
+    {"data_late_at_100ns", 100, 500, 2000, "broken", "held", "500 ns"},
+    // The bus let go in the sample E fell in: held up to 1 us, maybe 0.
+    {"let_go_in_the_fall_sample_at_1us", 1000, 100, 20, "not checked", "not checked"},
+    // Let go as E falls, at 1 ns: at most 1 ns, short of 5 ns.
+    {"let_go_with_the_fall_at_1ns", 1, 100, 0, "held", "broken", "0 ns"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bench, ReadTiming, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -20,9 +20,9 @@ std::string SigrokCli() {
 }
 
 Decoded RunDecoder(const std::string& vcd, const std::string& decoder,
-                   const std::string& annotations) {
+                   const std::string& annotations, const std::string& input) {
   PipeSession::Options o;
-  o.args = {"-I", "vcd", "-i", vcd, "-P", decoder, "-A", annotations};
+  o.args = {"-I", input, "-i", vcd, "-P", decoder, "-A", annotations};
   // The decoders of this tree; Python writes no byte code into it.
   o.env = {"SIGROKDECODE_DIR=" LPTDEMO_SIGROK_DECODERS, "PYTHONDONTWRITEBYTECODE=1"};
   PipeSession p(SigrokCli(), o);

@@ -17,10 +17,11 @@ struct Decoded {
 // The full path of sigrok-cli; "" when it is not installed.
 std::string SigrokCli();
 
-// sigrok-cli -I vcd -i `vcd` -P `decoder` -A `annotations`, the decoders
-// taken from the source tree.
+// sigrok-cli -I `input` -i `vcd` -P `decoder` -A `annotations`, the
+// decoders taken from the source tree; `input` may carry the VCD reader's
+// options ("vcd:downsample=1000").
 Decoded RunDecoder(const std::string& vcd, const std::string& decoder,
-                   const std::string& annotations);
+                   const std::string& annotations, const std::string& input = "vcd");
 
 // Runs `program` (build/bin) with `args` on the simulated board, standard
 // input at its end, and returns the waveform it left in `trace`; `env` adds
