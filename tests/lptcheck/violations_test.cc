@@ -522,8 +522,9 @@ TEST(LptcheckViolations, ReadDataInTheSampleOfTheRiseOfE) {
 // count in 1, 10 or 100 fs (Icarus' and GHDL's units), 1 ps and 1 ns: on
 // exact times the figure is held and one unit short of a minimum (over a
 // maximum) broken, with the interval as measured to the unit; sampled
-// every 3 units, held from figure + period, broken from figure - period,
-// and one unit inside either bound not checked.
+// every 3 units, a minimum held from figure + period and broken from
+// figure - period (a maximum the other way round), and one unit inside
+// either bound not checked.
 struct UnitRule {
   const char* symbol;
   std::uint64_t figure_ns;
@@ -700,8 +701,8 @@ TEST(LptcheckViolations, EveryRuleAtItsFigureAndOneUnitBeyondInEveryUnit) {
           {false, f + beyond, 'b'},
           {true, rule.at_most ? f - kPeriod : f + kPeriod, 'h'},
           {true, rule.at_most ? f - kPeriod + 1 : f + kPeriod - 1, 'u'},
-          {true, rule.at_most ? f + kPeriod + 1 : f - kPeriod, 'b'},
-          {true, rule.at_most ? f + kPeriod : f - kPeriod + 1, 'u'},
+          {true, rule.at_most ? f + kPeriod : f - kPeriod, 'b'},
+          {true, rule.at_most ? f + kPeriod - 1 : f - kPeriod + 1, 'u'},
       };
       for (const auto& k : kCases) {
         SCOPED_TRACE(std::string(rule.symbol) + " in " + u.timescale +
