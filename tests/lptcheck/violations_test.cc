@@ -504,7 +504,12 @@ TEST(LptcheckViolations, ReadDataInTheSampleOfTheRiseOfE) {
     ASSERT_TRUE(d.ok) << d.problem.what;
     int named = 0, reads = 0;
     for (const Event& e : d.events) {
-      named += e.kind == Event::Kind::kNotChecked && e.name == tddr;
+      if (e.kind == Event::Kind::kNotChecked && e.name == tddr) {
+        ++named;
+        // Named when the read ends, E's fall at 6 us: not at the next
+        // finding or the capture's end.
+        EXPECT_EQ(e.t, 6000u);
+      }
       reads += e.kind == Event::Kind::kRead;
     }
     EXPECT_EQ(reads, 1);
