@@ -51,8 +51,22 @@ class TickLength {
   // The microsecond a tick falls in (whole microseconds are what the
   // board's violations and the DS1620's registers are dated by).
   constexpr std::uint64_t Microseconds(Ticks t) const {
-    if (ticks_per_us_ != 0) return t / ticks_per_us_;
-    return t > kMaxTicks / us_per_tick_ ? kMaxTicks : t * us_per_tick_;
+    // The usual units divide by a constant, which the compiler turns into a
+    // multiplication: the DS1620 asks this on every edge.
+    switch (ticks_per_us_) {
+      case 1:
+        return t;
+      case 1000:
+        return t / 1000;
+      case 1000000:
+        return t / 1000000;
+      case 1000000000:
+        return t / 1000000000;
+      case 0:
+        return t > kMaxTicks / us_per_tick_ ? kMaxTicks : t * us_per_tick_;
+      default:
+        return t / ticks_per_us_;
+    }
   }
   // The tick a whole microsecond starts at (the latest tick when beyond).
   constexpr Ticks FromMicroseconds(std::uint64_t us) const {
