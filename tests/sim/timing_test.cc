@@ -130,6 +130,16 @@ TEST(Timing, TicksAndMicroseconds) {
   EXPECT_EQ(TickLength(kFsPerPs).FromMicroseconds(7), 7000000u);
   EXPECT_EQ(TickLength(1).FromMicroseconds(kMaxTicks), kMaxTicks);  // the latest, not wrapped
   EXPECT_EQ(TickLength(1000 * kFsPerUs * 1000 * 100).Microseconds(kMaxTicks), kMaxTicks);
+  // Every unit of 1 fs to 1 us: the last tick of a microsecond, the first of
+  // the next, and the latest time, against the femtoseconds they are.
+  for (Femtoseconds fs = 1; fs <= kFsPerUs; fs *= 10) {
+    const TickLength tick(fs);
+    const Ticks per_us = kFsPerUs / fs;
+    for (const Ticks t : {Ticks{0}, per_us - 1, per_us, 5 * per_us - 1, kMaxTicks}) {
+      const auto us = static_cast<std::uint64_t>(static_cast<unsigned __int128>(t) * fs / kFsPerUs);
+      EXPECT_EQ(tick.Microseconds(t), us) << t << " ticks of " << fs << " fs";
+    }
+  }
 }
 
 TEST(Timing, DurationsInTheirWholeUnit) {
