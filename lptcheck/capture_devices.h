@@ -119,8 +119,9 @@ class CaptureDevices {
   // The same after OnLevels fed `fed`: a model not given the levels has no
   // new findings (all were taken after its last levels).
   bool HasFindings(unsigned fed) const {
-    return !log_.empty() || !undecided_.empty() || ((fed & kLcdFed) && lcd_.HasUndecided()) ||
-           ((fed & kDs1620Fed) && ds_.HasUndecided());
+    return !log_.empty() || !undecided_.empty() ||
+           ((fed & kLcdFed) && (lcd_.HasUndecided() || lcd_rules_.HasUndecided())) ||
+           ((fed & kDs1620Fed) && (ds_.HasUndecided() || ds_rules_.HasUndecided()));
   }
   // At the end of the capture: a device the capture lacks, or whose wires
   // never all had a level, is listed as not checked.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "sim/ds1620_commands.h"
 #include "sim/ds1620_port_rules.h"
@@ -23,6 +24,14 @@ constexpr int kCountPerDegree = 80;
 constexpr std::uint64_t kMaxCatchUpConversions = 1000;
 
 constexpr double kDefaultSensedCelsius = 21.0;
+
+// The model's microsecond clock goes no further than its last microsecond
+// (TickLength::Microseconds stops there too): a time past it is that
+// microsecond, and so is anything due past it.
+constexpr std::uint64_t kLastUs = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t LaterUs(std::uint64_t t_us, std::uint64_t us) {
+  return t_us > kLastUs - us ? kLastUs : t_us + us;
+}
 
 int SignExtend9(int code) {
   return (code & 0x100) ? (code & 0x1FF) - 0x200 : (code & 0x1FF);
@@ -355,7 +364,7 @@ void Ds1620::StartConversion(std::uint64_t t_us) {
   result_pending_ = true;
   s_.converting = true;
   s_.done = false;
-  s_.conversion_end_us = t_us + kDs1620ConversionUs;
+  s_.conversion_end_us = LaterUs(t_us, kDs1620ConversionUs);
 }
 
 void Ds1620::FinishConversion(std::uint64_t t_us) {
@@ -391,7 +400,7 @@ void Ds1620::FinishConversion(std::uint64_t t_us) {
     s_.stop_requested = false;
     s_.done = true;
   } else {
-    s_.conversion_end_us += kDs1620ConversionUs;
+    s_.conversion_end_us = LaterUs(s_.conversion_end_us, kDs1620ConversionUs);
   }
 }
 
@@ -404,7 +413,7 @@ void Ds1620::AdvanceFurther(std::uint64_t t_us) {
     rst_rose_us_ = t_us;
     if (s_.converting) {
       s_.conversion_end_us =
-          t_us + (s_.conversion_end_us > now_us_ ? s_.conversion_end_us - now_us_ : 0);
+          LaterUs(t_us, s_.conversion_end_us > now_us_ ? s_.conversion_end_us - now_us_ : 0);
     }
   }
   now_us_ = t_us;
@@ -413,7 +422,14 @@ void Ds1620::AdvanceFurther(std::uint64_t t_us) {
   if (due > kMaxCatchUpConversions && !s_.one_shot && !s_.stop_requested) {
     s_.conversion_end_us += (due - kMaxCatchUpConversions) * kDs1620ConversionUs;
   }
-  while (s_.converting && s_.conversion_end_us <= t_us) FinishConversion(s_.conversion_end_us);
+  // The catch-up leaves the last of the due ends at most t_us. At the
+  // clock's last microsecond the next end cannot be later: one conversion
+  // finishes there per call (every time past it reads as that microsecond).
+  while (s_.converting && s_.conversion_end_us <= t_us) {
+    const std::uint64_t end = s_.conversion_end_us;
+    FinishConversion(end);
+    if (s_.conversion_end_us == end) break;
+  }
 }
 
 std::uint8_t Ds1620::config() const {

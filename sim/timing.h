@@ -13,7 +13,7 @@
 // The simulator's clock is exact: an interval it gives is the interval.
 // A logic analyser only says that an edge it reports at t happened after the
 // previous sample and no later than t, so an interval it measures as d lies
-// between d - period and d + period. A minimum is held when even the
+// strictly between d - period and d + period. A minimum is held when even the
 // shortest of those meets it, broken when even the longest does not, and
 // otherwise the capture cannot tell.
 #pragma once
@@ -98,10 +98,15 @@ constexpr Verdict JudgeAtLeast(Ticks measured, TickFigure minimum, Ticks period)
 
 // An interval measured as `measured` against a maximum: held when the
 // longest it can have been is within it, broken when even the shortest
-// exceeds it.
+// exceeds it. Sampled, the interval is longer than measured - period, so
+// measured - period at the figure is already beyond it; exact, it is
+// broken when over the figure.
 constexpr Verdict JudgeAtMost(Ticks measured, TickFigure maximum, Ticks period) {
   if (measured <= maximum.floor && maximum.floor - measured >= period) return Verdict::kHeld;
-  if (measured > maximum.floor && measured - maximum.floor > period) return Verdict::kBroken;
+  if (period == 0 ? measured > maximum.floor
+                  : measured >= period && measured - period >= maximum.ceil) {
+    return Verdict::kBroken;
+  }
   return Verdict::kUndecided;
 }
 

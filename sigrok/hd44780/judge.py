@@ -5,10 +5,10 @@
 ##
 ## An analyser only says that an edge it shows at sample n happened after
 ## sample n - 1 and no later than sample n, so an interval measured as d
-## samples lies between d - 1 and d + 1 sample periods. A minimum is held
-## when even the shortest of those meets it, broken when even the longest
-## does not, and otherwise the capture cannot tell. A simulator's file
-## (exact times) has no such slack.
+## samples lies strictly between d - 1 and d + 1 sample periods. A minimum
+## is held when even the shortest of those meets it, broken when even the
+## longest does not, and otherwise the capture cannot tell. A simulator's
+## file (exact times) has no such slack.
 
 from fractions import Fraction
 
@@ -38,7 +38,10 @@ class Judge:
     def at_most(self, samples, maximum_ps):
         if (samples + self.slack) * PS_PER_S <= maximum_ps * self.rate:
             return HELD
-        if (samples - self.slack) * PS_PER_S > maximum_ps * self.rate:
+        # Sampled, the interval is longer than d - 1 periods: d - 1 at the
+        # maximum is already beyond it. Exact, over the maximum.
+        shortest = (samples - self.slack) * PS_PER_S
+        if shortest > maximum_ps * self.rate or (self.slack and shortest == maximum_ps * self.rate):
             return BROKEN
         return UNDECIDED
 

@@ -504,7 +504,12 @@ TEST(LptcheckViolations, ReadDataInTheSampleOfTheRiseOfE) {
     ASSERT_TRUE(d.ok) << d.problem.what;
     int named = 0, reads = 0;
     for (const Event& e : d.events) {
-      named += e.kind == Event::Kind::kNotChecked && e.name == tddr;
+      if (e.kind == Event::Kind::kNotChecked && e.name == tddr) {
+        ++named;
+        // Named when the read ends, E's fall at 6 us: not at the next
+        // finding or the capture's end.
+        EXPECT_EQ(e.t, 6000u);
+      }
       reads += e.kind == Event::Kind::kRead;
     }
     EXPECT_EQ(reads, 1);
@@ -546,8 +551,9 @@ TEST(LptcheckViolations, AReadIsJudgedByNoneOfTheWritesDataRules) {
 // count in 1, 10 or 100 fs (Icarus' and GHDL's units), 1 ps and 1 ns: on
 // exact times the figure is held and one unit short of a minimum (over a
 // maximum) broken, with the interval as measured to the unit; sampled
-// every 3 units, held from figure + period, broken from figure - period,
-// and one unit inside either bound not checked.
+// every 3 units, a minimum held from figure + period and broken from
+// figure - period (a maximum the other way round), and one unit inside
+// either bound not checked.
 struct UnitRule {
   const char* symbol;
   std::uint64_t figure_ns;
@@ -756,8 +762,8 @@ TEST(LptcheckViolations, EveryRuleAtItsFigureAndOneUnitBeyondInEveryUnit) {
           {false, f + beyond, 'b'},
           {true, rule.at_most ? f - kPeriod : f + kPeriod, 'h'},
           {true, rule.at_most ? f - kPeriod + 1 : f + kPeriod - 1, 'u'},
-          {true, rule.at_most ? f + kPeriod + 1 : f - kPeriod, 'b'},
-          {true, rule.at_most ? f + kPeriod : f - kPeriod + 1, 'u'},
+          {true, rule.at_most ? f + kPeriod : f - kPeriod, 'b'},
+          {true, rule.at_most ? f + kPeriod - 1 : f - kPeriod + 1, 'u'},
       };
       for (const auto& k : kCases) {
         SCOPED_TRACE("row " + std::to_string(&rule - kUnitRules) + ", " + rule.symbol + " in " +

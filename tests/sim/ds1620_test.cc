@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "tests/sim/ds1620_pins.h"
@@ -378,6 +379,28 @@ TEST(ChipClock, GoingBackKeepsConversionsAndWritesTimed) {
   EXPECT_EQ(chip.state().temperature, 60);
   early.CommandWrite(0x02, 10);
   EXPECT_EQ(chip.state().tl, 10);
+  EXPECT_TRUE(log.empty()) << Describe(log);
+}
+
+// The microsecond clock stops at its last microsecond, 2^64 - 1 us: a
+// continuous conversion started 100 ms before it has not finished short of
+// it, and what is due past it is due there; the model still answers.
+TEST(ChipClock, ConversionsDuePastTheLastMicrosecondEndThere) {
+  constexpr std::uint64_t kLastUs = std::numeric_limits<std::uint64_t>::max();
+  sim::ViolationLog log;
+  sim::MemoryEepromStore eeprom;
+  sim::Ds1620 chip(eeprom, &log);
+  chip.SetTickLength(sim::TickLength(sim::kFsPerUs));
+  chip.SetSensedCelsius(30.0);
+  WirePins wire(&chip, kLastUs - 100000);
+  wire.CommandOnly(0xEE);
+  EXPECT_TRUE(chip.state().converting);
+  wire.Wait(kLastUs - 1 - wire.now());
+  EXPECT_EQ(chip.state().conversions, 0u);  // under 750 ms since the start
+  wire.Wait(1);
+  EXPECT_EQ(chip.state().conversions, 1u);
+  EXPECT_EQ(chip.state().temperature, 60);
+  EXPECT_TRUE(chip.state().converting);  // continuous: the next is under way
   EXPECT_TRUE(log.empty()) << Describe(log);
 }
 

@@ -158,8 +158,9 @@ TEST(TimingRules, EveryRowAtItsFigureAndOneUnitBeyondOnSampledTimes) {
       if (rule.at_most) {
         if (most >= kPeriod) cases.push_back({most - kPeriod, Verdict::kHeld});
         if (most + 1 >= kPeriod) cases.push_back({most + 1 - kPeriod, Verdict::kUndecided});
-        cases.push_back({most + kPeriod, Verdict::kUndecided});
-        cases.push_back({most + kPeriod + 1, Verdict::kBroken});
+        // Longer than measured - period: broken once that reaches the figure.
+        cases.push_back({least + kPeriod - 1, Verdict::kUndecided});
+        cases.push_back({least + kPeriod, Verdict::kBroken});
       } else {
         cases.push_back({least + kPeriod, Verdict::kHeld});
         cases.push_back({least + kPeriod - 1, Verdict::kUndecided});

@@ -90,7 +90,7 @@ TEST(Timing, MinimumInTicks) {
 }
 
 // A maximum: held when the longest the interval can have been is within
-// it; broken only when even the shortest exceeds it.
+// it; broken when even the shortest exceeds it.
 TEST(Timing, MaximumInTicks) {
   const Case kCases[] = {
       {150000, 150 * kFsPerNs, kFsPerPs, 0, Verdict::kHeld},
@@ -101,7 +101,10 @@ TEST(Timing, MaximumInTicks) {
       {15000001, 150 * kFsPerNs, 10, 0, Verdict::kBroken},
       {149999995, 150 * kFsPerNs, 1, 5, Verdict::kHeld},
       {149999996, 150 * kFsPerNs, 1, 5, Verdict::kUndecided},
-      {150000005, 150 * kFsPerNs, 1, 5, Verdict::kUndecided},
+      // Sampled, the interval is longer than measured - period: 150 ns + 5
+      // measured is more than 150 ns, 150 ns + 4 may be 149.999999 ns.
+      {150000004, 150 * kFsPerNs, 1, 5, Verdict::kUndecided},
+      {150000005, 150 * kFsPerNs, 1, 5, Verdict::kBroken},
       {150000006, 150 * kFsPerNs, 1, 5, Verdict::kBroken},
       // 150 ns in 1 us units: 0 ticks hold, 1 tick breaks exactly; sampled
       // by the unit, 2 ticks are at least 1 us: broken.
