@@ -17,6 +17,7 @@
 
 #include "lptcheck/capture_kinds.h"
 #include "lptcheck/level_assembly.h"
+#include "lptcheck/sample_period.h"
 #include "lptcheck/wire_map.h"
 
 namespace lptcheck {
@@ -83,9 +84,9 @@ class VcdReader::Reader {
   VcdHeader header_;
   std::vector<std::string> scopes_;
   std::vector<Declaration> declarations_;
-  double stated_period_fs_ = 0;  // from an analyser's comment
-  std::string vector_value_;     // a vector's value while its identifier is read
-  std::string open_section_;     // $dumpvars and the like until their $end
+  double stated_rate_hz_ = 0;  // from an analyser's comment
+  std::string vector_value_;   // a vector's value while its identifier is read
+  std::string open_section_;   // $dumpvars and the like until their $end
 
   bool in_body_ = false;
 };
@@ -170,7 +171,7 @@ void VcdReader::Reader::Comment() {
       double rate = 0;
       const auto [p, ec] = std::from_chars(last.data(), last.data() + last.size(), rate);
       if (ec == std::errc() && p == last.data() + last.size() && rate > 0) {
-        stated_period_fs_ = 1e15 / (rate * scale);
+        stated_rate_hz_ = rate * scale;
       }
     }
     before = last;
@@ -489,18 +490,11 @@ void VcdReader::Reader::ReadHeader() {
   Header();
   if (header_.tick_fs == 0) header_.tick_fs = sim::kFsPerNs;  // VCD's default
   ResolveWires();
-  double period_fs = 0;
+  double rate_hz = 0;
   if (!time_base_.exact) {
-    period_fs =
-        time_base_.sample_rate_hz > 0 ? 1e15 / time_base_.sample_rate_hz : stated_period_fs_;
+    rate_hz = time_base_.sample_rate_hz > 0 ? time_base_.sample_rate_hz : stated_rate_hz_;
   }
-  // The sample period in whole units, at least one (a time stamp is no
-  // finer than its unit); a rate given to more digits than a double holds
-  // is not taken for a period one unit longer.
-  const double period = period_fs / static_cast<double>(header_.tick_fs);
-  header_.resolution = period <= 0 || !(period < 1.8e19)
-                           ? 0
-                           : std::max<Ticks>(1, static_cast<Ticks>(period + 0.999));
+  header_.resolution = SamplePeriodInUnits(rate_hz, header_.tick_fs);
 }
 
 void VcdReader::Reader::ReadBody(VcdSink* sink) {

@@ -48,13 +48,17 @@ std::string WithDecimals(const std::string& digits, int unit_zeros, int min_deci
   return whole + (frac.empty() ? "" : "." + frac) + " " + unit;
 }
 
-// One decimal, rounded to nearest, of digits in units of 10^unit_zeros.
-std::string OneDecimal(const std::string& digits, int unit_zeros, const char* unit) {
+// One decimal, rounded to nearest, of digits in units of 10^unit_zeros; a
+// value under 1000 that rounds to 1000.0 is one of the next unit.
+std::string OneDecimal(const std::string& digits, int unit_zeros, const char* unit,
+                       const char* next_unit) {
   std::string whole, frac;
   Split(digits, unit_zeros, &whole, &frac);
+  const double value = std::stod(whole + "." + frac);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f %s", std::stod(whole + "." + frac), unit);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%.1f", value);
+  if (value < 1000 && std::string(buf) == "1000.0") return std::string("1 ") + next_unit;
+  return std::string(buf) + " " + unit;
 }
 
 // Femtoseconds counted by digits: below 1 ns, 1 ps, whole us or ns.
@@ -84,9 +88,9 @@ std::string FormatDuration(Ticks d, Femtoseconds tick_fs) {
   if (d == 0) return "0 us";
   if (Whole(fs, kUsZeros)) return WithDecimals(fs, kUsZeros, 0, "us");
   if (Whole(fs, kNsZeros)) return WithDecimals(fs, kNsZeros, 0, "ns");
-  if (!Below(fs, kNsZeros)) return OneDecimal(fs, kNsZeros, "ns");
+  if (!Below(fs, kNsZeros)) return OneDecimal(fs, kNsZeros, "ns", "us");
   if (Whole(fs, kPsZeros)) return WithDecimals(fs, kPsZeros, 0, "ps");
-  if (!Below(fs, kPsZeros)) return OneDecimal(fs, kPsZeros, "ps");
+  if (!Below(fs, kPsZeros)) return OneDecimal(fs, kPsZeros, "ps", "ns");
   return fs + " fs";
 }
 

@@ -18,9 +18,7 @@
 namespace {
 
 using lptcheck_test::Capture;
-using lptcheck_test::Of;
 using lptcheck_test::RunLptcheck;
-using lptcheck_test::Text;
 
 constexpr std::uint64_t kLastTime = std::numeric_limits<std::uint64_t>::max();
 
@@ -57,15 +55,22 @@ TEST(LptcheckFarTimes, ConversionsNearTheLastUnitEndAndAreJudged) {
     testsupport::TempDir dir{"lptcheck_far"};
     const std::string path = dir.File("far.vcd");
     std::ofstream(path) << c.Vcd();
-    const auto r = RunLptcheck({"--json", path});
+    // The text report (its times are some 20 digits of seconds or more).
+    const auto r = RunLptcheck({path});
     ASSERT_EQ(r.status, k.violations.empty() ? 0 : 1) << r.errors;
+    const std::string kViolation = "VIOLATION ds1620: ";
     std::vector<std::string> found;
-    for (const auto* v : Of(r, "violation")) found.push_back(Text((*v)["rule"]));
-    EXPECT_EQ(found, k.violations);
-    for (const auto* n : Of(r, "not_checked")) {
-      EXPECT_EQ(Text((*n)["rule"]).find("(tTC)"), std::string::npos) << Text((*n)["rule"]);
+    int summaries = 0;
+    for (const std::string& line : r.lines) {
+      const std::size_t at = line.find(kViolation);
+      if (at != std::string::npos) found.push_back(line.substr(at + kViolation.size()));
+      const bool ttc_not_checked =
+          line.find("not checked") != std::string::npos && line.find("(tTC)") != std::string::npos;
+      EXPECT_FALSE(ttc_not_checked) << line;
+      summaries += line.rfind("summary: ", 0) == 0;
     }
-    ASSERT_EQ(Of(r, "summary").size(), 1u);
+    EXPECT_EQ(found, k.violations);
+    EXPECT_EQ(summaries, 1);
   }
 }
 

@@ -143,6 +143,13 @@ TEST(Timing, DurationsInTheirWholeUnit) {
   EXPECT_EQ(sim::FormatDuration(125, 100), "12.5 ps");
   EXPECT_EQ(sim::FormatDuration(999, 1), "999 fs");
   EXPECT_EQ(sim::FormatDuration(37 * kFsPerUs, 1), "37 us");
+  // Rounding to 1000.0 of a unit carries into the next: 999.96 ns is 1 us,
+  // 999.96 ps 1 ns; 999.94 stays in its unit, and 1000.5 ns is no carry.
+  EXPECT_EQ(sim::FormatDuration(9999601, 100), "1 us");
+  EXPECT_EQ(sim::FormatDuration(99996, 10), "1 ns");
+  EXPECT_EQ(sim::FormatDuration(99994, 10), "999.9 ps");
+  EXPECT_EQ(sim::FormatDuration(9999401, 100), "999.9 ns");
+  EXPECT_EQ(sim::FormatDuration(10005, 100 * kFsPerPs), "1000.5 ns");
 }
 
 // A measured interval as measured: two edges at one time are "0 ns" (not
