@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/json_value.h"
 
+#include <limits>
 #include <utility>
 
 namespace testsupport {
@@ -73,10 +74,19 @@ class Parser {
     }
     if (i_ >= s_.size() || s_[i_] < '0' || s_[i_] > '9') return false;
     if (s_[i_] == '0' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') return false;
+    // An integer beyond long long's range keeps its exact numeral; its
+    // value saturates.
     long long n = 0;
-    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') n = n * 10 + (s_[i_++] - '0');
+    bool wide = false;
+    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
+      const int d = s_[i_++] - '0';
+      if (wide || __builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, d, &n)) {
+        wide = true;
+        n = std::numeric_limits<long long>::max();
+      }
+    }
     v->kind = Json::Kind::kNumber;
-    v->number = negative ? -n : n;
+    v->number = negative ? (wide ? std::numeric_limits<long long>::min() : -n) : n;
     if (i_ < s_.size() && s_[i_] == '.') {
       ++i_;
       if (!Digits()) return false;

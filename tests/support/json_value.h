@@ -17,7 +17,7 @@ namespace testsupport {
 struct Json {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
   bool boolean = false;
-  long long number = 0;  // an integer's value
+  long long number = 0;  // an integer's value (saturated beyond long long)
   bool integer = true;   // false: the number has a fraction or an exponent
   std::string numeral;   // the number as written ("-10.5")
   std::u32string text;
