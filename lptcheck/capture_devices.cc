@@ -87,7 +87,7 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Ticks t) {
     read_cycle_ = e && On(levels, kRw);
     e_ = e;
     data_ = data;
-    lcd_.OnPinsTicks(read_cycle_ ? false : e, rs, data, t);
+    lcd_.OnPinsTicks(e, rs, data, t, read_cycle_);
     return;
   }
   const bool e_rises = e && !e_;
@@ -129,10 +129,10 @@ void CaptureDevices::OnLcdLevels(std::uint16_t levels, Ticks t) {
     }
     OnRead(rs, data_, t);
   }
-  // The model sees no E pulse of a read: it writes nothing.
-  const bool model_e = read_cycle_ ? false : e;
+  // A read's E pulse is judged as a write's is (PWEH, tcycE, tAS, tAH),
+  // but the model takes nothing from it: it writes and executes nothing.
   const std::uint64_t transfers = lcd_.transfers();
-  lcd_.OnPinsTicks(model_e, rs, data, t);
+  lcd_.OnPinsTicks(e, rs, data, t, read_cycle_);
   if (lcd_.transfers() != transfers) listener_->OnLcdTransfer(lcd_.last_transfer(), t);
   if (e_falls) read_cycle_ = false;
   e_ = e;

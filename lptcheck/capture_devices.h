@@ -7,8 +7,10 @@
 // controller reads unconnected inputs of a 4-bit wiring), and R/W when the
 // capture has it. An E pulse with R/W high is a read: the controller drives
 // the bus, nothing is written, and its data delay and hold (tDDR, tDHR) are
-// judged where the capture shows them; a busy flag read clear ends the
-// controller's execution time whatever the model assumed.
+// judged where the capture shows them; its E pulse and RS are judged as a
+// write's (PWEH, tcycE, tAS, tAH), the data's set-up and hold (tDSW, tH)
+// not; a busy flag read clear ends the controller's execution time
+// whatever the model assumed.
 //
 // The DS1620: DQ, CLK and /RST. What one wire cannot show: who drives DQ.
 // The PC and the chip both pull it; the capture has only the level. So the

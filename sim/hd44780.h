@@ -58,11 +58,15 @@ class Hd44780 {
   // The levels of the pins E, RS and DB0-DB7 at time t_us; call on every
   // change (calls that change nothing are harmless).
   void OnPins(bool e, bool rs, std::uint8_t data, std::uint64_t t_us);
-  // The same at tick t, for captures finer than 1 us.
-  [[gnu::always_inline]] void OnPinsTicks(bool e, bool rs, std::uint8_t data, Ticks t) {
+  // The same at tick t, for captures finer than 1 us. `read`: the E pulse
+  // under way (or ending at t) has R/W high (a capture of a board that
+  // reads): its E and RS timing is judged, but the controller takes
+  // nothing from the bus and nothing is executed.
+  [[gnu::always_inline]] void OnPinsTicks(bool e, bool rs, std::uint8_t data, Ticks t,
+                                          bool read = false) {
     if (t < last_t_) ForgetHistory();
     last_t_ = t;
-    bus_.OnPins(e, rs, data, t);
+    bus_.OnPins(e, rs, data, t, read);
     if (!seen_pins_) {
       // The levels the board starts with have been there since power-on.
       seen_pins_ = true;
@@ -72,7 +76,7 @@ class Hd44780 {
     const bool e_falls = !e && e_;
     e_ = e;
     // The controller takes RS and DB0-DB7 on the falling edge of E.
-    if (e_falls) Latch(rs, data, t);
+    if (e_falls && !read) Latch(rs, data, t);
   }
   // Times are counted in ticks of this length (the simulator's picosecond
   // unless told); set before the first pins.

@@ -17,6 +17,7 @@ void Hd44780BusTiming::SetColumn(const Hd44780WriteTiming& column) {
 
 void Hd44780BusTiming::ForgetHistory() {
   e_fell_before_ = false;
+  write_fell_before_ = false;
   e_rose_before_ = false;
   rs_changed_before_ = false;
   data_changed_before_ = false;

@@ -3,7 +3,9 @@
 // table (sim/hd44780_bus_rules.h) for one supply column: E high (PWEH) and
 // the E cycle (tcycE), RS set up before E rises and held after it falls
 // (tAS, tAH) and stable while E is high, the data set up before E falls
-// and held after it (tDSW, tH). The instruction model (sim/hd44780.h)
+// and held after it (tDSW, tH); on a read pulse (R/W high) the rules of E
+// and RS alone, the controller then driving the data. The instruction
+// model (sim/hd44780.h)
 // hands it every change of E, RS and D0-D7 before it acts on them. Times
 // are known to within a sample period (sim/timing.h): a rule the period
 // cannot decide is named once as not checked, never taken as held.
@@ -31,9 +33,11 @@ class Hd44780BusTiming {
   void SetColumn(const Hd44780WriteTiming& column);
 
   // E, RS and D0-D7 at t, on every change; the first call gives the levels
-  // there have been since power-on. Inline: it runs on every edge of a
-  // capture.
-  void OnPins(bool e, bool rs, std::uint8_t data, Ticks t) {
+  // there have been since power-on. `read`: the E pulse under way (or just
+  // ended) has R/W high, so the controller drives D0-D7 and only the rules
+  // of E and RS apply to it (PWEH, tcycE, tAS, tAH), not the data's (tDSW,
+  // tH). Inline: it runs on every edge of a capture.
+  void OnPins(bool e, bool rs, std::uint8_t data, Ticks t, bool read = false) {
     if (!seen_) {
       seen_ = true;
       e_ = e;
@@ -55,7 +59,7 @@ class Hd44780BusTiming {
       rs_changed_before_ = true;
     }
     if (data_changed) {
-      if (!e_ && e_fell_before_) checker_.Judge(kBusTh, e_fell_, t);
+      if (!e_ && write_fell_before_) checker_.Judge(kBusTh, e_fell_, t);
       data_changed_ = t;
       data_changed_before_ = true;
     }
@@ -73,9 +77,10 @@ class Hd44780BusTiming {
       if (e_rose_before_) checker_.Judge(kBusPweh, e_rose_, t);
       // RS changing with the fall itself: no hold at all, said as such.
       if (rs_changed) RsChangedAtTheFall(t);
-      if (data_changed_before_) checker_.Judge(kBusTdsw, data_changed_, t);
+      if (data_changed_before_ && !read) checker_.Judge(kBusTdsw, data_changed_, t);
       e_fell_ = t;
       e_fell_before_ = true;
+      write_fell_before_ = !read;
     }
   }
   // A clock that went back leaves an unknown gap, taken as a long one:
@@ -103,6 +108,7 @@ class Hd44780BusTiming {
   bool e_rose_before_ = false;
   Ticks e_fell_ = 0;
   bool e_fell_before_ = false;
+  bool write_fell_before_ = false;  // the last fall ended a write: its data is held (tH)
   Ticks rs_changed_ = 0;
   bool rs_changed_before_ = false;
   Ticks data_changed_ = 0;

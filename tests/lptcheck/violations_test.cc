@@ -518,6 +518,35 @@ TEST(LptcheckViolations, ReadDataInTheSampleOfTheRiseOfE) {
   }
 }
 
+// A read is no write: the controller drives the bus, so the data's set-up
+// and hold before and after E falls (tDSW 195 ns, tH 10 ns) do not apply
+// to it, and it gives the controller nothing to execute. A busy flag read
+// (0x80) 2 us after a clear display, with its byte on the bus 150 ns before
+// E falls and let go 5 ns after (tDDR 300 ns and tDHR 5 ns, both held):
+// no breach; the clear still runs (1.52 ms), so the write 5 us after it is
+// the one breach, named after the clear, not after the read.
+TEST(LptcheckViolations, AReadIsJudgedByNoneOfTheWritesDataRules) {
+  Capture c("1 ns");
+  c.LcdWrite(1000, false, 0x01);
+  c.Set(2500, "D", 0).Set(2500, "RW", 1).Set(4000, "E", 1).Set(4300, "D", 0x80);
+  c.Set(4450, "E", 0).Set(4455, "D", 0).Set(5000, "RW", 0);
+  c.LcdWrite(6000, false, 0x0C);
+  const Decoded d = Decode(c.Vcd());
+  ASSERT_TRUE(d.ok) << d.problem.what;
+  std::vector<std::string> breaches;
+  int reads = 0;
+  for (const Event& e : d.events) {
+    if (e.kind == Event::Kind::kViolation) breaches.push_back(e.detail);
+    reads += e.kind == Event::Kind::kRead;
+  }
+  EXPECT_EQ(reads, 1);
+  ASSERT_EQ(breaches.size(), 1u);
+  EXPECT_EQ(breaches[0].rfind(
+                "instruction 0x0C while the last instruction 0x01 is still executing (5 us", 0),
+            0u)
+      << breaches[0];
+}
+
 // Each rule end to end at its figure and one unit beyond, in captures that
 // count in 1, 10 or 100 fs (Icarus' and GHDL's units), 1 ps and 1 ns: on
 // exact times the figure is held and one unit short of a minimum (over a
@@ -593,6 +622,38 @@ const UnitRule kUnitRules[] = {
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
        c.Set(500 * n, "RW", 1).Set(500 * n, "RS_DQ", 1).Set(1000 * n, "E", 1);
        c.Set(1100 * n, "D", 0x41).Set(1600 * n, "E", 0).Set(1600 * n + d, "D", 0);
+     }},
+    // A read's E pulse and RS by the write's rules and texts: R/W and RS
+    // high (a data read), the controller's byte on the bus 100 ns after E
+    // rises and let go 100 ns after it falls; tcycE from a busy flag read
+    // (RS low, byte 0x05) to the write after it and from a write to a read.
+    {"PWEH", 450, false, "E pulse of %s, shorter than 450 ns", false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "RW", 1).Set(500 * n, "RS_DQ", 1).Set(1000 * n, "E", 1);
+       c.Set(1100 * n, "D", 0x41).Set(1000 * n + d, "E", 0).Set(1100 * n + d, "D", 0);
+     }},
+    {"tAS", 60, false, "RS changed %s before E rose, set-up time is 60 ns", false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(1000 * n, "RW", 1).Set(1000 * n, "RS_DQ", 1).Set(1000 * n + d, "E", 1);
+       c.Set(1100 * n + d, "D", 0x41).Set(1600 * n + d, "E", 0).Set(1700 * n + d, "D", 0);
+     }},
+    {"tAH", 20, false, "RS changed %s after E fell, hold time is 20 ns", false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "RW", 1).Set(500 * n, "RS_DQ", 1).Set(1000 * n, "E", 1);
+       c.Set(1100 * n, "D", 0x41).Set(1500 * n, "E", 0).Set(1500 * n + d, "RS_DQ", 0);
+       c.Set(1600 * n, "D", 0);
+     }},
+    {"tcycE", 1000, false, "E cycle of %s (rise to rise), shorter than 1 us (tcycE)", false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "RW", 1).Set(1000 * n, "E", 1).Set(1100 * n, "D", 0x05);
+       c.Set(1500 * n, "E", 0).Set(1600 * n, "D", 0).Set(1700 * n, "RW", 0);
+       c.Set(1800 * n, "D", 0x0C).Set(1000 * n + d, "E", 1).Set(1500 * n + d, "E", 0);
+     }},
+    {"tcycE", 1000, false, "E cycle of %s (rise to rise), shorter than 1 us (tcycE)", false,
+     [](Capture& c, std::uint64_t n, std::uint64_t d) {
+       c.Set(500 * n, "D", 0x0C).Set(1000 * n, "E", 1).Set(1500 * n, "E", 0);
+       c.Set(1600 * n, "RW", 1).Set(1700 * n, "D", 0).Set(1000 * n + d, "E", 1);
+       c.Set(1100 * n + d, "D", 0x05).Set(1500 * n + d, "E", 0).Set(1600 * n + d, "D", 0);
      }},
     {"tCL", 285, false, "CLK low for %s, shorter than 285 ns (tCL)", false,
      [](Capture& c, std::uint64_t n, std::uint64_t d) {
@@ -705,8 +766,9 @@ TEST(LptcheckViolations, EveryRuleAtItsFigureAndOneUnitBeyondInEveryUnit) {
           {true, rule.at_most ? f + kPeriod - 1 : f - kPeriod + 1, 'u'},
       };
       for (const auto& k : kCases) {
-        SCOPED_TRACE(std::string(rule.symbol) + " in " + u.timescale +
-                     (k.sampled ? " sampled" : "") + ": " + std::to_string(k.d) + " units");
+        SCOPED_TRACE("row " + std::to_string(&rule - kUnitRules) + ", " + rule.symbol + " in " +
+                     u.timescale + (k.sampled ? " sampled" : "") + ": " + std::to_string(k.d) +
+                     " units");
         Capture c(u.timescale);
         rule.build(c, n, k.d);
         const double rate = 1e15 / static_cast<double>(kPeriod * u.fs);

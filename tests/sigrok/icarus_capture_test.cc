@@ -525,16 +525,32 @@ struct ReadCase {
 class ReadTiming : public DecodersOnIcarusCaptures,
                    public ::testing::WithParamInterface<ReadCase> {};
 
-// The read rules at 2.7-4.5 V: tDDR a maximum of 360 ns, tDHR a minimum of
-// 5 ns, and what each asks as both tools state it.
+// The rules a read is judged by at 2.7-4.5 V: tDDR a maximum of 360 ns,
+// tDHR a minimum of 5 ns, and the E pulse's and RS's as on a write (tAS
+// 60 ns, PWEH 450 ns, tAH 20 ns, tcycE 1 us); what each asks as each tool
+// states it, and a part of lptcheck's breach text (the decoder's ends in
+// the symbol).
 struct ReadRule {
   const char* symbol;
-  const char* asks;
+  const char* decoder_asks;
+  const char* lptcheck_asks;
+  const char* lptcheck_breach;
 };
-const ReadRule kReadRules[] = {{"tDDR", "read data valid at most 360 ns after E rises"},
-                               {"tDHR", "read data held at least 5 ns after E falls"}};
+const ReadRule kReadRules[] = {
+    {"tDDR", "read data valid at most 360 ns after E rises",
+     "read data valid at most 360 ns after E rises (tDDR)", " (tDDR)"},
+    {"tDHR", "read data held at least 5 ns after E falls",
+     "read data held at least 5 ns after E falls (tDHR)", " (tDHR)"},
+    {"tAS", "RS and R/W set up at least 60 ns before E rises",
+     "RS stable from 60 ns before E rises", ", set-up time is 60 ns"},
+    {"PWEH", "E high at least 450 ns", "E high for at least 450 ns", ", shorter than 450 ns"},
+    {"tAH", "RS and R/W held at least 20 ns after E falls", "RS stable until 20 ns after E falls",
+     ", hold time is 20 ns"},
+    {"tcycE", "E cycle (rise to rise) at least 1 us",
+     "E cycle (rise to rise) of at least 1 us (tcycE)", " (tcycE)"},
+};
 
-// The decoder's and lptcheck's verdict on each read rule, and the breaches'
+// The decoder's and lptcheck's verdict on each rule, and the breaches'
 // texts.
 struct ReadVerdicts {
   std::vector<std::string> verdicts;
@@ -551,7 +567,7 @@ ReadVerdicts DecoderVerdicts(const std::vector<std::string>& lines) {
           line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
         verdict = "broken";
         v.breaches.push_back(line);
-      } else if (line.rfind(std::string("not checked: ") + rule.asks + " (", 0) == 0 &&
+      } else if (line.rfind(std::string("not checked: ") + rule.decoder_asks + " (", 0) == 0 &&
                  verdict == "held") {
         verdict = "not checked";
       }
@@ -564,18 +580,16 @@ ReadVerdicts DecoderVerdicts(const std::vector<std::string>& lines) {
 ReadVerdicts LptcheckVerdicts(const lptcheck_test::Lptcheck& r) {
   ReadVerdicts v;
   for (const ReadRule& rule : kReadRules) {
-    const std::string tail = std::string(" (") + rule.symbol + ")";
     std::string verdict = "held";
     for (const auto* e : lptcheck_test::Of(r, "violation")) {
       const std::string text = Text((*e)["rule"]);
-      if (text.size() > tail.size() &&
-          text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+      if (text.find(rule.lptcheck_breach) != std::string::npos) {
         verdict = "broken";
         v.breaches.push_back(text);
       }
     }
     for (const auto* e : lptcheck_test::Of(r, "not_checked")) {
-      if (Text((*e)["rule"]) == rule.asks + tail && verdict == "held") verdict = "not checked";
+      if (Text((*e)["rule"]) == rule.lptcheck_asks && verdict == "held") verdict = "not checked";
     }
     v.verdicts.push_back(verdict);
   }
@@ -619,7 +633,13 @@ TEST_P(ReadTiming, JudgedAlikeByTheDecoderAndLptcheck) {
   }
   EXPECT_EQ(read_codes, (std::vector<int>{0x05, 0x41}));
 
-  const std::vector<std::string> expected = {c.tddr, c.tdhr};
+  // The host's edges lie whole microseconds apart: R/W and RS 1 us before
+  // E rises, E high 3 us, RS and R/W held 3 us and more after it falls,
+  // 51 us rise to rise. Shown within a period either way, only the set-up
+  // can come out short of its figure (60 ns), where the period is above
+  // 940 ns.
+  const char* tas = 1000 - c.period_ns >= 60 ? "held" : "not checked";
+  const std::vector<std::string> expected = {c.tddr, c.tdhr, tas, "held", "held", "held"};
   const ReadVerdicts decoder = DecoderVerdicts(d.lines);
   const ReadVerdicts checked = LptcheckVerdicts(lptcheck);
   EXPECT_EQ(decoder.verdicts, expected) << testing::PrintToString(d.lines);
