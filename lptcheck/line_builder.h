@@ -106,6 +106,9 @@ inline void AppendHex(LineBuilder* out, unsigned v, int width) {
   AppendHexSlowly(out, v, width);
 }
 void AppendSeconds(LineBuilder* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals);
+// The point and `decimals` (0-15) decimals of `fs` femtoseconds (below one
+// second); nothing for none.
+void AppendSecondsFraction(LineBuilder* out, sim::Femtoseconds fs, int decimals);
 void AppendScaled(LineBuilder* out, unsigned long long n, int zeros);
 void AppendOneDecimal(LineBuilder* out, double x);
 void AppendQuotedCodes(LineBuilder* out, const std::string& codes);
@@ -124,14 +127,11 @@ class SecondsWriter {
       return;
     }
     out->Append(whole_text_, whole_size_);
-    AppendFraction(out, (t - start_) * tick_fs_, decimals);
+    AppendSecondsFraction(out, (t - start_) * tick_fs_, decimals);
   }
 
  private:
   void AppendSlowly(LineBuilder* out, sim::Ticks t, int decimals);
-  // The point and `decimals` (0-15) decimals of `fs` femtoseconds (below
-  // one second); nothing for none.
-  static void AppendFraction(LineBuilder* out, sim::Femtoseconds fs, int decimals);
 
   sim::Femtoseconds tick_fs_;
   std::uint64_t per_second_;  // ticks a second; 0 for ticks of a second or more

@@ -294,7 +294,6 @@ void AppendScaled(LineBuilder* out, unsigned long long n, int zeros) {
 
 void AppendSeconds(LineBuilder* out, sim::Ticks t, sim::Femtoseconds tick_fs, int decimals) {
   constexpr sim::Femtoseconds kFsPerSecond = 1000 * sim::kFsPerMs;
-  constexpr int kFsDigits = 15;
   sim::Femtoseconds f = 0;  // the fraction of a second, in femtoseconds
   if (tick_fs >= kFsPerSecond) {
     AppendScaled(out, t, ZerosOf(tick_fs / kFsPerSecond));  // no product to overflow
@@ -303,19 +302,7 @@ void AppendSeconds(LineBuilder* out, sim::Ticks t, sim::Femtoseconds tick_fs, in
     AppendDecimal(out, t / per_second);
     f = t % per_second * tick_fs;
   }
-  if (decimals <= 0) return;
-  // The fifteen decimals (f is below 10^15), of which as many as asked.
-  char* const point = out->Room(1 + kFsDigits);
-  *point = '.';
-  // Only the blocks of digits that are kept.
-  PutSixDigits(point + 1, static_cast<unsigned>(f / 1000000000));
-  if (decimals > 6) PutSixDigits(point + 7, static_cast<unsigned>(f / 1000 % 1000000));
-  if (decimals > 12) {
-    const auto last = static_cast<unsigned>(f % 1000);
-    point[13] = static_cast<char>('0' + last / 100);
-    PutTwoDigits(point + 14, last % 100);
-  }
-  out->Commit(point + 1 + (decimals < kFsDigits ? decimals : kFsDigits));
+  AppendSecondsFraction(out, f, decimals);
 }
 
 SecondsWriter::SecondsWriter(sim::Femtoseconds tick_fs)
@@ -334,12 +321,13 @@ void SecondsWriter::AppendSlowly(LineBuilder* out, sim::Ticks t, int decimals) {
   whole_size_ = static_cast<std::size_t>(end - p);
   std::memmove(whole_text_, p, whole_size_);
   out->Append(whole_text_, whole_size_);
-  AppendFraction(out, (t - start_) * tick_fs_, decimals);
+  AppendSecondsFraction(out, (t - start_) * tick_fs_, decimals);
 }
 
-void SecondsWriter::AppendFraction(LineBuilder* out, sim::Femtoseconds f, int decimals) {
+void AppendSecondsFraction(LineBuilder* out, sim::Femtoseconds f, int decimals) {
   constexpr int kFsDigits = 15;
   if (decimals <= 0) return;
+  // The fifteen decimals (f is below 10^15), of which as many as asked.
   char* const point = out->Room(1 + kFsDigits);
   *point = '.';
   // Only the blocks of digits that are kept.
