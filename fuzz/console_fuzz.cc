@@ -29,12 +29,10 @@
 #include <memory>
 #include <string>
 
-#include <signal.h>
-
 #include "console/console.h"
 #include "console/key_stream.h"
+#include "fuzz/fuzzer_alarm.h"
 #include "host/clock.h"
-#include "host/ending_signals.h"
 
 namespace {
 
@@ -96,15 +94,8 @@ void CheckedCgets(int limit) {
 
 }  // namespace
 
-// libFuzzer times each run with SIGALRM. The console's exit hooks install
-// the program's ending signals, which would take that alarm for an ending
-// and end the fuzzer at the next wait: the ending signals are installed
-// here once, and libFuzzer's alarm handler is put back over them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  struct sigaction fuzzer_alarm {};
-  sigaction(SIGALRM, nullptr, &fuzzer_alarm);
-  host::InstallEndingSignals();
-  sigaction(SIGALRM, &fuzzer_alarm, nullptr);
+  fuzz::InstallEndingSignalsKeepingTheFuzzerAlarm();
   return 0;
 }
 

@@ -9,7 +9,6 @@
 // Input: byte 0 is the BIOS table (bit n-1 set: LPT n present); the rest,
 // split at zero bytes, are argv[1..] (none when the rest is empty).
 #include <setjmp.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,8 +21,8 @@
 #include <vector>
 
 #include "board/conventional_bases.h"
+#include "fuzz/fuzzer_alarm.h"
 #include "host/clock.h"
-#include "host/ending_signals.h"
 #include "port/backend_select.h"
 #include "port/contract/port_backend.h"
 #include "port/lpt.h"
@@ -98,15 +97,8 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
   __real_exit(status);
 }
 
-// libFuzzer times each run with SIGALRM. Claiming the port installs the
-// program's ending signals, which would take that alarm for an ending and
-// end the fuzzer at the next wait: they are installed here once, and
-// libFuzzer's alarm handler is put back over them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  struct sigaction fuzzer_alarm {};
-  sigaction(SIGALRM, nullptr, &fuzzer_alarm);
-  host::InstallEndingSignals();
-  sigaction(SIGALRM, &fuzzer_alarm, nullptr);
+  fuzz::InstallEndingSignalsKeepingTheFuzzerAlarm();
   return 0;
 }
 

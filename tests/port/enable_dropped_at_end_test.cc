@@ -118,6 +118,18 @@ void SayTheLaterHooksRan() {
                g_vanishing->writes - g_writes_at_exit);
 }
 
+// In a death test's child: the port on a VanishingPort, LPT1 found, and
+// the hook that reports after the end's write.
+void StartOnAVanishingPort() {
+  // The backend's place first, so that it outlives the exit handler.
+  lpt::SetPortBackend(nullptr);
+  auto backend = std::make_unique<VanishingPort>();
+  g_vanishing = backend.get();
+  host::AtProgramEnd(SayTheLaterHooksRan);
+  lpt::SetPortBackend(std::move(backend));
+  if (PrinterPortBase(1) != 0x378) _exit(2);
+}
+
 TEST(EnableDroppedAtEnd, AGoneDeviceFailsTheEndOnceAndTheLaterHooksStillRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string failed = std::string(program_invocation_short_name) +
@@ -125,13 +137,7 @@ TEST(EnableDroppedAtEnd, AGoneDeviceFailsTheEndOnceAndTheLaterHooksStillRun) {
   // E is high when the device goes away.
   EXPECT_EXIT(
       {
-        // The backend's place first, so that it outlives the exit handler.
-        lpt::SetPortBackend(nullptr);
-        auto backend = std::make_unique<VanishingPort>();
-        g_vanishing = backend.get();
-        host::AtProgramEnd(SayTheLaterHooksRan);
-        lpt::SetPortBackend(std::move(backend));
-        if (PrinterPortBase(1) != 0x378) _exit(2);
+        StartOnAVanishingPort();
         IoWriteByte(0x37A, 0x00);
         g_vanishing->gone = true;
         g_writes_at_exit = g_vanishing->writes;
@@ -142,13 +148,7 @@ TEST(EnableDroppedAtEnd, AGoneDeviceFailsTheEndOnceAndTheLaterHooksStillRun) {
   // that one message, and the end sends the device nothing more.
   EXPECT_EXIT(
       {
-        // The backend's place first, so that it outlives the exit handler.
-        lpt::SetPortBackend(nullptr);
-        auto backend = std::make_unique<VanishingPort>();
-        g_vanishing = backend.get();
-        host::AtProgramEnd(SayTheLaterHooksRan);
-        lpt::SetPortBackend(std::move(backend));
-        if (PrinterPortBase(1) != 0x378) _exit(2);
+        StartOnAVanishingPort();
         IoWriteByte(0x37A, 0x03);
         g_vanishing->gone = true;
         g_writes_at_exit = g_vanishing->writes + 1;  // the failing one
